@@ -1,0 +1,75 @@
+#include "Document.h"
+
+namespace vendara {
+
+const Value::Map &DocumentSnapshot::fields() const
+{
+    static const Value::Map empty;
+    const Value::Map *map = m_data.map();
+    return map ? *map : empty;
+}
+
+const Value *DocumentSnapshot::field(const QString &name) const
+{
+    const Value::Map *map = m_data.map();
+    if (!map) {
+        return nullptr;
+    }
+    auto it = map->find(name);
+    return it == map->end() ? nullptr : &it->second;
+}
+
+bool Query::matches(const DocumentSnapshot &document) const
+{
+    if (!document.exists()) {
+        return false;
+    }
+    switch (kind) {
+    case Kind::Collection: return true;
+    case Kind::Document: return document.id() == documentId;
+    case Kind::Ordered: return document.field(field) != nullptr;
+    case Kind::Range: {
+        const Value *value = document.field(field);
+        // Only values of the bounds' type fall in a range: a date stored as text never
+        // matches a timestamp range.
+        if (!value || value->typeOrder() != lower.typeOrder() ||
+            value->typeOrder() != upper.typeOrder()) {
+            return false;
+        }
+        return *value >= lower && *value < upper;
+    }
+    }
+    return false;
+}
+
+bool Query::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const
+{
+    if (kind == Kind::Range || kind == Kind::Ordered) {
+        static const Value missing;
+        const Value *x = a.field(field);
+        const Value *y = b.field(field);
+        const auto c = (x ? *x : missing) <=> (y ? *y : missing);
+        if (c != 0) {
+            return ascending ? c < 0 : c > 0;
+        }
+    }
+    return a.id() < b.id();
+}
+
+QString Query::describe() const
+{
+    switch (kind) {
+    case Kind::Collection: return collection;
+    case Kind::Document: return collection + QLatin1Char('/') + documentId;
+    case Kind::Ordered:
+        return QStringLiteral("%1 ordered by %2 %3")
+            .arg(collection, field, ascending ? QStringLiteral("ascending")
+                                              : QStringLiteral("descending"));
+    case Kind::Range:
+        return QStringLiteral("%1 where %2 >= %3 and < %4")
+            .arg(collection, field, lower.debugText(), upper.debugText());
+    }
+    return collection;
+}
+
+} // namespace vendara

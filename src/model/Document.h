@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace vendara {
+
+struct StoreError {
+    QString description;
+};
+
+struct CollectionRef {
+    QString path;
+};
+
+struct DocumentRef {
+    QString collection;
+    QString id;
+    QString path() const { return collection + QLatin1Char('/') + id; }
+    bool operator==(const DocumentRef &) const = default;
+};
+
+// One document as read: its identifier and its fields. `data` is a map when the document
+// exists and null when it does not.
+class DocumentSnapshot {
+public:
+    DocumentSnapshot() = default;
+    DocumentSnapshot(QString id, Value data) : m_id(std::move(id)), m_data(std::move(data)) {}
+
+    const QString &id() const { return m_id; }
+    bool exists() const { return m_data.map() != nullptr; }
+    const Value &data() const { return m_data; }
+    const Value::Map &fields() const;
+
+    // The value of a top-level field, or nullptr when the field is absent.
+    const Value *field(const QString &name) const;
+
+    bool operator==(const DocumentSnapshot &) const = default;
+
+private:
+    QString m_id;
+    Value m_data;
+};
+
+struct DocumentChange {
+    enum Kind { Added = 0, Modified = 1, Removed = 2 };
+    Kind kind = Added;
+    DocumentSnapshot document;
+    int oldIndex = -1; // position before the change; -1 for added
+    int newIndex = -1; // position after the change; -1 for removed
+};
+
+// The result of a query at one moment, in the query's order, with the changes since the
+// previous snapshot of the same listener (every document is "added" in the first).
+struct QuerySnapshot {
+    std::vector<DocumentSnapshot> documents;
+    std::vector<DocumentChange> changes;
+
+    const std::vector<DocumentChange> &documentChanges() const { return changes; }
+};
+
+// What a listener or read asks for. Results are ordered by the range or order field (by
+// type, then value), then by document identifier.
+struct Query {
+    enum class Kind { Collection, Range, Ordered, Document };
+    Kind kind = Kind::Collection;
+    QString collection;
+    QString field;      // Range, Ordered
+    Value lower, upper; // Range: lower inclusive, upper exclusive
+    bool ascending = true;
+    QString documentId; // Document
+
+    bool matches(const DocumentSnapshot &document) const;
+    // Strict weak order of the query's results: true when `a` comes before `b`.
+    bool lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const;
+    QString describe() const;
+};
+
+} // namespace vendara

@@ -1,0 +1,327 @@
+#include "DocumentStore.h"
+
+#include "platform/Console.h"
+#include "platform/MainQueue.h"
+
+#include <QRandomGenerator>
+
+namespace vendara {
+
+void ListenerRegistration::remove()
+{
+    if (m_store) {
+        m_store->removeListener(m_id);
+    }
+    m_id = 0;
+}
+
+bool ListenerRegistration::isActive() const
+{
+    return m_store && m_store->m_listeners.contains(m_id);
+}
+
+DocumentStore::DocumentStore(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DocumentStore::~DocumentStore()
+{
+    for (const auto &listener : std::as_const(m_listeners)) {
+        QObject::disconnect(listener->ownerConnection);
+    }
+}
+
+Query DocumentStore::rangeQuery(const CollectionRef &collection, const QString &field,
+                                const Value &lower, const Value &upper) const
+{
+    Query query;
+    query.kind = Query::Kind::Range;
+    query.collection = collection.path;
+    query.field = field;
+    query.lower = lower;
+    query.upper = upper;
+    return query;
+}
+
+Query DocumentStore::orderedQuery(const CollectionRef &collection, const QString &field,
+                                  bool ascending) const
+{
+    Query query;
+    query.kind = Query::Kind::Ordered;
+    query.collection = collection.path;
+    query.field = field;
+    query.ascending = ascending;
+    return query;
+}
+
+Query DocumentStore::collectionQuery(const CollectionRef &collection) const
+{
+    Query query;
+    query.collection = collection.path;
+    return query;
+}
+
+std::optional<QString> DocumentStore::checkName(const QString &what, const QString &name)
+{
+    if (name.isEmpty()) {
+        return QStringLiteral("%1 is empty").arg(what);
+    }
+    if (name.size() > 256) {
+        return QStringLiteral("%1 is longer than 256 characters").arg(what);
+    }
+    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+        return QStringLiteral("%1 \"%2\" holds \"/\" or a NUL character").arg(what, name);
+    }
+    if (name == QLatin1String(".") || name == QLatin1String("..")) {
+        return QStringLiteral("%1 \"%2\" is not allowed").arg(what, name);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DocumentStore::checkQuery(const Query &query) const
+{
+    if (auto error = checkName(QStringLiteral("collection"), query.collection)) {
+        return error;
+    }
+    if (query.kind == Query::Kind::Range || query.kind == Query::Kind::Ordered) {
+        if (query.field.isEmpty() || query.field.size() > 256) {
+            return QStringLiteral("field name is empty or too long");
+        }
+    }
+    if (query.kind == Query::Kind::Range && query.lower.typeOrder() != query.upper.typeOrder()) {
+        return QStringLiteral("range bounds of different types");
+    }
+    if (query.kind == Query::Kind::Document) {
+        return checkName(QStringLiteral("document identifier"), query.documentId);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<QString> checkRef(const DocumentRef &ref)
+{
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), ref.collection)) {
+        return error;
+    }
+    return DocumentStore::checkName(QStringLiteral("document identifier"), ref.id);
+}
+
+template <typename Fields>
+std::optional<QString> checkFields(const Fields &fields)
+{
+    for (const auto &entry : fields) {
+        if (entry.first.isEmpty() || entry.first.size() > 256) {
+            return QStringLiteral("field name is empty or longer than 256 characters");
+        }
+    }
+    return std::nullopt;
+}
+
+Query documentQuery(const DocumentRef &ref)
+{
+    Query query;
+    query.kind = Query::Kind::Document;
+    query.collection = ref.collection;
+    query.documentId = ref.id;
+    return query;
+}
+
+} // namespace
+
+void DocumentStore::getDocuments(const Query &query, QueryCallback completion)
+{
+    if (auto error = checkQuery(query)) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error};
+            completion(nullptr, &e);
+        });
+        return;
+    }
+    doGet(query, std::move(completion));
+}
+
+void DocumentStore::getDocument(const DocumentRef &ref, DocumentCallback completion)
+{
+    getDocuments(documentQuery(ref), [completion, id = ref.id](const QuerySnapshot *snapshot,
+                                                               const StoreError *error) {
+        if (error) {
+            completion(nullptr, error);
+            return;
+        }
+        const DocumentSnapshot document =
+            snapshot->documents.empty() ? DocumentSnapshot(id, Value()) : snapshot->documents[0];
+        completion(&document, nullptr);
+    });
+}
+
+ListenerRegistration DocumentStore::listen(QObject *owner, const Query &query,
+                                           QueryCallback callback)
+{
+    Q_ASSERT_X(owner, "DocumentStore::listen", "a listener needs an owner");
+    const quint64 id = m_nextListenerId++;
+    if (auto error = checkQuery(query)) {
+        MainQueue::post(owner, [callback, error] {
+            const StoreError e{*error};
+            callback(nullptr, &e);
+        });
+        return {};
+    }
+    auto listener = std::make_shared<Listener>();
+    listener->owner = owner;
+    listener->callback = std::move(callback);
+    // Tied to the owner's lifetime: no callback may reach a destroyed screen.
+    listener->ownerConnection =
+        QObject::connect(owner, &QObject::destroyed, this, [this, id] { removeListener(id); });
+    m_listeners.insert(id, listener);
+    doListen(id, query);
+    return ListenerRegistration(this, id);
+}
+
+ListenerRegistration DocumentStore::listen(QObject *owner, const CollectionRef &collection,
+                                           QueryCallback callback)
+{
+    return listen(owner, collectionQuery(collection), std::move(callback));
+}
+
+ListenerRegistration DocumentStore::listen(QObject *owner, const DocumentRef &ref,
+                                           DocumentCallback callback)
+{
+    return listen(owner, documentQuery(ref),
+                  [callback, id = ref.id](const QuerySnapshot *snapshot, const StoreError *error) {
+                      if (error) {
+                          callback(nullptr, error);
+                          return;
+                      }
+                      const DocumentSnapshot document = snapshot->documents.empty()
+                                                            ? DocumentSnapshot(id, Value())
+                                                            : snapshot->documents[0];
+                      callback(&document, nullptr);
+                  });
+}
+
+void DocumentStore::removeListener(quint64 id)
+{
+    auto it = m_listeners.find(id);
+    if (it == m_listeners.end()) {
+        return;
+    }
+    QObject::disconnect((*it)->ownerConnection);
+    m_listeners.erase(it);
+    doStopListening(id);
+}
+
+void DocumentStore::deliver(quint64 listenerId, const QuerySnapshot &snapshot)
+{
+    auto it = m_listeners.find(listenerId);
+    if (it == m_listeners.end() || !(*it)->owner) {
+        return;
+    }
+    // Keep the listener alive while its callback runs, even if the callback removes it.
+    const std::shared_ptr<Listener> listener = *it;
+    listener->callback(&snapshot, nullptr);
+}
+
+void DocumentStore::deliverError(quint64 listenerId, const StoreError &error)
+{
+    auto it = m_listeners.find(listenerId);
+    if (it == m_listeners.end() || !(*it)->owner) {
+        return;
+    }
+    const std::shared_ptr<Listener> listener = *it;
+    listener->callback(nullptr, &error);
+}
+
+void DocumentStore::complete(const WriteCompletion &completion, const StoreError *error)
+{
+    if (completion) {
+        completion(error);
+    } else if (error) {
+        Console::line(QStringLiteral("Error : ") + error->description);
+    }
+}
+
+void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
+                           WriteCompletion completion)
+{
+    auto error = checkRef(ref);
+    if (!error) {
+        error = checkFields(updates);
+    }
+    if (error) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error};
+            complete(completion, &e);
+        });
+        return;
+    }
+    doUpdate(ref, updates, std::move(completion));
+}
+
+DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map &fields,
+                               WriteCompletion completion)
+{
+    const DocumentRef ref{collection.path, generateId()};
+    auto error = checkRef(ref);
+    if (!error) {
+        error = checkFields(fields);
+    }
+    if (error) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error};
+            complete(completion, &e);
+        });
+        return ref;
+    }
+    doSet(ref, fields, SetMode::Replace, true, std::move(completion));
+    return ref;
+}
+
+void DocumentStore::set(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
+                        WriteCompletion completion)
+{
+    auto error = checkRef(ref);
+    if (!error) {
+        error = checkFields(fields);
+    }
+    if (error) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error};
+            complete(completion, &e);
+        });
+        return;
+    }
+    doSet(ref, fields, mode, false, std::move(completion));
+}
+
+void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion)
+{
+    if (auto error = checkRef(ref)) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error};
+            complete(completion, &e);
+        });
+        return;
+    }
+    doRemove(ref, std::move(completion));
+}
+
+QString DocumentStore::generateId()
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id;
+    id.reserve(20);
+    QRandomGenerator *random = QRandomGenerator::system();
+    while (id.size() < 20) {
+        // Reject the top of the byte range so that every character is equally likely.
+        const quint32 byte = random->generate() & 0xff;
+        if (byte < 248) {
+            id += QLatin1Char(alphabet[byte % 62]);
+        }
+    }
+    return id;
+}
+
+} // namespace vendara

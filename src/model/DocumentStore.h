@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Document.h"
+#include "FieldUpdate.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vendara {
+
+class DocumentStore;
+
+// A live listener. Removing it (or destroying the owner given to `listen`) stops every
+// further callback. Copies share the registration.
+class ListenerRegistration {
+public:
+    ListenerRegistration() = default;
+    void remove();
+    bool isActive() const;
+
+private:
+    friend class DocumentStore;
+    ListenerRegistration(DocumentStore *store, quint64 id) : m_store(store), m_id(id) {}
+    QPointer<DocumentStore> m_store;
+    quint64 m_id = 0;
+};
+
+// The clinic's shared document database. Every callback and completion runs on the main
+// thread. Writes are not awaited by screens; their results reach screens through listeners.
+class DocumentStore : public QObject {
+    Q_OBJECT
+public:
+    using QueryCallback = std::function<void(const QuerySnapshot *, const StoreError *)>;
+    using DocumentCallback = std::function<void(const DocumentSnapshot *, const StoreError *)>;
+    // Called with nullptr on success. When no completion is given, a failure is written to
+    // the console as "Error : " followed by the description.
+    using WriteCompletion = std::function<void(const StoreError *)>;
+
+    enum class SetMode { Replace, Merge };
+
+    ~DocumentStore() override;
+
+    // "sqlite", "postgres".
+    virtual QString backendName() const = 0;
+
+    CollectionRef collection(const QString &path) const { return {path}; }
+    DocumentRef document(const CollectionRef &collection, const QString &id) const
+    {
+        return {collection.path, id};
+    }
+    DocumentRef document(const QString &collection, const QString &id) const
+    {
+        return {collection, id};
+    }
+    Query rangeQuery(const CollectionRef &collection, const QString &field, const Value &lower,
+                     const Value &upper) const;
+    Query orderedQuery(const CollectionRef &collection, const QString &field,
+                       bool ascending = true) const;
+    Query collectionQuery(const CollectionRef &collection) const;
+
+    // One-time reads.
+    void getDocuments(const Query &query, QueryCallback completion);
+    void getDocument(const DocumentRef &ref, DocumentCallback completion);
+
+    // Real-time listeners: a call with the current state, then one after every change.
+    // The registration ends when `owner` is destroyed (or when removed).
+    ListenerRegistration listen(QObject *owner, const Query &query, QueryCallback callback);
+    ListenerRegistration listen(QObject *owner, const CollectionRef &collection,
+                                QueryCallback callback);
+    ListenerRegistration listen(QObject *owner, const DocumentRef &ref, DocumentCallback callback);
+
+    // Partial update: the given fields replaced or transformed, the others kept. An update of
+    // a document that does not exist changes nothing and fails.
+    void update(const DocumentRef &ref, const FieldUpdates &updates,
+                WriteCompletion completion = {});
+    // A new document with a generated identifier, which is returned at once.
+    DocumentRef add(const CollectionRef &collection, const Value::Map &fields,
+                    WriteCompletion completion = {});
+    // Creates or replaces (Replace), or creates or updates the given fields (Merge).
+    void set(const DocumentRef &ref, const Value::Map &fields, SetMode mode = SetMode::Replace,
+             WriteCompletion completion = {});
+    void remove(const DocumentRef &ref, WriteCompletion completion = {});
+
+    // 20 characters from [A-Za-z0-9], from the system's cryptographic random source.
+    static QString generateId();
+
+    // Paths, identifiers and field names: not empty, no "/", at most 256 characters, and no
+    // "." or "..". Returns the reason when refused.
+    static std::optional<QString> checkName(const QString &what, const QString &name);
+
+    // Number of live registrations (for tests and diagnostics).
+    int listenerCount() const { return int(m_listeners.size()); }
+
+protected:
+    explicit DocumentStore(QObject *parent = nullptr);
+
+    // Backends implement these. Everything is called on the main thread; results come back
+    // through the completion or through deliver()/deliverError(), also on the main thread.
+    virtual void doGet(const Query &query, QueryCallback completion) = 0;
+    virtual void doListen(quint64 listenerId, const Query &query) = 0;
+    virtual void doStopListening(quint64 listenerId) = 0;
+    virtual void doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+                          WriteCompletion completion) = 0;
+    virtual void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
+                       bool mustNotExist, WriteCompletion completion) = 0;
+    virtual void doRemove(const DocumentRef &ref, WriteCompletion completion) = 0;
+
+    void deliver(quint64 listenerId, const QuerySnapshot &snapshot);
+    void deliverError(quint64 listenerId, const StoreError &error);
+    // Completes a write on the main thread, with the console fallback.
+    static void complete(const WriteCompletion &completion, const StoreError *error);
+
+private:
+    friend class ListenerRegistration;
+    struct Listener {
+        QPointer<QObject> owner;
+        QueryCallback callback;
+        QMetaObject::Connection ownerConnection;
+    };
+    void removeListener(quint64 id);
+    std::optional<QString> checkQuery(const Query &query) const;
+
+    QHash<quint64, std::shared_ptr<Listener>> m_listeners;
+    quint64 m_nextListenerId = 1;
+};
+
+} // namespace vendara

@@ -1,0 +1,442 @@
+#include "JsonValue.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vendara::JsonValue {
+
+namespace {
+
+void writeString(QByteArray &out, const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': escaped += QLatin1String("\\\""); break;
+        case '\\': escaped += QLatin1String("\\\\"); break;
+        case '\n': escaped += QLatin1String("\\n"); break;
+        case '\r': escaped += QLatin1String("\\r"); break;
+        case '\t': escaped += QLatin1String("\\t"); break;
+        case '\b': escaped += QLatin1String("\\b"); break;
+        case '\f': escaped += QLatin1String("\\f"); break;
+        default:
+            if (c.unicode() < 0x20) {
+                escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    escaped += QLatin1Char('"');
+    out += escaped.toUtf8();
+}
+
+void writeValue(QByteArray &out, const Value &value, Form form)
+{
+    switch (value.type()) {
+    case Value::Type::Null: out += "null"; break;
+    case Value::Type::Boolean: out += *value.toBool() ? "true" : "false"; break;
+    case Value::Type::Integer: out += QByteArray::number(*value.toInteger()); break;
+    case Value::Type::Double: {
+        const double d = *value.toDouble();
+        if (!std::isfinite(d)) {
+            const char *word = std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+            out += form == Form::Exact ? QByteArray("{\"$double\":\"") + word + "\"}"
+                                       : QByteArray("null");
+            break;
+        }
+        QByteArray text = QByteArray::number(d, 'g', std::numeric_limits<double>::max_digits10);
+        // Shortest text that reads back to the same double.
+        for (int digits = 1; digits <= 17; ++digits) {
+            QByteArray candidate = QByteArray::number(d, 'g', digits);
+            const double back = candidate.toDouble();
+            if (std::memcmp(&back, &d, sizeof d) == 0) {
+                text = candidate;
+                break;
+            }
+        }
+        if (d == 0 && std::signbit(d)) {
+            text = "-0"; // Qt drops the sign of negative zero
+        }
+        if (!text.contains('.') && !text.contains('e')) {
+            text += ".0";
+        }
+        out += text;
+        break;
+    }
+    case Value::Type::Timestamp:
+        if (form == Form::Exact) {
+            out += "{\"$timestamp\":";
+            writeString(out, value.toTimestamp()->toIsoString());
+            out += '}';
+        } else {
+            writeString(out, value.toTimestamp()->toIsoString());
+        }
+        break;
+    case Value::Type::String: writeString(out, *value.toString()); break;
+    case Value::Type::Bytes:
+        if (form == Form::Exact) {
+            out += "{\"$bytes\":\"" + value.toBytes()->toBase64() + "\"}";
+        } else {
+            out += '"' + value.toBytes()->toBase64() + '"';
+        }
+        break;
+    case Value::Type::Array: {
+        out += '[';
+        bool first = true;
+        for (const Value &element : *value.array()) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            writeValue(out, element, form);
+        }
+        out += ']';
+        break;
+    }
+    case Value::Type::Map: {
+        out += '{';
+        bool first = true;
+        for (const auto &[key, element] : *value.map()) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            writeString(out, key);
+            out += ':';
+            writeValue(out, element, form);
+        }
+        out += '}';
+        break;
+    }
+    }
+}
+
+class Parser {
+public:
+    explicit Parser(const QByteArray &text) : m_text(text) {}
+
+    std::optional<Value> parseDocument(QString *error)
+    {
+        auto value = parseValue(0);
+        skipSpace();
+        if (value && m_pos != m_text.size()) {
+            fail("unexpected text after the value");
+            value.reset();
+        }
+        if (!value && error) {
+            *error = QStringLiteral("%1 at offset %2").arg(m_error).arg(m_errorPos);
+        }
+        return value;
+    }
+
+private:
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+    QString m_error;
+    qsizetype m_errorPos = 0;
+
+    std::nullopt_t fail(const char *message)
+    {
+        if (m_error.isEmpty()) {
+            m_error = QString::fromUtf8(message);
+            m_errorPos = m_pos;
+        }
+        return std::nullopt;
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\n' ||
+                                         m_text[m_pos] == '\r' || m_text[m_pos] == '\t')) {
+            ++m_pos;
+        }
+    }
+
+    bool consume(const char *word)
+    {
+        const qsizetype n = qsizetype(std::strlen(word));
+        if (m_text.mid(m_pos, n) == word) {
+            m_pos += n;
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<Value> parseValue(int depth)
+    {
+        if (depth > 64) {
+            return fail("nesting too deep");
+        }
+        skipSpace();
+        if (m_pos >= m_text.size()) {
+            return fail("unexpected end of text");
+        }
+        const char c = m_text[m_pos];
+        if (c == '{') {
+            return parseObject(depth);
+        }
+        if (c == '[') {
+            return parseArray(depth);
+        }
+        if (c == '"') {
+            auto text = parseString();
+            if (!text) {
+                return std::nullopt;
+            }
+            return Value(*text);
+        }
+        if (consume("true")) {
+            return Value(true);
+        }
+        if (consume("false")) {
+            return Value(false);
+        }
+        if (consume("null")) {
+            return Value();
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            return parseNumber();
+        }
+        return fail("unexpected character");
+    }
+
+    std::optional<Value> parseNumber()
+    {
+        const qsizetype start = m_pos;
+        bool isDouble = false;
+        if (m_text[m_pos] == '-') {
+            ++m_pos;
+        }
+        auto digits = [&] {
+            const qsizetype from = m_pos;
+            while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') {
+                ++m_pos;
+            }
+            return m_pos > from;
+        };
+        if (!digits()) {
+            return fail("bad number");
+        }
+        if (m_pos < m_text.size() && m_text[m_pos] == '.') {
+            isDouble = true;
+            ++m_pos;
+            if (!digits()) {
+                return fail("bad number");
+            }
+        }
+        if (m_pos < m_text.size() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
+            isDouble = true;
+            ++m_pos;
+            if (m_pos < m_text.size() && (m_text[m_pos] == '+' || m_text[m_pos] == '-')) {
+                ++m_pos;
+            }
+            if (!digits()) {
+                return fail("bad number");
+            }
+        }
+        const QByteArray literal = m_text.mid(start, m_pos - start);
+        bool ok = false;
+        if (!isDouble) {
+            const qint64 i = literal.toLongLong(&ok);
+            if (!ok) {
+                m_pos = start;
+                return fail("integer out of range");
+            }
+            return Value(i);
+        }
+        const double d = literal.toDouble(&ok);
+        if (!ok) {
+            m_pos = start;
+            return fail("bad number");
+        }
+        return Value(d);
+    }
+
+    std::optional<QString> parseString()
+    {
+        ++m_pos; // opening quote
+        QByteArray utf8;
+        QString result;
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos++];
+            if (c == '"') {
+                result += QString::fromUtf8(utf8);
+                return result;
+            }
+            if (uchar(c) < 0x20) {
+                return fail("control character in string");
+            }
+            if (c != '\\') {
+                utf8 += c;
+                continue;
+            }
+            if (m_pos >= m_text.size()) {
+                break;
+            }
+            const char e = m_text[m_pos++];
+            switch (e) {
+            case '"': utf8 += '"'; break;
+            case '\\': utf8 += '\\'; break;
+            case '/': utf8 += '/'; break;
+            case 'b': utf8 += '\b'; break;
+            case 'f': utf8 += '\f'; break;
+            case 'n': utf8 += '\n'; break;
+            case 'r': utf8 += '\r'; break;
+            case 't': utf8 += '\t'; break;
+            case 'u': {
+                if (m_pos + 4 > m_text.size()) {
+                    return fail("bad escape");
+                }
+                bool ok = false;
+                const ushort unit = m_text.mid(m_pos, 4).toUShort(&ok, 16);
+                if (!ok) {
+                    return fail("bad escape");
+                }
+                m_pos += 4;
+                result += QString::fromUtf8(utf8);
+                utf8.clear();
+                result += QChar(unit);
+                break;
+            }
+            default: return fail("bad escape");
+            }
+        }
+        return fail("unterminated string");
+    }
+
+    std::optional<Value> parseArray(int depth)
+    {
+        ++m_pos;
+        Value::Array elements;
+        skipSpace();
+        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+            ++m_pos;
+            return Value(std::move(elements));
+        }
+        while (true) {
+            auto element = parseValue(depth + 1);
+            if (!element) {
+                return std::nullopt;
+            }
+            elements.push_back(std::move(*element));
+            skipSpace();
+            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+                ++m_pos;
+                return Value(std::move(elements));
+            }
+            return fail("expected , or ]");
+        }
+    }
+
+    std::optional<Value> parseObject(int depth)
+    {
+        const qsizetype start = m_pos;
+        ++m_pos;
+        Value::Map entries;
+        skipSpace();
+        if (m_pos < m_text.size() && m_text[m_pos] == '}') {
+            ++m_pos;
+            return Value(std::move(entries));
+        }
+        while (true) {
+            skipSpace();
+            if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
+                return fail("expected a key");
+            }
+            auto key = parseString();
+            if (!key) {
+                return std::nullopt;
+            }
+            skipSpace();
+            if (m_pos >= m_text.size() || m_text[m_pos] != ':') {
+                return fail("expected :");
+            }
+            ++m_pos;
+            auto element = parseValue(depth + 1);
+            if (!element) {
+                return std::nullopt;
+            }
+            entries.insert_or_assign(*key, std::move(*element));
+            skipSpace();
+            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (m_pos < m_text.size() && m_text[m_pos] == '}') {
+                ++m_pos;
+                break;
+            }
+            return fail("expected , or }");
+        }
+        return unwrap(std::move(entries), start);
+    }
+
+    // The wrappers for what JSON cannot say.
+    std::optional<Value> unwrap(Value::Map entries, qsizetype start)
+    {
+        if (entries.size() != 1) {
+            return Value(std::move(entries));
+        }
+        const auto &[key, inner] = *entries.begin();
+        const auto text = inner.toString();
+        if (key == QLatin1String("$timestamp")) {
+            auto t = text ? Timestamp::fromIsoString(*text) : std::nullopt;
+            if (!t) {
+                m_pos = start;
+                return fail("bad $timestamp");
+            }
+            return Value(*t);
+        }
+        if (key == QLatin1String("$bytes")) {
+            auto decoded = text ? QByteArray::fromBase64Encoding(text->toLatin1(),
+                                                                 QByteArray::AbortOnBase64DecodingErrors)
+                                : QByteArray::FromBase64Result{};
+            if (!text || !decoded) {
+                m_pos = start;
+                return fail("bad $bytes");
+            }
+            return Value::bytes(*decoded);
+        }
+        if (key == QLatin1String("$double")) {
+            if (text == QLatin1String("NaN")) {
+                return Value(std::numeric_limits<double>::quiet_NaN());
+            }
+            if (text == QLatin1String("Infinity")) {
+                return Value(std::numeric_limits<double>::infinity());
+            }
+            if (text == QLatin1String("-Infinity")) {
+                return Value(-std::numeric_limits<double>::infinity());
+            }
+            if (auto d = inner.toNumber()) {
+                return Value(*d);
+            }
+            m_pos = start;
+            return fail("bad $double");
+        }
+        return Value(std::move(entries));
+    }
+};
+
+} // namespace
+
+QByteArray write(const Value &value, Form form)
+{
+    QByteArray out;
+    writeValue(out, value, form);
+    return out;
+}
+
+std::optional<Value> parse(const QByteArray &text, QString *error)
+{
+    return Parser(text).parseDocument(error);
+}
+
+} // namespace vendara::JsonValue

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vendara {
+
+// JSON text for document values, for the admin tool and the catalog files.
+//
+// Numbers keep their kind: digits alone are an integer, a dot or exponent makes a double.
+// In the exact form, values JSON has no word for are wrapped: {"$timestamp": "ISO 8601"},
+// {"$bytes": "Base64"}, {"$double": "NaN" | "Infinity" | "-Infinity"}; the reader accepts
+// these wrappers in any input. The plain form writes timestamps as ISO 8601 text and bytes
+// as Base64 text, for people and scripts that only read.
+namespace JsonValue {
+
+enum class Form { Exact, Plain };
+
+QByteArray write(const Value &value, Form form = Form::Exact);
+
+// On failure returns nullopt and sets `error` to one line with the position.
+std::optional<Value> parse(const QByteArray &text, QString *error = nullptr);
+
+} // namespace JsonValue
+
+} // namespace vendara

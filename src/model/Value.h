@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace vendara {
+
+// A point in time, UTC, in microseconds since the Unix epoch.
+struct Timestamp {
+    qint64 micros = 0;
+
+    static Timestamp fromDateTime(const QDateTime &dateTime);
+    static Timestamp now();
+    QDateTime toDateTime() const; // UTC, millisecond precision (QDateTime's own)
+    QString toIsoString() const;  // "2026-12-13T09:30:00.000001Z"; fraction only when needed
+    static std::optional<Timestamp> fromIsoString(const QString &text);
+
+    auto operator<=>(const Timestamp &) const = default;
+};
+
+// A typed document value. Integers and doubles are distinct (41 is not 41.0); equality is
+// exact. Ordering is by type first (null, boolean, number, timestamp, string, bytes, array,
+// map), numbers compared by value across integer and double.
+class Value {
+public:
+    enum class Type { Null, Boolean, Integer, Double, Timestamp, String, Bytes, Array, Map };
+    using Array = std::vector<Value>;
+    using Map = std::map<QString, Value>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : m_data(b) {}
+    Value(int i) : m_data(qint64(i)) {}
+    Value(qint64 i) : m_data(i) {}
+    Value(double d) : m_data(d) {}
+    Value(Timestamp t) : m_data(t) {}
+    Value(const QString &s) : m_data(s) {}
+    Value(const char *utf8) : m_data(QString::fromUtf8(utf8)) {}
+    Value(Array a) : m_data(std::make_shared<const Array>(std::move(a))) {}
+    Value(Map m) : m_data(std::make_shared<const Map>(std::move(m))) {}
+    static Value bytes(const QByteArray &b)
+    {
+        Value v;
+        v.m_data = b;
+        return v;
+    }
+
+    Type type() const { return Type(m_data.index()); }
+    bool isNull() const { return type() == Type::Null; }
+    bool isNumber() const { return type() == Type::Integer || type() == Type::Double; }
+
+    std::optional<bool> toBool() const;
+    std::optional<qint64> toInteger() const; // integers only
+    std::optional<double> toDouble() const;  // doubles only
+    std::optional<double> toNumber() const;  // integers or doubles, as double
+    std::optional<Timestamp> toTimestamp() const;
+    std::optional<QString> toString() const;
+    std::optional<QByteArray> toBytes() const;
+    const Array *array() const; // nullptr when not an array
+    const Map *map() const;     // nullptr when not a map
+
+    // 0 null, 1 boolean, 2 number, 3 timestamp, 4 string, 5 bytes, 6 array, 7 map.
+    int typeOrder() const;
+
+    friend bool operator==(const Value &a, const Value &b);
+    friend std::strong_ordering operator<=>(const Value &a, const Value &b);
+
+    // Readable text for the console and the admin tool (not an encoding).
+    QString debugText() const;
+
+private:
+    std::variant<std::monostate, bool, qint64, double, Timestamp, QString, QByteArray,
+                 std::shared_ptr<const Array>, std::shared_ptr<const Map>>
+        m_data;
+};
+
+// Type names as the admin tool and error messages say them.
+QString typeName(Value::Type type);
+
+} // namespace vendara

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace vendara {
+
+// The storage encoding of documents: CBOR, exact for every value. Integers stay integers,
+// doubles stay doubles (even 41.0), bytes are byte strings and timestamps are microseconds
+// under a tag of ours.
+namespace ValueCodec {
+
+QByteArray encode(const Value &value);
+QByteArray encodeMap(const Value::Map &map);
+
+// nullopt when the bytes are not an encoding we wrote.
+std::optional<Value> decode(const QByteArray &bytes);
+std::optional<Value::Map> decodeMap(const QByteArray &bytes);
+
+} // namespace ValueCodec
+
+} // namespace vendara

@@ -1,0 +1,123 @@
+#include "SqliteDocumentStore.h"
+
+#include "SqliteEngine.h"
+
+namespace vendara {
+
+std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(const QString &path,
+                                                               QString *error)
+{
+    auto engine = SqliteEngine::open(path, error);
+    if (!engine) {
+        return nullptr;
+    }
+    return std::unique_ptr<SqliteDocumentStore>(new SqliteDocumentStore(path, engine.release()));
+}
+
+SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engine)
+    : m_path(path)
+    , m_engine(engine)
+{
+    m_thread.setObjectName(QStringLiteral("sqlite store"));
+    // Deliveries are queued to this object: once it is gone, pending ones are dropped.
+    m_engine->setSinks({
+        [this](quint64 id, QuerySnapshot snapshot) {
+            QMetaObject::invokeMethod(
+                this, [this, id, snapshot = std::move(snapshot)] { deliver(id, snapshot); },
+                Qt::QueuedConnection);
+        },
+        [this](quint64 id, StoreError error) {
+            QMetaObject::invokeMethod(
+                this, [this, id, error] { deliverError(id, error); }, Qt::QueuedConnection);
+        },
+    });
+    m_engine->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
+    m_thread.start();
+    onWorker([](SqliteEngine &engine) { engine.startWatching(WatchIntervalMs); });
+}
+
+SqliteDocumentStore::~SqliteDocumentStore()
+{
+    // Finish the queued writes, then close the connection on its own thread.
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void SqliteDocumentStore::onWorker(std::function<void(SqliteEngine &)> work)
+{
+    SqliteEngine *engine = m_engine;
+    QMetaObject::invokeMethod(
+        engine, [engine, work = std::move(work)] { work(*engine); }, Qt::QueuedConnection);
+}
+
+void SqliteDocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion), error = std::move(error)] {
+            complete(completion, error ? &*error : nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion)
+{
+    onWorker([this, query, completion = std::move(completion)](SqliteEngine &engine) {
+        QString error;
+        auto documents = engine.read(query, &error);
+        QMetaObject::invokeMethod(
+            this,
+            [completion, documents = std::move(documents), error] {
+                if (!documents) {
+                    const StoreError e{error};
+                    completion(nullptr, &e);
+                    return;
+                }
+                QuerySnapshot snapshot;
+                snapshot.documents = *documents;
+                for (size_t i = 0; i < documents->size(); ++i) {
+                    snapshot.changes.push_back(
+                        {DocumentChange::Added, (*documents)[i], -1, int(i)});
+                }
+                completion(&snapshot, nullptr);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SqliteDocumentStore::doListen(quint64 listenerId, const Query &query)
+{
+    onWorker([listenerId, query](SqliteEngine &engine) { engine.listen(listenerId, query); });
+}
+
+void SqliteDocumentStore::doStopListening(quint64 listenerId)
+{
+    onWorker([listenerId](SqliteEngine &engine) { engine.stopListening(listenerId); });
+}
+
+void SqliteDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+                                   WriteCompletion completion)
+{
+    onWorker([this, ref, updates, completion = std::move(completion)](SqliteEngine &engine) {
+        finishWrite(completion, engine.update(ref, updates));
+    });
+}
+
+void SqliteDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
+                                bool mustNotExist, WriteCompletion completion)
+{
+    onWorker([this, ref, fields, mode, mustNotExist,
+              completion = std::move(completion)](SqliteEngine &engine) {
+        finishWrite(completion, engine.set(ref, fields, mode == SetMode::Merge, mustNotExist));
+    });
+}
+
+void SqliteDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion)
+{
+    onWorker([this, ref, completion = std::move(completion)](SqliteEngine &engine) {
+        finishWrite(completion, engine.remove(ref));
+    });
+}
+
+} // namespace vendara

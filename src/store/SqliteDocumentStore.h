@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/DocumentStore.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace vendara {
+
+class SqliteEngine;
+
+// The embedded store: one SQLite file in WAL mode. The connection lives on a worker thread;
+// results and listener deliveries come back on the main thread. Writes made by other
+// processes on the same file reach this process's listeners within a few polls.
+class SqliteDocumentStore : public DocumentStore {
+    Q_OBJECT
+public:
+    // nullptr and `error` when the file cannot be opened or is not a store of ours.
+    static std::unique_ptr<SqliteDocumentStore> open(const QString &path, QString *error);
+    ~SqliteDocumentStore() override;
+
+    QString backendName() const override { return QStringLiteral("sqlite"); }
+    QString path() const { return m_path; }
+
+    // How often the file is checked for other processes' writes (default 100 ms).
+    static constexpr int WatchIntervalMs = 100;
+
+protected:
+    void doGet(const Query &query, QueryCallback completion) override;
+    void doListen(quint64 listenerId, const Query &query) override;
+    void doStopListening(quint64 listenerId) override;
+    void doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+                  WriteCompletion completion) override;
+    void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode, bool mustNotExist,
+               WriteCompletion completion) override;
+    void doRemove(const DocumentRef &ref, WriteCompletion completion) override;
+
+private:
+    SqliteDocumentStore(const QString &path, SqliteEngine *engine);
+    // Runs `work` on the worker thread.
+    void onWorker(std::function<void(SqliteEngine &)> work);
+    void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
+
+    QString m_path;
+    QThread m_thread;
+    SqliteEngine *m_engine; // owned; lives on m_thread
+};
+
+} // namespace vendara

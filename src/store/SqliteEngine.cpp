@@ -1,0 +1,524 @@
+#include "SqliteEngine.h"
+
+#include "model/ValueCodec.h"
+#include "platform/Console.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace vendara {
+
+namespace {
+
+constexpr int SchemaVersion = 1;
+// How many change records to keep for other processes that look only now and then; one
+// that falls further behind re-reads its queries whole.
+constexpr qint64 ChangesKept = 10000;
+
+const char *const SchemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS documents(
+    collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,
+    version INTEGER NOT NULL, PRIMARY KEY(collection, id)) WITHOUT ROWID;
+-- One row per top-level field: type order and a value SQLite compares as we do.
+CREATE TABLE IF NOT EXISTS field_index(
+    collection TEXT NOT NULL, id TEXT NOT NULL, field TEXT NOT NULL,
+    rank INTEGER NOT NULL, value, PRIMARY KEY(collection, id, field)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS field_index_value ON field_index(collection, field, rank, value, id);
+CREATE TABLE IF NOT EXISTS changes(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT, collection TEXT NOT NULL, id TEXT NOT NULL);
+)sql";
+
+} // namespace
+
+SqliteEngine::SqliteEngine(sqlite3 *db)
+    : m_db(db)
+{
+}
+
+SqliteEngine::~SqliteEngine()
+{
+    // Statements first: a connection with live statements does not close.
+    m_selectOne.reset();
+    m_selectCollection.reset();
+    m_selectRange.reset();
+    m_selectRankOnly.reset();
+    m_selectOrdered.reset();
+    m_upsert.reset();
+    m_deleteDoc.reset();
+    m_deleteIndex.reset();
+    m_insertIndex.reset();
+    m_insertChange.reset();
+    m_changesSince.reset();
+    m_maxSeq.reset();
+    m_pruneChanges.reset();
+    m_dataVersionStmt.reset();
+    m_begin.reset();
+    m_commit.reset();
+    m_rollback.reset();
+    sqlite3_close(m_db);
+}
+
+QString SqliteEngine::lastError() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+bool SqliteEngine::exec(const char *sql, QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error) {
+            *error = QString::fromUtf8(message ? message : "unknown error");
+        }
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *error)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                       SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) {
+            *error = QStringLiteral("cannot open %1: %2")
+                         .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        }
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db));
+    sqlite3_busy_timeout(db, 10000);
+    QString why;
+    if (!engine->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", &why) ||
+        !engine->prepare(&why)) {
+        if (error) {
+            *error = QStringLiteral("cannot use %1 as a store: %2").arg(path, why);
+        }
+        return nullptr;
+    }
+    return engine;
+}
+
+bool SqliteEngine::prepare(QString *error)
+{
+    if (!exec("BEGIN IMMEDIATE", error)) {
+        return false;
+    }
+    if (!exec(SchemaSql, error)) {
+        exec("ROLLBACK");
+        return false;
+    }
+    {
+        SqliteStatement version(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
+        if (version.step() == SQLITE_ROW && version.columnInt(0) > SchemaVersion) {
+            if (error) {
+                *error = QStringLiteral("it was made by a newer version of Vendara Doctor");
+            }
+            version.reset();
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 1)");
+    if (!exec("COMMIT", error)) {
+        return false;
+    }
+    static_assert(SchemaVersion == 1, "migrate older stores here");
+
+    auto make = [this](const char *sql) { return std::make_unique<SqliteStatement>(m_db, sql); };
+    m_selectOne = make("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
+    m_selectCollection = make("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id");
+    m_selectRange = make(
+        "SELECT d.id, d.data FROM field_index f JOIN documents d "
+        "ON d.collection = f.collection AND d.id = f.id "
+        "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3 AND f.value >= ?4 "
+        "AND f.value < ?5 ORDER BY f.value, f.id");
+    m_selectRankOnly = make(
+        "SELECT d.id, d.data FROM field_index f JOIN documents d "
+        "ON d.collection = f.collection AND d.id = f.id "
+        "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3");
+    m_selectOrdered = make(
+        "SELECT d.id, d.data FROM field_index f JOIN documents d "
+        "ON d.collection = f.collection AND d.id = f.id "
+        "WHERE f.collection = ?1 AND f.field = ?2 ORDER BY f.rank, f.value, f.id");
+    m_upsert = make(
+        "INSERT INTO documents(collection, id, data, version) VALUES (?1, ?2, ?3, 1) "
+        "ON CONFLICT(collection, id) DO UPDATE SET data = excluded.data, version = version + 1");
+    m_deleteDoc = make("DELETE FROM documents WHERE collection = ?1 AND id = ?2");
+    m_deleteIndex = make("DELETE FROM field_index WHERE collection = ?1 AND id = ?2");
+    m_insertIndex = make(
+        "INSERT INTO field_index(collection, id, field, rank, value) VALUES (?1, ?2, ?3, ?4, ?5)");
+    m_insertChange = make("INSERT INTO changes(collection, id) VALUES (?1, ?2)");
+    m_changesSince = make("SELECT seq, collection, id FROM changes WHERE seq > ?1 ORDER BY seq");
+    m_maxSeq = make("SELECT coalesce(max(seq), 0) FROM changes");
+    m_pruneChanges = make("DELETE FROM changes WHERE seq <= ?1");
+    m_dataVersionStmt = make("PRAGMA data_version");
+    m_begin = make("BEGIN IMMEDIATE");
+    m_commit = make("COMMIT");
+    m_rollback = make("ROLLBACK");
+    for (auto *statement : {&m_selectOne, &m_selectCollection, &m_selectRange, &m_selectRankOnly,
+                            &m_selectOrdered, &m_upsert, &m_deleteDoc, &m_deleteIndex,
+                            &m_insertIndex, &m_insertChange, &m_changesSince, &m_maxSeq,
+                            &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit,
+                            &m_rollback}) {
+        if (!(*statement)->isValid()) {
+            if (error) {
+                *error = lastError();
+            }
+            return false;
+        }
+    }
+    SqliteReset resetMax(*m_maxSeq);
+    if (m_maxSeq->step() == SQLITE_ROW) {
+        m_lastSeq = m_maxSeq->columnInt(0);
+    }
+    return true;
+}
+
+void SqliteEngine::startWatching(int intervalMs)
+{
+    if (m_watch) {
+        return;
+    }
+    m_watch = new QTimer(this);
+    m_watch->setInterval(intervalMs);
+    QObject::connect(m_watch, &QTimer::timeout, this, [this] {
+        if (m_live.isEmpty()) {
+            return;
+        }
+        qint64 version = -1;
+        {
+            SqliteReset reset(*m_dataVersionStmt);
+            if (m_dataVersionStmt->step() == SQLITE_ROW) {
+                version = m_dataVersionStmt->columnInt(0);
+            }
+        }
+        if (version != m_dataVersion) {
+            m_dataVersion = version;
+            processChanges();
+        }
+    });
+    m_watch->start();
+}
+
+std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &query,
+                                                                QString *error)
+{
+    SqliteStatement *statement = nullptr;
+    switch (query.kind) {
+    case Query::Kind::Document:
+        statement = m_selectOne.get();
+        statement->bind(1, query.collection).bind(2, query.documentId);
+        break;
+    case Query::Kind::Collection:
+        statement = m_selectCollection.get();
+        statement->bind(1, query.collection);
+        break;
+    case Query::Kind::Ordered:
+        statement = m_selectOrdered.get();
+        statement->bind(1, query.collection).bind(2, query.field);
+        break;
+    case Query::Kind::Range: {
+        const int rank = query.lower.typeOrder();
+        // Nulls, arrays and maps have no indexed value: take every field of that type and
+        // let the query decide.
+        const bool indexed = rank >= 1 && rank <= 5;
+        statement = indexed ? m_selectRange.get() : m_selectRankOnly.get();
+        statement->bind(1, query.collection).bind(2, query.field).bind(3, qint64(rank));
+        if (indexed) {
+            statement->bindIndexValue(4, query.lower).bindIndexValue(5, query.upper);
+        }
+        break;
+    }
+    }
+    SqliteReset reset(*statement);
+    std::vector<DocumentSnapshot> documents;
+    int rc;
+    while ((rc = statement->step()) == SQLITE_ROW) {
+        const QString id = statement->columnText(0);
+        auto data = ValueCodec::decode(statement->columnBlob(1));
+        if (!data || !data->map()) {
+            Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
+                              .arg(query.collection, id));
+            continue;
+        }
+        documents.emplace_back(id, std::move(*data));
+    }
+    if (rc != SQLITE_DONE) {
+        if (error) {
+            *error = lastError();
+        }
+        return std::nullopt;
+    }
+    std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
+    auto less = [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {
+        return query.lessThan(a, b);
+    };
+    if (!std::is_sorted(documents.begin(), documents.end(), less)) {
+        std::stable_sort(documents.begin(), documents.end(), less);
+    }
+    return documents;
+}
+
+void SqliteEngine::listen(quint64 listenerId, const Query &query)
+{
+    auto live = std::make_shared<LiveQuery>(query);
+    QString error;
+    auto documents = read(query, &error);
+    if (!documents) {
+        if (m_sinks.error) {
+            m_sinks.error(listenerId, StoreError{error});
+        }
+        return;
+    }
+    m_live.insert(listenerId, live);
+    if (auto snapshot = live->reset(std::move(*documents)); snapshot && m_sinks.snapshot) {
+        m_sinks.snapshot(listenerId, std::move(*snapshot));
+    }
+}
+
+void SqliteEngine::stopListening(quint64 listenerId)
+{
+    m_live.remove(listenerId);
+}
+
+std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed)
+{
+    SqliteReset reset(*m_selectOne);
+    m_selectOne->bind(1, ref.collection).bind(2, ref.id);
+    const int rc = m_selectOne->step();
+    if (rc == SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) {
+        *failed = true;
+        return std::nullopt;
+    }
+    auto data = ValueCodec::decodeMap(m_selectOne->columnBlob(1));
+    if (!data) {
+        // A damaged document is replaced rather than kept unreadable.
+        return Value::Map{};
+    }
+    return data;
+}
+
+bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields)
+{
+    {
+        SqliteReset reset(*m_deleteIndex);
+        m_deleteIndex->bind(1, ref.collection).bind(2, ref.id);
+        if (m_deleteIndex->step() != SQLITE_DONE) {
+            return false;
+        }
+    }
+    if (fields) {
+        SqliteReset reset(*m_upsert);
+        m_upsert->bind(1, ref.collection).bind(2, ref.id).bindBlob(3, ValueCodec::encodeMap(*fields));
+        if (m_upsert->step() != SQLITE_DONE) {
+            return false;
+        }
+        for (const auto &[name, value] : *fields) {
+            SqliteReset resetIndex(*m_insertIndex);
+            m_insertIndex->bind(1, ref.collection)
+                .bind(2, ref.id)
+                .bind(3, name)
+                .bind(4, qint64(value.typeOrder()))
+                .bindIndexValue(5, value);
+            if (m_insertIndex->step() != SQLITE_DONE) {
+                return false;
+            }
+        }
+    } else {
+        SqliteReset reset(*m_deleteDoc);
+        m_deleteDoc->bind(1, ref.collection).bind(2, ref.id);
+        if (m_deleteDoc->step() != SQLITE_DONE) {
+            return false;
+        }
+    }
+    SqliteReset reset(*m_insertChange);
+    m_insertChange->bind(1, ref.collection).bind(2, ref.id);
+    return m_insertChange->step() == SQLITE_DONE;
+}
+
+std::optional<StoreError> SqliteEngine::writeTransaction(
+    const DocumentRef &ref,
+    const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change)
+{
+    {
+        SqliteReset reset(*m_begin);
+        if (m_begin->step() != SQLITE_DONE) {
+            return StoreError{lastError()};
+        }
+    }
+    auto rollback = [this](StoreError error) {
+        SqliteReset reset(*m_rollback);
+        m_rollback->step();
+        return error;
+    };
+    bool failed = false;
+    std::optional<Value::Map> fields = readForWrite(ref, &failed);
+    if (failed) {
+        return rollback(StoreError{lastError()});
+    }
+    const bool existed = fields.has_value();
+    if (auto error = change(fields)) {
+        return rollback(*error);
+    }
+    if (!existed && !fields) {
+        return rollback(StoreError{}); // nothing to delete: not an error, nothing written
+    }
+    if (!writeDocument(ref, fields)) {
+        return rollback(StoreError{lastError()});
+    }
+    {
+        SqliteReset reset(*m_commit);
+        if (m_commit->step() != SQLITE_DONE) {
+            return rollback(StoreError{lastError()});
+        }
+    }
+    processChanges();
+    return std::nullopt;
+}
+
+std::optional<StoreError> SqliteEngine::update(const DocumentRef &ref,
+                                               const FieldUpdates &updates)
+{
+    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
+        if (!fields) {
+            return StoreError{QStringLiteral("No document to update: ") + ref.path()};
+        }
+        applyUpdates(*fields, updates);
+        return std::nullopt;
+    });
+}
+
+std::optional<StoreError> SqliteEngine::set(const DocumentRef &ref, const Value::Map &newFields,
+                                            bool merge, bool mustNotExist)
+{
+    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
+        if (fields && mustNotExist) {
+            return StoreError{QStringLiteral("Document already exists: ") + ref.path()};
+        }
+        if (merge && fields) {
+            for (const auto &[name, value] : newFields) {
+                fields->insert_or_assign(name, value);
+            }
+        } else {
+            fields = newFields;
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref)
+{
+    auto result = writeTransaction(ref, [](std::optional<Value::Map> &fields) {
+        fields.reset();
+        return std::optional<StoreError>();
+    });
+    if (result && result->description.isEmpty()) {
+        return std::nullopt; // removing a missing document is not an error
+    }
+    return result;
+}
+
+std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collection,
+                                                           const QString &id)
+{
+    SqliteReset reset(*m_selectOne);
+    m_selectOne->bind(1, collection).bind(2, id);
+    const int rc = m_selectOne->step();
+    if (rc == SQLITE_DONE) {
+        return DocumentSnapshot(id, Value());
+    }
+    if (rc != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    auto data = ValueCodec::decode(m_selectOne->columnBlob(1));
+    if (!data || !data->map()) {
+        return DocumentSnapshot(id, Value());
+    }
+    return DocumentSnapshot(id, std::move(*data));
+}
+
+void SqliteEngine::processChanges()
+{
+    QHash<QString, QSet<QString>> changed; // collection -> ids
+    qint64 first = -1;
+    qint64 last = m_lastSeq;
+    {
+        SqliteReset reset(*m_changesSince);
+        m_changesSince->bind(1, m_lastSeq);
+        while (m_changesSince->step() == SQLITE_ROW) {
+            const qint64 seq = m_changesSince->columnInt(0);
+            if (first < 0) {
+                first = seq;
+            }
+            last = seq;
+            changed[m_changesSince->columnText(1)].insert(m_changesSince->columnText(2));
+        }
+    }
+    if (first < 0) {
+        return;
+    }
+    const bool missedSome = first != m_lastSeq + 1;
+    const qint64 previous = m_lastSeq;
+    m_lastSeq = last;
+    if (last / 1000 != previous / 1000 && last > ChangesKept) {
+        SqliteReset reset(*m_pruneChanges);
+        m_pruneChanges->bind(1, last - ChangesKept);
+        m_pruneChanges->step();
+    }
+    if (missedSome) {
+        refreshAll();
+        return;
+    }
+    // Read each changed document once, then give every interested query its batch.
+    QHash<QString, std::vector<DocumentSnapshot>> states;
+    for (auto it = m_live.begin(); it != m_live.end(); ++it) {
+        const QString &collection = it.value()->query().collection;
+        auto ids = changed.constFind(collection);
+        if (ids == changed.constEnd()) {
+            continue;
+        }
+        if (!states.contains(collection)) {
+            std::vector<DocumentSnapshot> &batch = states[collection];
+            for (const QString &id : *ids) {
+                if (auto document = readDocument(collection, id)) {
+                    batch.push_back(std::move(*document));
+                }
+            }
+        }
+        if (auto snapshot = it.value()->apply(states[collection]); snapshot && m_sinks.snapshot) {
+            m_sinks.snapshot(it.key(), std::move(*snapshot));
+        }
+    }
+}
+
+void SqliteEngine::refreshAll()
+{
+    for (auto it = m_live.begin(); it != m_live.end(); ++it) {
+        QString error;
+        auto documents = read(it.value()->query(), &error);
+        if (!documents) {
+            if (m_sinks.error) {
+                m_sinks.error(it.key(), StoreError{error});
+            }
+            continue;
+        }
+        if (auto snapshot = it.value()->reset(std::move(*documents)); snapshot && m_sinks.snapshot) {
+            m_sinks.snapshot(it.key(), std::move(*snapshot));
+        }
+    }
+}
+
+} // namespace vendara

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "LiveQuery.h"
+#include "SqliteStatement.h"
+#include "model/Document.h"
+#include "model/FieldUpdate.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace vendara {
+
+// The SQLite connection and the live queries of one SqliteDocumentStore. Lives on the
+// store's worker thread; every method runs there. Results go back through the sinks, which
+// the store points at its main thread.
+class SqliteEngine : public QObject {
+    Q_OBJECT
+public:
+    struct Sinks {
+        std::function<void(quint64 listenerId, QuerySnapshot)> snapshot;
+        std::function<void(quint64 listenerId, StoreError)> error;
+    };
+
+    // Opens (creating when missing) and prepares the schema. nullptr and `error` on failure.
+    static std::unique_ptr<SqliteEngine> open(const QString &path, QString *error);
+    ~SqliteEngine() override;
+
+    void setSinks(Sinks sinks) { m_sinks = std::move(sinks); }
+    // Starts watching for writes by other processes (call on the worker thread).
+    void startWatching(int intervalMs);
+
+    // Reads; on failure returns nullopt and sets `error`.
+    std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error);
+
+    void listen(quint64 listenerId, const Query &query);
+    void stopListening(quint64 listenerId);
+
+    // Writes. Each runs in one transaction, then tells the live queries.
+    std::optional<StoreError> update(const DocumentRef &ref, const FieldUpdates &updates);
+    std::optional<StoreError> set(const DocumentRef &ref, const Value::Map &fields, bool merge,
+                                  bool mustNotExist);
+    std::optional<StoreError> remove(const DocumentRef &ref);
+
+    // Reads what other processes wrote since the last look and tells the live queries.
+    void processChanges();
+
+private:
+    explicit SqliteEngine(sqlite3 *db);
+    bool prepare(QString *error);
+    bool exec(const char *sql, QString *error = nullptr);
+    QString lastError() const;
+
+    // Within a write transaction: the document's current fields, or nullopt when absent.
+    std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed);
+    // Within a write transaction: store (or delete, when `fields` is nullopt) the document.
+    bool writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields);
+    std::optional<StoreError> writeTransaction(
+        const DocumentRef &ref,
+        const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change);
+
+    std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
+    void refreshAll();
+
+    sqlite3 *m_db = nullptr;
+    qint64 m_lastSeq = 0;
+    qint64 m_dataVersion = -1;
+    QTimer *m_watch = nullptr;
+    Sinks m_sinks;
+    QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+
+    std::unique_ptr<SqliteStatement> m_selectOne, m_selectCollection, m_selectRange,
+        m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_insertIndex,
+        m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges, m_dataVersionStmt,
+        m_begin, m_commit, m_rollback;
+};
+
+} // namespace vendara

@@ -1,0 +1,43 @@
+#include "StoreFactory.h"
+
+#include "SqliteDocumentStore.h"
+#include "platform/Configuration.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vendara {
+
+std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
+                                                 QString *error)
+{
+    return openDocumentStore(configuration.storeUrl(), configuration, error);
+}
+
+std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
+                                                 const Configuration &configuration,
+                                                 QString *error)
+{
+    if (url.startsWith(QLatin1String("sqlite:"))) {
+        QString path = url.mid(7);
+        if (path.isEmpty()) {
+            path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return SqliteDocumentStore::open(path, error);
+    }
+    if (url.startsWith(QLatin1String("postgresql://")) ||
+        url.startsWith(QLatin1String("postgres://"))) {
+        if (error) {
+            *error = QStringLiteral("this build has no PostgreSQL store");
+        }
+        return nullptr;
+    }
+    if (error) {
+        *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")
+                     .arg(url.section(QLatin1Char(':'), 0, 0));
+    }
+    return nullptr;
+}
+
+} // namespace vendara

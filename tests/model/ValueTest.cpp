@@ -1,0 +1,176 @@
+#include "model/JsonValue.h"
+#include "model/Value.h"
+#include "model/ValueCodec.h"
+#include "support/ValuePrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vendara;
+
+namespace {
+
+Value sampleMap()
+{
+    return Value(Value::Map{
+        {"int", qint64(41)},
+        {"double", 41.0},
+        {"when", Timestamp{1765618200123456}},
+        {"bytes", Value::bytes(QByteArray("\x00\xff\x10", 3))},
+        {"list", Value::Array{1, "two", nullptr, Value::Array{}, Value::Map{}}},
+        {"nested", Value::Map{{"k", true}, {"ü", QStringLiteral("ß😀")}}},
+    });
+}
+
+std::vector<Value> everyKind()
+{
+    return {
+        Value(),
+        Value(false),
+        Value(true),
+        Value(qint64(0)),
+        Value(qint64(41)),
+        Value(41.0),
+        Value(-0.0),
+        Value(0.5),
+        Value(std::numeric_limits<qint64>::max()),
+        Value(std::numeric_limits<qint64>::min()),
+        Value(9007199254740993LL), // 2^53 + 1: not a double
+        Value(std::numeric_limits<double>::infinity()),
+        Value(-std::numeric_limits<double>::infinity()),
+        Value(std::numeric_limits<double>::quiet_NaN()),
+        Value(1e300),
+        Value(Timestamp{0}),
+        Value(Timestamp{1765618200123457}),
+        Value(Timestamp{-1}),
+        Value(""),
+        Value("text with \"quotes\" and \n line breaks"),
+        Value::bytes(QByteArray()),
+        Value::bytes(QByteArray("\x00\x01", 2)),
+        Value(Value::Array{}),
+        sampleMap(),
+    };
+}
+
+} // namespace
+
+TEST(ValueCodec, EveryKindRoundTripsExactly)
+{
+    for (const Value &value : everyKind()) {
+        auto decoded = ValueCodec::decode(ValueCodec::encode(value));
+        ASSERT_TRUE(decoded) << value.debugText().toStdString();
+        EXPECT_EQ(*decoded, value) << value.debugText().toStdString();
+        EXPECT_EQ(decoded->type(), value.type()) << value.debugText().toStdString();
+    }
+}
+
+TEST(ValueCodec, RefusesWhatItDidNotWrite)
+{
+    for (const QByteArray &bytes :
+         {QByteArray(), QByteArray("\xff"), QByteArray("\x9f\x01"), QByteArray("\xd9\x56\x54\x61\x61"),
+          QByteArray("\x01\x02")}) {
+        EXPECT_FALSE(ValueCodec::decode(bytes)) << bytes.toHex().toStdString();
+    }
+}
+
+TEST(JsonValue, ExactFormRoundTripsEveryKind)
+{
+    for (const Value &value : everyKind()) {
+        const QByteArray text = JsonValue::write(value);
+        QString error;
+        auto parsed = JsonValue::parse(text, &error);
+        ASSERT_TRUE(parsed) << text.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(*parsed, value) << text.toStdString();
+    }
+}
+
+TEST(JsonValue, NumbersKeepTheirKind)
+{
+    struct Case {
+        const char *text;
+        Value expected;
+    } cases[] = {
+        {"41", Value(qint64(41))},
+        {"41.0", Value(41.0)},
+        {"4.1e1", Value(41.0)},
+        {"-7", Value(qint64(-7))},
+        {"9223372036854775807", Value(std::numeric_limits<qint64>::max())},
+        {"{\"$timestamp\":\"2026-12-13T09:30:00.000001Z\"}", Value(Timestamp{1797154200000001})},
+        {"[1, 1.5, \"x\"]", Value(Value::Array{1, 1.5, "x"})},
+        {"\"\\u00fc\\n\"", Value(QStringLiteral("ü\n"))},
+    };
+    for (const auto &c : cases) {
+        auto parsed = JsonValue::parse(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(*parsed, c.expected) << c.text;
+    }
+}
+
+TEST(JsonValue, BadTextIsRefusedWithAReason)
+{
+    for (const char *text : {"", "{", "[1,]", "01x", "\"open", "{\"a\" 1}", "99999999999999999999",
+                             "{\"$timestamp\":\"yesterday\"}", "tru"}) {
+        QString error;
+        EXPECT_FALSE(JsonValue::parse(text, &error)) << text;
+        EXPECT_FALSE(error.isEmpty()) << text;
+    }
+}
+
+TEST(JsonValue, PlainFormWritesTimestampsAsIsoText)
+{
+    const Value value(Value::Map{{"at", Timestamp{1797154200000000}}, {"n", 2.5}});
+    EXPECT_EQ(JsonValue::write(value, JsonValue::Form::Plain),
+              QByteArray("{\"at\":\"2026-12-13T09:30:00Z\",\"n\":2.5}"));
+}
+
+TEST(Value, IntegersAndDoublesAreDistinctButOrderedByValue)
+{
+    EXPECT_NE(Value(qint64(41)), Value(41.0));
+    EXPECT_LT(Value(qint64(41)), Value(41.0)); // equal value: integer first, a total order
+    EXPECT_LT(Value(41.0), Value(qint64(42)));
+    EXPECT_LT(Value(qint64(9007199254740992LL)), Value(qint64(9007199254740993LL)));
+    EXPECT_LT(Value(9007199254740992.0), Value(qint64(9007199254740993LL)));
+    EXPECT_LT(Value(std::nan("")), Value(-std::numeric_limits<double>::infinity()));
+}
+
+TEST(Value, OrderIsByTypeThenValue)
+{
+    // Each entry is less than the next.
+    const std::vector<Value> ascending = {
+        Value(),        Value(false),           Value(true),         Value(qint64(-5)),
+        Value(1.5),     Value(qint64(2)),       Value(Timestamp{0}), Value(Timestamp{1}),
+        Value(""),      Value("B"),             Value("a"),          Value("é"),
+        Value("\uFFFD"), Value("😀"),        Value::bytes("a"),   Value(Value::Array{}),
+        Value(Value::Array{1}), Value(Value::Array{1, 2}), Value(Value::Array{2}),
+        Value(Value::Map{}), Value(Value::Map{{"a", 1}}),
+    };
+    for (size_t i = 0; i + 1 < ascending.size(); ++i) {
+        EXPECT_LT(ascending[i], ascending[i + 1])
+            << ascending[i].debugText().toStdString() << " < "
+            << ascending[i + 1].debugText().toStdString();
+        EXPECT_GT(ascending[i + 1], ascending[i]);
+    }
+}
+
+TEST(Timestamp, IsoTextKeepsMicroseconds)
+{
+    struct Case {
+        qint64 micros;
+        const char *text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {1797154200000001, "2026-12-13T09:30:00.000001Z"},
+        {1797154200120000, "2026-12-13T09:30:00.12Z"},
+        {-1, "1969-12-31T23:59:59.999999Z"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Timestamp{c.micros}.toIsoString(), QString::fromLatin1(c.text));
+        auto parsed = Timestamp::fromIsoString(QString::fromLatin1(c.text));
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(parsed->micros, c.micros) << c.text;
+    }
+    EXPECT_EQ(Timestamp::fromIsoString(QStringLiteral("2026-12-13T10:30:00+01:00"))->micros,
+              1797154200000000);
+}
