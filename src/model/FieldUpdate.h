@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <concepts>
 #include <map>
+#include <type_traits>
 
 namespace vendara {
 
@@ -16,13 +18,13 @@ struct FieldUpdate {
     Value::Array elements;  // ArrayUnion, ArrayRemove
 
     FieldUpdate() = default;
-    FieldUpdate(Value v) : value(std::move(v)) {}
-    FieldUpdate(const char *text) : value(text) {}
-    FieldUpdate(const QString &text) : value(text) {}
-    FieldUpdate(int i) : value(i) {}
-    FieldUpdate(qint64 i) : value(i) {}
-    FieldUpdate(double d) : value(d) {}
-    FieldUpdate(bool b) : value(b) {}
+    // Anything a Value can be made of sets the field to it.
+    template <typename T>
+        requires std::constructible_from<Value, T> &&
+                 (!std::same_as<std::remove_cvref_t<T>, FieldUpdate>)
+    FieldUpdate(T &&v) : value(std::forward<T>(v))
+    {
+    }
 };
 
 using FieldUpdates = std::map<QString, FieldUpdate>;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/DocumentStore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vendara::test {
+
+// One empty store of a backend, for one test. open() gives another client of that same
+// store (another connection, as another tablet would have).
+class StoreBackend {
+public:
+    virtual ~StoreBackend() = default;
+    virtual std::unique_ptr<DocumentStore> open() = 0;
+};
+
+// The backends this build can test: "sqlite" always, others when their server is running.
+std::vector<std::string> testableBackends();
+std::unique_ptr<StoreBackend> makeBackend(const std::string &name);
+
+} // namespace vendara::test
