@@ -9,15 +9,17 @@
 namespace vendara {
 
 std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
-                                                 QString *error)
+                                                 QString *error, StoreOpenMode mode)
 {
-    return openDocumentStore(configuration.storeUrl(), configuration, error);
+    return openDocumentStore(configuration.storeUrl(), configuration, error, mode);
 }
 
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
                                                  const Configuration &configuration,
-                                                 QString *error)
+                                                 QString *error, StoreOpenMode mode)
 {
+    // The embedded store creates and migrates its schema whenever it is opened.
+    Q_UNUSED(mode);
     if (url.startsWith(QLatin1String("sqlite:"))) {
         QString path = url.mid(7);
         if (path.isEmpty()) {
