@@ -1,0 +1,660 @@
+#include "AdminTool.h"
+
+#include "DemoClinic.h"
+#include "DocumentText.h"
+#include "ValueSyntax.h"
+#include "model/AppointmentMapping.h"
+#include "store/StoreFactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vendara {
+
+namespace {
+
+const char *const MainHelp = R"(Usage: vendara-admin COMMAND [ARGS]
+
+The clinic's tool for the Vendara Doctor store (the same store the tablets use).
+
+Commands:
+  init                      create or migrate the store
+  demo                      load the demo clinic (today's appointments, catalogs, doctor)
+  get PATH                  print one document (PATH = collection/id)
+  set PATH field=value ...  set fields of a document, creating it when missing
+  add COLLECTION field=value ...
+                            add a document with a generated identifier; prints it
+  delete PATH               delete a document
+  list COLLECTION [--where FIELD OP VALUE] [--order FIELD [--desc]]
+                            list documents (OP: == != < <= > >=)
+  today                     today's appointments in the day list's order
+  watch today               print each change of today's appointments as it happens
+  import COLLECTION FILE.json
+                            write the documents of an export file
+  export COLLECTION         print the collection as an export file
+  account ...               manage doctor accounts (see: vendara-admin account --help)
+
+Values: 41 integer, 41.0 double, true/false, null, @2026-12-13T09:30:00Z or @now
+timestamp, "quoted text" or bare text as a string, [...] / {...} as JSON.
+get, list and today take --json: one JSON object per line.
+
+The store comes from VENDARA_STORE or the "store" key of the configuration file
+(default: sqlite: in the user's data folder).
+)";
+
+const char *const ValueHelp =
+    "Values: 41 integer, 41.0 double, true/false, null, @2026-12-13T09:30:00Z or @now "
+    "timestamp, \"quoted text\" or bare text, [...] / {...} as JSON.\n";
+
+bool wantsHelp(const QStringList &args)
+{
+    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+}
+
+// Ctrl-C ends `watch` cleanly: the handler only writes a byte the event loop reads.
+int interruptPipe[2] = {-1, -1};
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(interruptPipe[1], &byte, 1);
+}
+
+} // namespace
+
+AdminTool::AdminTool(Configuration configuration)
+    : m_configuration(std::move(configuration))
+    , m_out(stdout)
+    , m_err(stderr)
+{
+}
+
+void AdminTool::print(const QString &line)
+{
+    m_out << line << '\n';
+    m_out.flush();
+}
+
+void AdminTool::printBytes(const QByteArray &line)
+{
+    m_out.flush();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int AdminTool::usage(const QString &error, const QString &help)
+{
+    m_err << "vendara-admin: " << error << '\n' << help;
+    m_err.flush();
+    return 2;
+}
+
+int AdminTool::fail(const QString &error)
+{
+    m_err << "vendara-admin: " << error << '\n';
+    m_err.flush();
+    return 1;
+}
+
+bool AdminTool::openStore()
+{
+    if (m_store) {
+        return true;
+    }
+    QString error;
+    m_store = openDocumentStore(m_configuration, &error);
+    if (!m_store) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<DocumentRef> AdminTool::parsePath(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 2) {
+        fail(QStringLiteral("\"%1\" is not collection/id").arg(path));
+        return std::nullopt;
+    }
+    for (const auto &[what, name] : {std::pair{QStringLiteral("collection"), parts[0]},
+                                     std::pair{QStringLiteral("document identifier"), parts[1]}}) {
+        if (auto error = DocumentStore::checkName(what, name)) {
+            fail(*error);
+            return std::nullopt;
+        }
+    }
+    return DocumentRef{parts[0], parts[1]};
+}
+
+bool AdminTool::wait(const std::function<void(DocumentStore::WriteCompletion)> &write)
+{
+    QEventLoop loop;
+    std::optional<StoreError> failure;
+    bool done = false;
+    write([&](const StoreError *error) {
+        if (error) {
+            failure = *error;
+        }
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        loop.exec();
+    }
+    if (failure) {
+        fail(failure->description);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QuerySnapshot> AdminTool::read(const Query &query)
+{
+    QEventLoop loop;
+    std::optional<QuerySnapshot> result;
+    bool done = false;
+    m_store->getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
+        if (snapshot) {
+            result = *snapshot;
+        } else {
+            fail(error->description);
+        }
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        loop.exec();
+    }
+    return result;
+}
+
+int AdminTool::run(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || arguments[0] == QLatin1String("--help") ||
+        arguments[0] == QLatin1String("-h") || arguments[0] == QLatin1String("help")) {
+        m_out << MainHelp;
+        m_out.flush();
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    const QString command = arguments[0];
+    const QStringList args = arguments.mid(1);
+    using Handler = int (AdminTool::*)(const QStringList &);
+    const std::pair<const char *, Handler> commands[] = {
+        {"init", &AdminTool::init},     {"demo", &AdminTool::demo},
+        {"get", &AdminTool::get},       {"set", &AdminTool::set},
+        {"add", &AdminTool::add},       {"delete", &AdminTool::remove},
+        {"list", &AdminTool::list},     {"today", &AdminTool::today},
+        {"watch", &AdminTool::watch},   {"import", &AdminTool::importCollection},
+        {"export", &AdminTool::exportCollection},
+    };
+    for (const auto &[name, handler] : commands) {
+        if (command == QLatin1String(name)) {
+            return (this->*handler)(args);
+        }
+    }
+    return usage(QStringLiteral("unknown command \"%1\"").arg(command),
+                 QStringLiteral("Run vendara-admin --help for the commands.\n"));
+}
+
+int AdminTool::init(const QStringList &args)
+{
+    const QString help = QStringLiteral("Usage: vendara-admin init\nCreates the store, or migrates it "
+                                        "to this version. Safe to run again.\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (!args.isEmpty()) {
+        return usage(QStringLiteral("init takes no arguments"), help);
+    }
+    QString error;
+    m_store = openDocumentStore(m_configuration, &error, StoreOpenMode::Initialize);
+    if (!m_store) {
+        return fail(error);
+    }
+    print(QStringLiteral("store ready (%1)").arg(m_store->backendName()));
+    return 0;
+}
+
+int AdminTool::demo(const QStringList &args)
+{
+    const QString help = QStringLiteral(
+        "Usage: vendara-admin demo\nLoads the demo clinic: about a dozen appointments for today around "
+        "the current time, the symptom, diagnosis and prescription catalogs, and the doctor "
+        "document. Demo documents are replaced; nothing else is touched.\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (!args.isEmpty()) {
+        return usage(QStringLiteral("demo takes no arguments"), help);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    QString doctorId = m_configuration.doctorId();
+    if (doctorId.isEmpty()) {
+        doctorId = DocumentStore::generateId();
+        if (!m_configuration.setValue(QStringLiteral("doctor_id"), doctorId)) {
+            return fail(QStringLiteral("cannot write the doctor identifier to %1")
+                            .arg(m_configuration.filePath()));
+        }
+    } else if (auto error = DocumentStore::checkName(QStringLiteral("doctor identifier"), doctorId)) {
+        return fail(*error);
+    }
+    const QString photoDir = QDir(m_configuration.dataDir()).filePath(QStringLiteral("demo-photos"));
+    QString error;
+    if (!DemoClinic::installPhotos(photoDir, &error)) {
+        return fail(error);
+    }
+    std::vector<DemoDocument> documents = DemoClinic::catalogs(&error);
+    if (documents.empty()) {
+        return fail(error);
+    }
+    documents.push_back(DemoClinic::doctor(doctorId));
+    for (auto &appointment : DemoClinic::appointments(QDateTime::currentDateTime(), photoDir)) {
+        documents.push_back(std::move(appointment));
+    }
+    for (const DemoDocument &document : documents) {
+        if (!wait([&](auto done) {
+                m_store->set(document.ref, document.fields, DocumentStore::SetMode::Replace, done);
+            })) {
+            return 1;
+        }
+    }
+    print(QStringLiteral("demo clinic loaded: %1 documents, doctor %2")
+              .arg(documents.size())
+              .arg(doctorId));
+    return 0;
+}
+
+int AdminTool::get(const QStringList &args)
+{
+    const QString help = QStringLiteral("Usage: vendara-admin get PATH [--json]\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    QStringList rest = args;
+    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
+    if (rest.size() != 1) {
+        return usage(QStringLiteral("get takes one PATH"), help);
+    }
+    auto ref = parsePath(rest[0]);
+    if (!ref || !openStore()) {
+        return 1;
+    }
+    Query query;
+    query.kind = Query::Kind::Document;
+    query.collection = ref->collection;
+    query.documentId = ref->id;
+    auto snapshot = read(query);
+    if (!snapshot) {
+        return 1;
+    }
+    if (snapshot->documents.empty()) {
+        return fail(QStringLiteral("no document %1").arg(ref->path()));
+    }
+    const DocumentSnapshot &document = snapshot->documents[0];
+    if (json) {
+        printBytes(DocumentText::jsonLine(document));
+    } else {
+        print(DocumentText::line(document));
+    }
+    return 0;
+}
+
+int AdminTool::set(const QStringList &args)
+{
+    const QString help = QStringLiteral("Usage: vendara-admin set PATH field=value ...\n"
+                                        "Sets the fields, keeps the others; creates the document "
+                                        "when missing.\n") +
+                         QLatin1String(ValueHelp);
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (args.size() < 2) {
+        return usage(QStringLiteral("set takes a PATH and at least one field=value"), help);
+    }
+    auto ref = parsePath(args[0]);
+    if (!ref) {
+        return 1;
+    }
+    Value::Map fields;
+    for (const QString &assignment : args.mid(1)) {
+        QString error;
+        auto parsed = ValueSyntax::parseAssignment(assignment, &error);
+        if (!parsed) {
+            return usage(error, help);
+        }
+        fields.insert_or_assign(parsed->first, parsed->second);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    return wait([&](auto done) {
+               m_store->set(*ref, fields, DocumentStore::SetMode::Merge, done);
+           })
+               ? 0
+               : 1;
+}
+
+int AdminTool::add(const QStringList &args)
+{
+    const QString help = QStringLiteral("Usage: vendara-admin add COLLECTION field=value ...\n"
+                                        "Prints the new document's identifier.\n") +
+                         QLatin1String(ValueHelp);
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (args.isEmpty()) {
+        return usage(QStringLiteral("add takes a COLLECTION"), help);
+    }
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
+        return usage(*error, help);
+    }
+    Value::Map fields;
+    for (const QString &assignment : args.mid(1)) {
+        QString error;
+        auto parsed = ValueSyntax::parseAssignment(assignment, &error);
+        if (!parsed) {
+            return usage(error, help);
+        }
+        fields.insert_or_assign(parsed->first, parsed->second);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    DocumentRef ref;
+    if (!wait([&](auto done) { ref = m_store->add(m_store->collection(args[0]), fields, done); })) {
+        return 1;
+    }
+    print(ref.id);
+    return 0;
+}
+
+int AdminTool::remove(const QStringList &args)
+{
+    const QString help = QStringLiteral("Usage: vendara-admin delete PATH\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (args.size() != 1) {
+        return usage(QStringLiteral("delete takes one PATH"), help);
+    }
+    auto ref = parsePath(args[0]);
+    if (!ref || !openStore()) {
+        return 1;
+    }
+    return wait([&](auto done) { m_store->remove(*ref, done); }) ? 0 : 1;
+}
+
+int AdminTool::list(const QStringList &args)
+{
+    const QString help = QStringLiteral(
+        "Usage: vendara-admin list COLLECTION [--where FIELD OP VALUE] [--order FIELD [--desc]] "
+        "[--json]\nOP is one of == != < <= > >=; only values of VALUE's type match.\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    QString collection, orderField, whereField, op;
+    std::optional<Value> whereValue;
+    bool json = false, descending = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--json")) {
+            json = true;
+        } else if (arg == QLatin1String("--desc")) {
+            descending = true;
+        } else if (arg == QLatin1String("--order")) {
+            if (i + 1 >= args.size()) {
+                return usage(QStringLiteral("--order needs a FIELD"), help);
+            }
+            orderField = args[++i];
+        } else if (arg == QLatin1String("--where")) {
+            if (i + 3 >= args.size()) {
+                return usage(QStringLiteral("--where needs FIELD OP VALUE"), help);
+            }
+            whereField = args[++i];
+            op = args[++i];
+            QString error;
+            whereValue = ValueSyntax::parse(args[++i], &error);
+            if (!whereValue) {
+                return usage(error, help);
+            }
+            static const QStringList ops = {"==", "!=", "<", "<=", ">", ">="};
+            if (!ops.contains(op)) {
+                return usage(QStringLiteral("unknown operator \"%1\"").arg(op), help);
+            }
+        } else if (collection.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
+            collection = arg;
+        } else {
+            return usage(QStringLiteral("unexpected \"%1\"").arg(arg), help);
+        }
+    }
+    if (collection.isEmpty()) {
+        return usage(QStringLiteral("list takes a COLLECTION"), help);
+    }
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), collection)) {
+        return usage(*error, help);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    const CollectionRef ref = m_store->collection(collection);
+    const Query query = !orderField.isEmpty() ? m_store->orderedQuery(ref, orderField, !descending)
+                        : !whereField.isEmpty() ? m_store->orderedQuery(ref, whereField)
+                                                : m_store->collectionQuery(ref);
+    auto snapshot = read(query);
+    if (!snapshot) {
+        return 1;
+    }
+    for (const DocumentSnapshot &document : snapshot->documents) {
+        if (whereValue) {
+            const Value *value = document.field(whereField);
+            if (!value || value->typeOrder() != whereValue->typeOrder()) {
+                continue;
+            }
+            const auto c = *value <=> *whereValue;
+            const bool keep = op == QLatin1String("==")   ? c == 0
+                              : op == QLatin1String("!=") ? c != 0
+                              : op == QLatin1String("<")  ? c < 0
+                              : op == QLatin1String("<=") ? c <= 0
+                              : op == QLatin1String(">")  ? c > 0
+                                                          : c >= 0;
+            if (!keep) {
+                continue;
+            }
+        }
+        if (json) {
+            printBytes(DocumentText::jsonLine(document));
+        } else {
+            print(DocumentText::line(document));
+        }
+    }
+    return 0;
+}
+
+int AdminTool::today(const QStringList &args)
+{
+    const QString help = QStringLiteral("Usage: vendara-admin today [--json]\nToday's appointments "
+                                        "(device calendar and time zone), one per line.\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    QStringList rest = args;
+    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
+    if (!rest.isEmpty()) {
+        return usage(QStringLiteral("unexpected \"%1\"").arg(rest[0]), help);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    auto snapshot = read(appointmentsQuery(todayRange()));
+    if (!snapshot) {
+        return 1;
+    }
+    for (const DocumentSnapshot &document : snapshot->documents) {
+        if (json) {
+            printBytes(DocumentText::jsonLine(document));
+        } else {
+            print(document.id() + QStringLiteral("  ") +
+                  DocumentText::appointmentSummary(*appointmentFromDocument(document)));
+        }
+    }
+    return 0;
+}
+
+int AdminTool::watch(const QStringList &args)
+{
+    const QString help = QStringLiteral(
+        "Usage: vendara-admin watch today\nPrints each change of today's appointments as it "
+        "happens (added, modified, removed), until interrupted.\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (args != QStringList{QStringLiteral("today")}) {
+        return usage(QStringLiteral("watch takes \"today\""), help);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) == 0) {
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+    }
+    QSocketNotifier interrupted(interruptPipe[0], QSocketNotifier::Read);
+    QObject::connect(&interrupted, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+
+    QObject owner;
+    int status = 0;
+    bool first = true;
+    m_store->listen(&owner, appointmentsQuery(todayRange()),
+                    [&](const QuerySnapshot *snapshot, const StoreError *error) {
+                        if (error) {
+                            fail(error->description);
+                            return;
+                        }
+                        if (first) {
+                            first = false;
+                            print(QStringLiteral("watching %1 appointments of today")
+                                      .arg(snapshot->documents.size()));
+                            return;
+                        }
+                        for (const DocumentChange &change : snapshot->changes) {
+                            const QString id = change.document.id();
+                            if (change.kind == DocumentChange::Removed) {
+                                print(QStringLiteral("removed ") + id);
+                                continue;
+                            }
+                            print((change.kind == DocumentChange::Added ? QStringLiteral("added ")
+                                                                        : QStringLiteral("modified ")) +
+                                  id + QStringLiteral("  ") +
+                                  DocumentText::appointmentSummary(
+                                      *appointmentFromDocument(change.document)));
+                        }
+                    });
+    QCoreApplication::exec();
+    return status;
+}
+
+int AdminTool::importCollection(const QStringList &args)
+{
+    const QString help = QStringLiteral(
+        "Usage: vendara-admin import COLLECTION FILE.json\nFILE is a JSON array of objects as "
+        "`export` writes them: \"id\" (generated when absent) and the fields. Documents with the "
+        "same id are replaced. Nothing is written unless the whole file is valid.\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (args.size() != 2) {
+        return usage(QStringLiteral("import takes COLLECTION and FILE"), help);
+    }
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
+        return usage(*error, help);
+    }
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(QStringLiteral("cannot read %1: %2").arg(args[1], file.errorString()));
+    }
+    QString error;
+    auto documents = DocumentText::parseExport(file.readAll(), &error);
+    if (!documents) {
+        return fail(args[1] + QStringLiteral(": ") + error);
+    }
+    for (const auto &document : *documents) {
+        if (document.id) {
+            if (auto bad = DocumentStore::checkName(QStringLiteral("document identifier"), *document.id)) {
+                return fail(args[1] + QStringLiteral(": ") + *bad);
+            }
+        }
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    for (const auto &document : *documents) {
+        const bool ok = wait([&](auto done) {
+            if (document.id) {
+                m_store->set(m_store->document(args[0], *document.id), document.fields,
+                             DocumentStore::SetMode::Replace, done);
+            } else {
+                m_store->add(m_store->collection(args[0]), document.fields, done);
+            }
+        });
+        if (!ok) {
+            return 1;
+        }
+    }
+    print(QStringLiteral("imported %1 documents into %2").arg(documents->size()).arg(args[0]));
+    return 0;
+}
+
+int AdminTool::exportCollection(const QStringList &args)
+{
+    const QString help = QStringLiteral(
+        "Usage: vendara-admin export COLLECTION\nPrints a JSON array that `import` reads back "
+        "exactly (integers, doubles, timestamps and bytes keep their types).\n");
+    if (wantsHelp(args)) {
+        m_out << help;
+        return 0;
+    }
+    if (args.size() != 1) {
+        return usage(QStringLiteral("export takes one COLLECTION"), help);
+    }
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
+        return usage(*error, help);
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    auto snapshot = read(m_store->collectionQuery(m_store->collection(args[0])));
+    if (!snapshot) {
+        return 1;
+    }
+    QByteArray out = "[";
+    for (size_t i = 0; i < snapshot->documents.size(); ++i) {
+        out += (i ? ",\n " : "\n ") + DocumentText::exactLine(snapshot->documents[i]);
+    }
+    out += snapshot->documents.empty() ? "]" : "\n]";
+    printBytes(out);
+    return 0;
+}
+
+} // namespace vendara

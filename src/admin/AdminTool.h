@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/DocumentStore.h"
+#include "platform/Configuration.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+namespace vendara {
+
+// vendara-admin: the clinic's command-line tool. Every write goes through DocumentStore,
+// as the app's do. Exit codes: 0 done, 1 failed, 2 bad usage.
+class AdminTool {
+public:
+    explicit AdminTool(Configuration configuration);
+    int run(const QStringList &arguments);
+
+private:
+    int init(const QStringList &args);
+    int demo(const QStringList &args);
+    int get(const QStringList &args);
+    int set(const QStringList &args);
+    int add(const QStringList &args);
+    int remove(const QStringList &args);
+    int list(const QStringList &args);
+    int today(const QStringList &args);
+    int watch(const QStringList &args);
+    int importCollection(const QStringList &args);
+    int exportCollection(const QStringList &args);
+
+    bool openStore();
+    int usage(const QString &error, const QString &help);
+    int fail(const QString &error);
+    std::optional<DocumentRef> parsePath(const QString &path);
+    // Runs the event loop until the write completes; false (with a message) on failure.
+    bool wait(const std::function<void(DocumentStore::WriteCompletion)> &write);
+    std::optional<QuerySnapshot> read(const Query &query);
+    void print(const QString &line);
+    void printBytes(const QByteArray &line);
+
+    Configuration m_configuration;
+    std::unique_ptr<DocumentStore> m_store;
+    QTextStream m_out;
+    QTextStream m_err;
+};
+
+} // namespace vendara

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Document.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace vendara {
+
+// The demo clinic: a day of appointments around `now`, the clinical catalogs and the
+// doctor document. Our own invented people and data.
+struct DemoDocument {
+    DocumentRef ref;
+    Value::Map fields;
+};
+
+struct DemoClinic {
+    // Appointments all fall on the local day of `now`; earlier ones are done or missed,
+    // the ones around `now` are waiting or in consultation, later ones are booked.
+    static std::vector<DemoDocument> appointments(const QDateTime &now, const QString &photoDir);
+    // The catalogs from our resources; `error` set when a resource is damaged.
+    static std::vector<DemoDocument> catalogs(QString *error);
+    static DemoDocument doctor(const QString &doctorId);
+
+    // Copies the demo portraits into `photoDir`; returns false when it cannot.
+    static bool installPhotos(const QString &photoDir, QString *error);
+};
+
+} // namespace vendara

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/CloudAppointmentData.h"
+#include "model/Document.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vendara {
+
+// How vendara-admin prints and reads documents.
+namespace DocumentText {
+
+// "<id>  field=value field=value ..." for people.
+QString line(const DocumentSnapshot &document);
+// {"id": ..., fields...} in plain JSON (timestamps as ISO 8601 text), one line.
+QByteArray jsonLine(const DocumentSnapshot &document);
+// {"id": ..., fields...} in exact JSON, for export and import.
+QByteArray exactLine(const DocumentSnapshot &document);
+
+// One appointment as the day list shows it: time, patient, state, complaint or diagnoses.
+QString appointmentSummary(const CloudAppointmentData &appointment);
+
+// Reads an export: a JSON array of objects, each with an optional string "id" (generated
+// when absent) and the fields. All or nothing: nullopt and `error` on any fault.
+struct ImportedDocument {
+    std::optional<QString> id;
+    Value::Map fields;
+};
+std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error);
+
+} // namespace DocumentText
+
+} // namespace vendara

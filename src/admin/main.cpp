@@ -1,0 +1,11 @@
+#include "AdminTool.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vendara-admin"));
+    vendara::AdminTool tool{vendara::Configuration()};
+    return tool.run(QCoreApplication::arguments().mid(1));
+}

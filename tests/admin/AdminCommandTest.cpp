@@ -1,0 +1,180 @@
+// Drives the vendara-admin program as a clinic administrator would.
+
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class AdminCommand : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDARA_STORE", "sqlite:" + dir.filePath("clinic.sqlite"));
+        env.insert("VENDARA_CONFIG", dir.filePath("vendara.conf"));
+        env.insert("VENDARA_DATA_DIR", dir.filePath("data"));
+        env.insert("TZ", "Asia/Kolkata");
+        return env;
+    }
+
+    Result admin(const QStringList &args, const QByteArray &input = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(VENDARA_ADMIN_BINARY, args);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(20000)) << args.join(' ').toStdString();
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+} // namespace
+
+TEST_F(AdminCommand, SetGetListAndDeleteKeepTypes)
+{
+    ASSERT_EQ(admin({"init"}).exitCode, 0);
+    Result r = admin({"set", "patients/p1", "age=41", "weight=71.5", "name=Meera Nair",
+                      "active=true", "seen=@2026-12-13T09:30:00Z", "tags=[1,\"a\"]", "gone=null"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = admin({"get", "patients/p1", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), R"({"active":true,"age":41,"gone":null,"id":"p1","name":"Meera Nair",)"
+                               R"("seen":"2026-12-13T09:30:00Z","tags":[1,"a"],"weight":71.5})");
+
+    admin({"set", "patients/p2", "age=41.0"});
+    admin({"set", "patients/p3", "age=\"41\""});
+    admin({"set", "patients/p4", "age=7"});
+    // Only integers compare with an integer; the double 41.0 equals 41 by value but is kept.
+    r = admin({"list", "patients", "--where", "age", ">=", "41"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.count('\n'), 2) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("p1  ") && r.out.contains("p2  age=41.0")) << r.out.toStdString();
+    r = admin({"list", "patients", "--order", "age", "--desc"});
+    EXPECT_TRUE(r.out.startsWith("p3")) << r.out.toStdString(); // text sorts after numbers
+
+    ASSERT_EQ(admin({"delete", "patients/p1"}).exitCode, 0);
+    r = admin({"get", "patients/p1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+}
+
+TEST_F(AdminCommand, BadInputGivesOneLineAndANonZeroExit)
+{
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char *mentions;
+    } cases[] = {
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"get"}, 2, "PATH"},
+        {{"get", "no-slash"}, 1, "collection/id"},
+        {{"get", "a/b/c"}, 1, "collection/id"},
+        {{"set", "patients/p1"}, 2, "field=value"},
+        {{"set", "patients/p1", "age=99999999999999999999"}, 2, "64-bit"},
+        {{"set", "patients/p1", "seen=@someday"}, 2, "timestamp"},
+        {{"list", "patients", "--where", "age", "~", "1"}, 2, "operator"},
+        {{"watch", "tomorrow"}, 2, "today"},
+        {{"import", "patients", "/nonexistent.json"}, 1, "cannot read"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = admin(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.startsWith("vendara-admin: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.section('\n', 0, 0).contains(c.mentions)) << r.err.toStdString();
+    }
+    for (const char *command : {"init", "demo", "get", "set", "add", "delete", "list", "today",
+                                "watch", "import", "export"}) {
+        const Result r = admin({command, "--help"});
+        EXPECT_EQ(r.exitCode, 0) << command;
+        EXPECT_TRUE(r.out.startsWith("Usage: vendara-admin")) << command;
+    }
+}
+
+TEST_F(AdminCommand, ExportThenImportRestoresEveryValueExactly)
+{
+    admin({"set", "catalog/x", "count=41", "ratio=41.0", "when=@2026-12-13T09:30:00.000001Z",
+           "list=[1,2.5,{\"k\":null}]", "name=\"quoted \\\"text\\\"\""});
+    const QString id = admin({"add", "catalog", "n=1"}).out.trimmed();
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{20}$").match(id).hasMatch()) << id.toStdString();
+    const Result exported = admin({"export", "catalog"});
+    ASSERT_EQ(exported.exitCode, 0);
+    QFile file(dir.filePath("catalog.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(exported.out.toUtf8());
+    file.close();
+
+    ASSERT_EQ(admin({"delete", "catalog/x"}).exitCode, 0);
+    const Result imported = admin({"import", "copy", dir.filePath("catalog.json")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const Result again = admin({"export", "copy"});
+    EXPECT_EQ(again.out, exported.out);
+    EXPECT_TRUE(again.out.contains(R"("ratio":41.0)")) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains(R"("when":{"$timestamp":"2026-12-13T09:30:00.000001Z"})"));
+}
+
+TEST_F(AdminCommand, DemoClinicShowsInTodayInTimeOrder)
+{
+    const Result demo = admin({"demo"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const Result today = admin({"today"});
+    ASSERT_EQ(today.exitCode, 0);
+    const QStringList lines = today.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size(), 10);
+    QStringList times;
+    for (const QString &line : lines) {
+        times << line.section("  ", 1, 1);
+    }
+    QStringList sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(times, sorted);
+    // Running it again replaces the demo documents instead of adding more.
+    admin({"demo"});
+    EXPECT_EQ(admin({"today"}).out.count('\n'), lines.size());
+    // The doctor identifier was generated once and kept in the configuration.
+    QFile conf(dir.filePath("vendara.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRegularExpression("doctor_id=[A-Za-z0-9]{20}").match(conf.readAll()).hasMatch());
+}
+
+TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess)
+{
+    ASSERT_EQ(admin({"demo"}).exitCode, 0);
+    QProcess watcher;
+    watcher.setProcessEnvironment(environment());
+    watcher.start(VENDARA_ADMIN_BINARY, {"watch", "today"});
+    QString out;
+    auto readSome = [&] {
+        out += QString::fromUtf8(watcher.readAllStandardOutput());
+        return false;
+    };
+    ASSERT_TRUE(vendara::test::waitUntil([&] { readSome(); return out.contains("watching"); }, 10000))
+        << out.toStdString();
+
+    ASSERT_EQ(admin({"set", "appointments/DemoAppointment00010", "appointment_status=2"}).exitCode, 0);
+    ASSERT_TRUE(vendara::test::waitUntil([&] { readSome(); return out.contains("modified DemoAppointment00010"); }, 5000))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("modified DemoAppointment00010 .*status=2")));
+
+    ASSERT_EQ(admin({"delete", "appointments/DemoAppointment00001"}).exitCode, 0);
+    ASSERT_TRUE(vendara::test::waitUntil([&] { readSome(); return out.contains("removed DemoAppointment00001"); }, 5000));
+    watcher.terminate();
+    EXPECT_TRUE(watcher.waitForFinished(5000));
+    EXPECT_EQ(watcher.exitCode(), 0);
+}
