@@ -96,6 +96,7 @@ std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const Q
     qint64 first = now.toSecsSinceEpoch() - firstWaiting * step;
     first = std::min(first, day.end.toSecsSinceEpoch() - (count - 1) * step - 60);
     first = std::max(first, day.start.toSecsSinceEpoch() + 60);
+    first -= first % 300; // on the clinic's five-minute grid
 
     std::vector<DemoDocument> documents;
     for (int i = 0; i < count; ++i) {
