@@ -41,7 +41,7 @@ std::optional<QDateTime> readDate(const DocumentSnapshot &d, const char *key)
 {
     const Value *v = d.field(QLatin1String(key));
     if (auto t = v ? v->toTimestamp() : std::nullopt) {
-        return t->toDateTime().toLocalTime();
+        return t->toDateTime(); // UTC; screens show it in the device's zone
     }
     return std::nullopt;
 }
@@ -88,7 +88,7 @@ CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document
         diagnoses.reserve(array->size());
         for (const Value &element : *array) {
             const Value::Map &map = *element.map();
-            auto id = map.find(QStringLiteral("diagnosis_id"));
+            auto id = map.find(QLatin1String("diagnosis_id"));
             diagnoses.push_back({id == map.end() ? std::nullopt : wholeNumber(&id->second),
                                  mapString(map, "diagnosis_name"), mapString(map, "region_id"),
                                  mapString(map, "region_name")});
@@ -107,7 +107,7 @@ CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document
     record->appointmentStatus = readInteger(document, "appointment_status");
     record->checkedInTime = readDate(document, "check_in_time");
     record->severity = readInteger(document, "severity");
-    if (const Value *flag = document.field(QStringLiteral("is_flagged"))) {
+    if (const Value *flag = document.field(QLatin1String("is_flagged"))) {
         record->isFlagged = flag->toBool();
     }
     record->diagnosis = std::move(diagnoses);
@@ -121,13 +121,13 @@ CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document
     record->patientAge = QString::number(readInteger(document, "patient_age").value_or(0));
     record->patientGender = readString(document, "patient_gender");
     record->patientImage = readString(document, "patient_image");
-    if (const Value *due = document.field(QStringLiteral("due_amount"))) {
+    if (const Value *due = document.field(QLatin1String("due_amount"))) {
         record->dueAmount = due->toNumber();
     }
     record->lastVisitDate = readString(document, "last_visit_date");
     record->patientAddress = readString(document, "patient_address");
     record->patientArea = readString(document, "patient_area");
-    if (const Value *reports = document.field(QStringLiteral("clinical_report"))) {
+    if (const Value *reports = document.field(QLatin1String("clinical_report"))) {
         if (const Value::Array *array = reports->array()) {
             QStringList addresses;
             bool allText = true;

@@ -19,6 +19,16 @@ const Value *DocumentSnapshot::field(const QString &name) const
     return it == map->end() ? nullptr : &it->second;
 }
 
+const Value *DocumentSnapshot::field(QLatin1String name) const
+{
+    const Value::Map *map = m_data.map();
+    if (!map) {
+        return nullptr;
+    }
+    auto it = map->find(name);
+    return it == map->end() ? nullptr : &it->second;
+}
+
 bool Query::matches(const DocumentSnapshot &document) const
 {
     if (!document.exists()) {

@@ -37,6 +37,7 @@ public:
 
     // The value of a top-level field, or nullptr when the field is absent.
     const Value *field(const QString &name) const;
+    const Value *field(QLatin1String name) const;
 
     bool operator==(const DocumentSnapshot &) const = default;
 

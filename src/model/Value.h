@@ -34,7 +34,8 @@ class Value {
 public:
     enum class Type { Null, Boolean, Integer, Double, Timestamp, String, Bytes, Array, Map };
     using Array = std::vector<Value>;
-    using Map = std::map<QString, Value>;
+    // std::less<> lets fields be found by a QLatin1String without building a QString.
+    using Map = std::map<QString, Value, std::less<>>;
 
     Value() = default;
     Value(std::nullptr_t) {}

@@ -1,6 +1,12 @@
 #include "ValueCodec.h"
 
-#include <QCborStreamReader>
+#include <QtCore/qfloat16.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <QCborStreamWriter>
 
 namespace vendara::ValueCodec {
@@ -41,142 +47,186 @@ void write(QCborStreamWriter &out, const Value &value)
     }
 }
 
-std::optional<QString> readString(QCborStreamReader &in)
-{
-    QString text;
-    auto chunk = in.readString();
-    while (chunk.status == QCborStreamReader::Ok) {
-        text += chunk.data;
-        chunk = in.readString();
+// A reader for exactly what write() produces (definite lengths only). Qt's stream reader
+// copies every string chunk by chunk, which made decoding a day of appointments slow.
+class Reader {
+public:
+    Reader(const QByteArray &bytes)
+        : m_p(reinterpret_cast<const uchar *>(bytes.constData()))
+        , m_end(m_p + bytes.size())
+    {
     }
-    if (chunk.status == QCborStreamReader::Error) {
-        return std::nullopt;
-    }
-    return text;
-}
 
-std::optional<QByteArray> readBytes(QCborStreamReader &in)
-{
-    QByteArray bytes;
-    auto chunk = in.readByteArray();
-    while (chunk.status == QCborStreamReader::Ok) {
-        bytes += chunk.data;
-        chunk = in.readByteArray();
-    }
-    if (chunk.status == QCborStreamReader::Error) {
-        return std::nullopt;
-    }
-    return bytes;
-}
+    bool atEnd() const { return m_p == m_end; }
 
-std::optional<Value> read(QCborStreamReader &in, int depth)
-{
-    if (depth > 64) {
+    std::optional<Value> value(int depth)
+    {
+        int major;
+        quint64 arg;
+        uchar info;
+        if (depth > 64 || !head(major, arg, info)) {
+            return std::nullopt;
+        }
+        switch (major) {
+        case 0:
+            if (arg > quint64(std::numeric_limits<qint64>::max())) {
+                return std::nullopt;
+            }
+            return Value(qint64(arg));
+        case 1:
+            if (arg > quint64(std::numeric_limits<qint64>::max())) {
+                return std::nullopt;
+            }
+            return Value(qint64(-1) - qint64(arg));
+        case 2: {
+            if (!has(arg)) {
+                return std::nullopt;
+            }
+            const QByteArray bytes(reinterpret_cast<const char *>(m_p), qsizetype(arg));
+            m_p += arg;
+            return Value::bytes(bytes);
+        }
+        case 3: {
+            auto text = string(arg);
+            if (!text) {
+                return std::nullopt;
+            }
+            return Value(*text);
+        }
+        case 4: {
+            Value::Array elements;
+            elements.reserve(size_t(std::min<quint64>(arg, 1024)));
+            for (quint64 i = 0; i < arg; ++i) {
+                auto element = value(depth + 1);
+                if (!element) {
+                    return std::nullopt;
+                }
+                elements.push_back(std::move(*element));
+            }
+            return Value(std::move(elements));
+        }
+        case 5: {
+            Value::Map entries;
+            for (quint64 i = 0; i < arg; ++i) {
+                int keyMajor;
+                quint64 keyLength;
+                uchar keyInfo;
+                if (!head(keyMajor, keyLength, keyInfo) || keyMajor != 3) {
+                    return std::nullopt;
+                }
+                auto key = internedKey(keyLength);
+                if (!key) {
+                    return std::nullopt;
+                }
+                auto element = value(depth + 1);
+                if (!element) {
+                    return std::nullopt;
+                }
+                entries.insert_or_assign(entries.end(), std::move(*key), std::move(*element));
+            }
+            return Value(std::move(entries));
+        }
+        case 6: {
+            if (arg != quint64(TimestampTag)) {
+                return std::nullopt;
+            }
+            auto micros = value(depth + 1);
+            if (!micros || !micros->toInteger()) {
+                return std::nullopt;
+            }
+            return Value(Timestamp{*micros->toInteger()});
+        }
+        case 7:
+            switch (info) {
+            case 20: return Value(false);
+            case 21: return Value(true);
+            case 22: return Value();
+            case 25: {
+                const quint16 bits = quint16(arg);
+                qfloat16 half;
+                std::memcpy(static_cast<void *>(&half), &bits, sizeof half);
+                return Value(double(float(half)));
+            }
+            case 26: {
+                const quint32 bits = quint32(arg);
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                return Value(double(f));
+            }
+            case 27: {
+                double d;
+                std::memcpy(&d, &arg, sizeof d);
+                return Value(d);
+            }
+            default: return std::nullopt;
+            }
+        }
         return std::nullopt;
     }
-    switch (in.type()) {
-    case QCborStreamReader::UnsignedInteger: {
-        const quint64 u = quint64(in.toUnsignedInteger());
-        in.next();
-        if (u > quint64(std::numeric_limits<qint64>::max())) {
+
+private:
+    const uchar *m_p;
+    const uchar *m_end;
+
+    bool has(quint64 n) const { return quint64(m_end - m_p) >= n; }
+
+    bool head(int &major, quint64 &arg, uchar &info)
+    {
+        if (!has(1)) {
+            return false;
+        }
+        const uchar initial = *m_p++;
+        major = initial >> 5;
+        info = initial & 0x1f;
+        if (info < 24) {
+            arg = info;
+            return true;
+        }
+        const int size = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : info == 27 ? 8 : 0;
+        if (size == 0 || !has(quint64(size))) {
+            return false; // indefinite lengths and reserved values are not ours
+        }
+        arg = 0;
+        for (int i = 0; i < size; ++i) {
+            arg = (arg << 8) | *m_p++;
+        }
+        return true;
+    }
+
+    std::optional<QString> string(quint64 length)
+    {
+        if (!has(length)) {
             return std::nullopt;
         }
-        return Value(qint64(u));
+        QString text = QString::fromUtf8(reinterpret_cast<const char *>(m_p), qsizetype(length));
+        m_p += length;
+        return text;
     }
-    case QCborStreamReader::NegativeInteger: {
-        const qint64 i = qint64(in.toInteger());
-        in.next();
-        return Value(i);
-    }
-    case QCborStreamReader::Float16:
-        return [&] { const double d = double(in.toFloat16()); in.next(); return Value(d); }();
-    case QCborStreamReader::Float:
-        return [&] { const double d = double(in.toFloat()); in.next(); return Value(d); }();
-    case QCborStreamReader::Double:
-        return [&] { const double d = in.toDouble(); in.next(); return Value(d); }();
-    case QCborStreamReader::SimpleType: {
-        const auto simple = in.toSimpleType();
-        in.next();
-        if (simple == QCborSimpleType::False) {
-            return Value(false);
-        }
-        if (simple == QCborSimpleType::True) {
-            return Value(true);
-        }
-        if (simple == QCborSimpleType::Null) {
-            return Value();
-        }
-        return std::nullopt;
-    }
-    case QCborStreamReader::String: {
-        auto text = readString(in);
-        if (!text) {
+
+    // Field names repeat in every document: share one QString per name.
+    std::optional<QString> internedKey(quint64 length)
+    {
+        if (!has(length)) {
             return std::nullopt;
         }
-        return Value(*text);
-    }
-    case QCborStreamReader::ByteArray: {
-        auto bytes = readBytes(in);
-        if (!bytes) {
-            return std::nullopt;
-        }
-        return Value::bytes(*bytes);
-    }
-    case QCborStreamReader::Tag: {
-        const QCborTag tag = in.toTag();
-        in.next();
-        if (tag != TimestampTag || !in.isInteger()) {
-            return std::nullopt;
-        }
-        auto micros = read(in, depth + 1);
-        if (!micros || !micros->toInteger()) {
-            return std::nullopt;
-        }
-        return Value(Timestamp{*micros->toInteger()});
-    }
-    case QCborStreamReader::Array: {
-        Value::Array elements;
-        if (in.isLengthKnown()) {
-            elements.reserve(size_t(in.length()));
-        }
-        in.enterContainer();
-        while (in.lastError() == QCborError::NoError && in.hasNext()) {
-            auto element = read(in, depth + 1);
-            if (!element) {
-                return std::nullopt;
+        const std::string_view bytes(reinterpret_cast<const char *>(m_p), size_t(length));
+        thread_local std::unordered_map<std::string, QString, KeyHash, std::equal_to<>> keys;
+        auto it = keys.find(bytes);
+        if (it == keys.end()) {
+            if (keys.size() > 4096) {
+                keys.clear();
             }
-            elements.push_back(std::move(*element));
+            it = keys.emplace(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).first;
         }
-        if (in.lastError() != QCborError::NoError || !in.leaveContainer()) {
-            return std::nullopt;
-        }
-        return Value(std::move(elements));
+        m_p += length;
+        return it->second;
     }
-    case QCborStreamReader::Map: {
-        Value::Map entries;
-        in.enterContainer();
-        while (in.lastError() == QCborError::NoError && in.hasNext()) {
-            if (!in.isString()) {
-                return std::nullopt;
-            }
-            auto key = readString(in);
-            if (!key) {
-                return std::nullopt;
-            }
-            auto element = read(in, depth + 1);
-            if (!element) {
-                return std::nullopt;
-            }
-            entries.insert_or_assign(std::move(*key), std::move(*element));
-        }
-        if (in.lastError() != QCborError::NoError || !in.leaveContainer()) {
-            return std::nullopt;
-        }
-        return Value(std::move(entries));
-    }
-    default: return std::nullopt;
-    }
-}
+
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+};
 
 } // namespace
 
@@ -203,9 +253,9 @@ QByteArray encodeMap(const Value::Map &map)
 
 std::optional<Value> decode(const QByteArray &bytes)
 {
-    QCborStreamReader in(bytes);
-    auto value = read(in, 0);
-    if (!value || in.lastError() != QCborError::NoError || in.currentOffset() != bytes.size()) {
+    Reader reader(bytes);
+    auto value = reader.value(0);
+    if (!value || !reader.atEnd()) {
         return std::nullopt;
     }
     return value;

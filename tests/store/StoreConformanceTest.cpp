@@ -452,7 +452,9 @@ TEST_P(StoreConformance, BadPathsAreRefusedAndWriteNothing)
     EXPECT_TRUE(badField.error);
 
     Recorder recorder;
-    store->listen(&recorder, Query{Query::Kind::Collection, "a/b"}, recorder.callback());
+    Query badCollection;
+    badCollection.collection = "a/b";
+    store->listen(&recorder, badCollection, recorder.callback());
     EXPECT_TRUE(waitUntil([&] { return !recorder.errors.empty(); }));
     EXPECT_TRUE(read(store->collectionQuery(store->collection("appointments"))).documents.empty());
 }
