@@ -67,8 +67,9 @@ int main(int argc, char **argv)
     }
     std::sort(samples.begin(), samples.end());
     auto at = [&](double q) { return samples[size_t(q * double(samples.size() - 1))]; };
-    std::printf("sqlite write-to-callback, one process, %zu updates, 1000 in today's range: "
-                "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                samples.size(), at(0.5), at(0.99), samples.back());
+    std::printf("sqlite write to listener callback, one process (median, %zu updates)|%.3f ms|under "
+                "1 ms\n",
+                samples.size(), at(0.5));
+    std::printf("sqlite write to listener callback, one process (p99)|%.3f ms|\n", at(0.99));
     return 0;
 }
