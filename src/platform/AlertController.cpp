@@ -1,0 +1,105 @@
+#include "AlertController.h"
+
+#include "Theme.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vendara {
+
+namespace {
+constexpr int Width = 300;
+}
+
+AlertController::AlertController(const QString &title, const QString &message, QWidget *parent)
+    : ViewController(parent)
+    , m_message(message)
+{
+    setTitle(title);
+    setModalPresentationStyle(ModalPresentationStyle::Alert);
+}
+
+void AlertController::addAction(AlertAction action)
+{
+    m_actions.append(std::move(action));
+}
+
+QSize AlertController::sizeHint() const
+{
+    const int height = layout() ? layout()->heightForWidth(Width) : 150;
+    return {Width, qMax(height, layout() ? layout()->minimumSize().height() : 0)};
+}
+
+void AlertController::viewDidLoad()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *text = new QVBoxLayout;
+    text->setContentsMargins(20, 20, 20, 18);
+    text->setSpacing(6);
+    auto *titleLabel = new QLabel(title(), this);
+    titleLabel->setObjectName(QStringLiteral("alertTitle"));
+    titleLabel->setFont(Theme::font(17, QFont::DemiBold));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    text->addWidget(titleLabel);
+    if (!m_message.isEmpty()) {
+        auto *messageLabel = new QLabel(m_message, this);
+        messageLabel->setObjectName(QStringLiteral("alertMessage"));
+        messageLabel->setFont(Theme::font(14));
+        messageLabel->setAlignment(Qt::AlignCenter);
+        messageLabel->setWordWrap(true);
+        messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+        text->addWidget(messageLabel);
+    }
+    column->addLayout(text);
+
+    if (m_actions.isEmpty()) {
+        m_actions.append({tr("OK"), AlertAction::Style::Cancel, {}});
+    }
+    // Two buttons side by side, more stacked, as tablets lay them out.
+    const bool sideBySide = m_actions.size() == 2;
+    auto *buttons = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout)
+                               : static_cast<QBoxLayout *>(new QVBoxLayout);
+    buttons->setSpacing(0);
+    for (int i = 0; i < m_actions.size(); ++i) {
+        const AlertAction &action = m_actions[i];
+        auto *button = new QPushButton(action.title, this);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(46);
+        const QColor color =
+            action.style == AlertAction::Style::Destructive ? Theme::destructive() : Theme::tint();
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; %2 color: %3; "
+                           "font-size: 17px; %4 background: transparent; }"
+                           "QPushButton:pressed { background: %5; }")
+                .arg(Theme::separator().name(),
+                     sideBySide && i == 0 ? QStringLiteral("border-right: 1px solid %1;")
+                                                .arg(Theme::separator().name())
+                                          : QString(),
+                     color.name(),
+                     action.style == AlertAction::Style::Cancel ? QStringLiteral("font-weight: 600;")
+                                                                : QString(),
+                     Theme::selection().name()));
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            std::function<void()> handler = m_actions[i].handler;
+            dismiss(true, handler);
+        });
+        m_buttons.append(button);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+}
+
+void AlertController::show(ViewController *presenter, const QString &title, const QString &message)
+{
+    auto *alert = new AlertController(title, message);
+    alert->addAction({tr("OK"), AlertAction::Style::Cancel, {}});
+    presenter->present(alert, true);
+}
+
+} // namespace vendara

@@ -1,0 +1,72 @@
+#include "DateFormatter.h"
+
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+namespace vendara {
+
+struct DateFormatter::Impl {
+    std::unique_ptr<icu::SimpleDateFormat> format;
+};
+
+namespace {
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+} // namespace
+
+DateFormatter::DateFormatter(const QString &pattern, const QString &locale, const QString &timeZone)
+{
+    const icu::Locale icuLocale = locale.isEmpty() ? icu::Locale::getDefault()
+                                                   : icu::Locale(locale.toUtf8().constData());
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocale, status);
+    if (U_FAILURE(status)) {
+        return;
+    }
+    icu::TimeZone *zone = timeZone.isEmpty() ? icu::TimeZone::createDefault()
+                                             : icu::TimeZone::createTimeZone(toIcu(timeZone));
+    auto *calendar = new icu::GregorianCalendar(zone, icuLocale, status);
+    if (U_FAILURE(status)) {
+        delete calendar;
+        return;
+    }
+    calendar->setFirstDayOfWeek(UCAL_MONDAY);
+    calendar->setMinimalDaysInFirstWeek(4);
+    format->adoptCalendar(calendar);
+    m_impl = std::make_unique<Impl>(Impl{std::move(format)});
+}
+
+DateFormatter::~DateFormatter() = default;
+
+QString DateFormatter::string(const QDateTime &dateTime) const
+{
+    if (!m_impl || !dateTime.isValid()) {
+        return {};
+    }
+    icu::UnicodeString out;
+    m_impl->format->format(UDate(dateTime.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
+}
+
+QDateTime DateFormatter::date(const QString &text) const
+{
+    if (!m_impl) {
+        return {};
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate parsed = m_impl->format->parse(toIcu(text), status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return QDateTime::fromMSecsSinceEpoch(qint64(parsed), Qt::UTC);
+}
+
+} // namespace vendara

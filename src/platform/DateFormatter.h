@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace vendara {
+
+// Dates as text with ICU, from Unicode patterns ("dd/MM/yyyy", "dd, EEEE", "LLLL",
+// "hh:mm a"). The calendar is ISO 8601: weeks start on Monday, the first week of a year is
+// the first with four days.
+class DateFormatter {
+public:
+    // `locale` is an ICU locale id ("en_IN"); empty means the device locale. `timeZone` is an
+    // IANA id; empty means the device time zone.
+    explicit DateFormatter(const QString &pattern, const QString &locale = {},
+                           const QString &timeZone = {});
+    ~DateFormatter();
+    DateFormatter(const DateFormatter &) = delete;
+    DateFormatter &operator=(const DateFormatter &) = delete;
+
+    bool isValid() const { return m_impl != nullptr; }
+    QString string(const QDateTime &dateTime) const;
+    // The instant the text names, or an invalid QDateTime when it does not fit the pattern.
+    QDateTime date(const QString &text) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace vendara

@@ -1,0 +1,61 @@
+#include "NumberFormatter.h"
+
+#include <unicode/numfmt.h>
+
+#include <memory>
+
+namespace vendara::NumberFormatter {
+
+namespace {
+icu::Locale icuLocale(const QString &locale)
+{
+    return locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
+}
+
+QString format(icu::NumberFormat *formatter, double value)
+{
+    icu::UnicodeString out;
+    formatter->format(value, out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+} // namespace
+
+QString currency(double amount, const QString &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> formatter(
+        icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return format(formatter.get(), amount);
+}
+
+QString currency(double amount, const QString &currencyCode, const QString &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> formatter(
+        icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    formatter->setCurrency(reinterpret_cast<const char16_t *>(currencyCode.utf16()), status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return format(formatter.get(), amount);
+}
+
+QString decimal(double value, int maxFractionDigits, const QString &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> formatter(
+        icu::NumberFormat::createInstance(icuLocale(locale), status));
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    formatter->setMaximumFractionDigits(maxFractionDigits);
+    return format(formatter.get(), value);
+}
+
+} // namespace vendara::NumberFormatter

@@ -1,0 +1,588 @@
+#include "TableView.h"
+
+#include "Assets.h"
+#include "MainQueue.h"
+#include "Theme.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScroller>
+#include <QVariantAnimation>
+
+namespace vendara {
+
+namespace {
+constexpr int GroupRadius = 12;
+constexpr int HeaderHeight = 44;
+constexpr int GroupGap = 24;
+constexpr int SwipeSlop = 10;
+constexpr int ActionMinWidth = 84;
+} // namespace
+
+// One row: the cell, its separator, and the swipe action buttons behind it.
+class TableRow : public QWidget {
+public:
+    TableRow(TableView *table, QWidget *parent, IndexPath indexPath, QWidget *cell)
+        : QWidget(parent), m_table(table), m_indexPath(indexPath), m_cell(cell)
+    {
+        m_actions = new QWidget(this);
+        m_actions->hide();
+        cell->setParent(this);
+        cell->show();
+        m_slide.setDuration(220);
+        m_slide.setEasingCurve(QEasingCurve::OutCubic);
+        connect(&m_slide, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { setOffset(value.toInt()); });
+    }
+
+    IndexPath indexPath() const { return m_indexPath; }
+    QWidget *cell() const { return m_cell; }
+    void setShowsSeparator(bool shows) { m_separator = shows; update(); }
+    void setBackground(const QColor &color) { m_background = color; update(); }
+    QList<QPushButton *> actionButtons() const { return m_buttons; }
+    bool isOpen() const { return m_offset != 0; }
+
+    bool open(TableView::Edge edge, bool animated)
+    {
+        if (!prepareActions(edge)) {
+            return false;
+        }
+        const int target = edge == TableView::Edge::Trailing ? -actionsWidth() : actionsWidth();
+        slideTo(target, animated);
+        m_table->rowOpened(this);
+        return true;
+    }
+
+    void close(bool animated) { slideTo(0, animated); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_cell->setGeometry(m_offset, 0, width(), height());
+        layoutActions();
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor background = m_background;
+        if (m_highlighted) {
+            background = Theme::selection();
+        }
+        if (background.alpha() > 0) {
+            painter.fillRect(QRect(m_offset, 0, width(), height()), background);
+        }
+        if (m_separator) {
+            painter.fillRect(QRect(16 + qMax(0, m_offset), height() - 1, width(), 1),
+                             Theme::separator());
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        m_pressPos = event->position().toPoint();
+        m_pressOffset = m_offset;
+        m_tracking = true;
+        m_swiping = false;
+        m_highlighted = true;
+        update();
+        if (m_table->m_openRow && m_table->m_openRow != this) {
+            m_table->hideSwipeActions();
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_tracking) {
+            return;
+        }
+        const QPoint delta = event->position().toPoint() - m_pressPos;
+        if (!m_swiping) {
+            if (qAbs(delta.x()) < SwipeSlop || qAbs(delta.x()) < qAbs(delta.y())) {
+                if (qAbs(delta.y()) >= SwipeSlop) {
+                    m_highlighted = false;
+                    update();
+                }
+                return;
+            }
+            const int target = m_pressOffset + delta.x();
+            const TableView::Edge edge =
+                target < 0 ? TableView::Edge::Trailing : TableView::Edge::Leading;
+            if (m_pressOffset == 0 && !prepareActions(edge)) {
+                m_tracking = false;
+                m_highlighted = false;
+                update();
+                return;
+            }
+            m_swiping = true;
+            m_highlighted = false;
+        }
+        int offset = m_pressOffset + delta.x();
+        // Only the side that was opened can be pulled.
+        offset = m_edge == TableView::Edge::Trailing ? qMin(0, offset) : qMax(0, offset);
+        if (!m_configuration.performsFirstActionWithFullSwipe) {
+            offset = qBound(-actionsWidth(), offset, actionsWidth());
+        }
+        setOffset(offset);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_tracking) {
+            return;
+        }
+        m_tracking = false;
+        const bool wasSwiping = m_swiping;
+        m_swiping = false;
+        m_highlighted = false;
+        update();
+        if (!wasSwiping) {
+            if (m_offset != 0) {
+                close(true);
+                return;
+            }
+            if (rect().contains(event->position().toPoint())) {
+                highlightBriefly();
+                m_table->selectRow(m_indexPath);
+            }
+            return;
+        }
+        if (m_configuration.performsFirstActionWithFullSwipe && !m_configuration.actions.isEmpty() &&
+            qAbs(m_offset) > width() * 0.6) {
+            perform(0);
+            return;
+        }
+        if (qAbs(m_offset) > actionsWidth() / 2) {
+            open(m_edge, true);
+        } else {
+            close(true);
+        }
+    }
+
+private:
+    int actionsWidth() const
+    {
+        int total = 0;
+        for (QPushButton *button : m_buttons) {
+            total += button->width();
+        }
+        return total;
+    }
+
+    bool prepareActions(TableView::Edge edge)
+    {
+        std::optional<SwipeActionsConfiguration> configuration =
+            m_table->swipeActions(m_indexPath, edge);
+        if (!configuration || configuration->actions.isEmpty()) {
+            return false;
+        }
+        qDeleteAll(m_buttons);
+        m_buttons.clear();
+        m_edge = edge;
+        m_configuration = *configuration;
+        for (int i = 0; i < m_configuration.actions.size(); ++i) {
+            const ContextualAction &action = m_configuration.actions[i];
+            auto *button = new QPushButton(m_actions);
+            button->setText(action.title);
+            if (!action.imageName.isEmpty()) {
+                if (auto image = Assets::image(action.imageName)) {
+                    button->setIcon(image->icon());
+                    button->setIconSize(QSize(24, 24));
+                }
+            }
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                               "font-size: 15px; font-weight: 600; padding: 0 14px; }")
+                    .arg(action.effectiveBackgroundColor().name()));
+            button->setFixedWidth(qMax(ActionMinWidth, button->sizeHint().width()));
+            connect(button, &QPushButton::clicked, this, [this, i] { perform(i); });
+            m_buttons.append(button);
+        }
+        m_actions->show();
+        layoutActions();
+        return true;
+    }
+
+    void layoutActions()
+    {
+        // First action nearest the edge the row was pulled from.
+        const int total = actionsWidth();
+        m_actions->setGeometry(m_edge == TableView::Edge::Trailing ? width() - total : 0, 0,
+                               total, height());
+        int x = m_edge == TableView::Edge::Trailing ? total : 0;
+        for (QPushButton *button : m_buttons) {
+            if (m_edge == TableView::Edge::Trailing) {
+                x -= button->width();
+                button->setGeometry(x, 0, button->width(), height());
+            } else {
+                button->setGeometry(total - x - button->width(), 0, button->width(), height());
+                x += button->width();
+            }
+        }
+    }
+
+    void perform(int index)
+    {
+        if (index >= m_configuration.actions.size()) {
+            return;
+        }
+        const ContextualAction action = m_configuration.actions[index];
+        QWidget *source = index < m_buttons.size() ? static_cast<QWidget *>(m_buttons[index]) : this;
+        QPointer<TableRow> self = this;
+        auto completion = [self](bool) {
+            if (self) {
+                self->close(true);
+            }
+        };
+        if (action.handler) {
+            action.handler(action, source, completion);
+        } else {
+            completion(false);
+        }
+    }
+
+    void slideTo(int target, bool animated)
+    {
+        m_slide.stop();
+        if (!animated) {
+            setOffset(target);
+            return;
+        }
+        m_slide.setStartValue(m_offset);
+        m_slide.setEndValue(target);
+        m_slide.start();
+    }
+
+    void setOffset(int offset)
+    {
+        m_offset = offset;
+        m_cell->move(offset, 0);
+        m_actions->setVisible(offset != 0 || m_slide.state() == QAbstractAnimation::Running);
+        if (offset == 0 && m_slide.state() != QAbstractAnimation::Running) {
+            m_actions->hide();
+        }
+        update();
+    }
+
+    void highlightBriefly()
+    {
+        m_highlighted = true;
+        update();
+        QPointer<TableRow> self = this;
+        MainQueue::after(150, [self] {
+            if (self) {
+                self->m_highlighted = false;
+                self->update();
+            }
+        });
+    }
+
+    TableView *m_table;
+    IndexPath m_indexPath;
+    QWidget *m_cell;
+    QWidget *m_actions;
+    QList<QPushButton *> m_buttons;
+    SwipeActionsConfiguration m_configuration;
+    TableView::Edge m_edge = TableView::Edge::Trailing;
+    QVariantAnimation m_slide;
+    QColor m_background = Qt::white;
+    QPoint m_pressPos;
+    int m_pressOffset = 0;
+    int m_offset = 0;
+    bool m_tracking = false;
+    bool m_swiping = false;
+    bool m_highlighted = false;
+    bool m_separator = true;
+};
+
+namespace {
+// The scrolled content: it paints the rounded groups of an inset-grouped table.
+class TableContent : public QWidget {
+public:
+    explicit TableContent(QWidget *parent) : QWidget(parent) {}
+    QList<QRect> groups;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (groups.isEmpty()) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        for (const QRect &group : groups) {
+            painter.drawRoundedRect(group, GroupRadius, GroupRadius);
+        }
+    }
+};
+} // namespace
+
+TableView::TableView(Style style, QWidget *parent)
+    : QScrollArea(parent)
+    , m_style(style)
+    , m_content(new TableContent(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setWidget(m_content);
+    viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    // Grouped rows lie on the group's rounded white card.
+    m_rowBackground = style == Style::InsetGrouped ? QColor(Qt::transparent) : QColor(Qt::white);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, style == Style::InsetGrouped ? Theme::groupedBackground()
+                                                                  : QColor(Qt::white));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    // Touch screens scroll the list with momentum.
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+}
+
+int TableView::numberOfRows(int section) const
+{
+    return section >= 0 && section < m_sections.size() ? m_sections[section].rows.size() : 0;
+}
+
+void TableView::reloadData()
+{
+    hideSwipeActions();
+    for (Section &section : m_sections) {
+        delete section.headerLabel;
+        qDeleteAll(section.rows);
+    }
+    m_sections.clear();
+    if (!m_dataSource) {
+        layoutRows();
+        return;
+    }
+    const int sections = m_dataSource->numberOfSections();
+    for (int s = 0; s < sections; ++s) {
+        Section section;
+        section.header = m_dataSource->titleForHeader(s);
+        if (!section.header.isEmpty()) {
+            auto *label = new QLabel(section.header.toUpper(), m_content);
+            label->setFont(Theme::font(13));
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+            label->show();
+            section.headerLabel = label;
+        }
+        const int rows = m_dataSource->numberOfRows(s);
+        for (int r = 0; r < rows; ++r) {
+            const IndexPath indexPath{s, r};
+            QWidget *cell = m_dataSource->cellForRow(indexPath);
+            if (!cell) {
+                cell = new QWidget;
+            }
+            auto *row = new TableRow(this, m_content, indexPath, cell);
+            row->setBackground(m_rowBackground);
+            row->setShowsSeparator(m_separators && r < rows - 1);
+            row->show();
+            section.rows.append(row);
+        }
+        m_sections.append(section);
+    }
+    layoutRows();
+}
+
+void TableView::layoutRows()
+{
+    const int width = viewport()->width();
+    const bool grouped = m_style == Style::InsetGrouped;
+    const int margin = grouped ? qMax(20, (width - 760) / 2) : 0;
+    int y = 0;
+    if (m_header) {
+        const int h = m_header->sizeHint().height();
+        m_header->setGeometry(0, 0, width, h);
+        y += h;
+    }
+    auto *content = static_cast<TableContent *>(m_content);
+    content->groups.clear();
+    for (int s = 0; s < m_sections.size(); ++s) {
+        Section &section = m_sections[s];
+        if (grouped) {
+            y += section.headerLabel ? 0 : GroupGap;
+        }
+        if (section.headerLabel) {
+            section.headerLabel->setGeometry(margin + 16, y, width - 2 * margin - 32,
+                                             HeaderHeight - 8);
+            y += HeaderHeight;
+        }
+        const int top = y;
+        for (TableRow *row : section.rows) {
+            const qreal height = m_dataSource ? m_dataSource->heightForRow(row->indexPath()) : 44;
+            const int h = qMax(0, qRound(height));
+            row->setGeometry(margin, y, width - 2 * margin, h);
+            y += h;
+        }
+        if (grouped && y > top) {
+            content->groups.append(QRect(margin, top, width - 2 * margin, y - top));
+        }
+    }
+    if (grouped) {
+        y += GroupGap;
+    }
+    if (m_footer) {
+        const int h = m_footer->sizeHint().height();
+        m_footer->setGeometry(0, y, width, qMax(0, h));
+        y += qMax(0, h);
+    }
+    m_content->resize(width, qMax(y, 1));
+    if (m_background) {
+        m_background->setGeometry(viewport()->geometry());
+        m_background->lower();
+    }
+}
+
+QWidget *TableView::cellForRow(const IndexPath &indexPath) const
+{
+    if (indexPath.section < 0 || indexPath.section >= m_sections.size()) {
+        return nullptr;
+    }
+    const auto &rows = m_sections[indexPath.section].rows;
+    return indexPath.row >= 0 && indexPath.row < rows.size() ? rows[indexPath.row]->cell()
+                                                             : nullptr;
+}
+
+QRect TableView::rectForRow(const IndexPath &indexPath) const
+{
+    QWidget *cell = cellForRow(indexPath);
+    return cell ? cell->parentWidget()->geometry() : QRect();
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const
+{
+    for (const Section &section : m_sections) {
+        for (TableRow *row : section.rows) {
+            if (row->cell() == cell) {
+                return row->indexPath();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void TableView::setBackgroundView(QWidget *view)
+{
+    delete m_background;
+    m_background = view;
+    if (view) {
+        view->setParent(this);
+        view->show();
+    }
+    layoutRows();
+}
+
+void TableView::setTableHeaderView(QWidget *view)
+{
+    delete m_header;
+    m_header = view;
+    if (view) {
+        view->setParent(m_content);
+        view->show();
+    }
+    layoutRows();
+}
+
+void TableView::setTableFooterView(QWidget *view)
+{
+    delete m_footer;
+    m_footer = view;
+    if (view) {
+        view->setParent(m_content);
+        view->show();
+    }
+    layoutRows();
+}
+
+void TableView::setRowBackground(const QColor &color)
+{
+    m_rowBackground = color;
+    for (Section &section : m_sections) {
+        for (TableRow *row : section.rows) {
+            row->setBackground(color);
+        }
+    }
+}
+
+void TableView::setSeparatorsVisible(bool visible)
+{
+    m_separators = visible;
+    for (Section &section : m_sections) {
+        for (int r = 0; r < section.rows.size(); ++r) {
+            section.rows[r]->setShowsSeparator(visible && r < section.rows.size() - 1);
+        }
+    }
+}
+
+void TableView::selectRow(const IndexPath &indexPath)
+{
+    if (m_delegate && cellForRow(indexPath)) {
+        m_delegate->didSelectRow(indexPath);
+    }
+}
+
+std::optional<SwipeActionsConfiguration> TableView::swipeActions(const IndexPath &indexPath,
+                                                                 Edge edge)
+{
+    if (!m_delegate) {
+        return std::nullopt;
+    }
+    return edge == Edge::Leading ? m_delegate->leadingSwipeActions(indexPath)
+                                 : m_delegate->trailingSwipeActions(indexPath);
+}
+
+void TableView::rowOpened(TableRow *row)
+{
+    if (m_openRow && m_openRow != row) {
+        m_openRow->close(true);
+    }
+    m_openRow = row;
+}
+
+bool TableView::showSwipeActions(const IndexPath &indexPath, Edge edge)
+{
+    QWidget *cell = cellForRow(indexPath);
+    if (!cell) {
+        return false;
+    }
+    return static_cast<TableRow *>(cell->parentWidget())->open(edge, false);
+}
+
+void TableView::hideSwipeActions()
+{
+    if (m_openRow) {
+        m_openRow->close(true);
+    }
+    m_openRow = nullptr;
+}
+
+QList<QPushButton *> TableView::swipeActionButtons() const
+{
+    return m_openRow ? m_openRow->actionButtons() : QList<QPushButton *>();
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutRows();
+}
+
+void TableView::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (m_openRow) {
+        hideSwipeActions();
+    }
+}
+
+} // namespace vendara

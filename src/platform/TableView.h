@@ -1,0 +1,117 @@
+#pragma once
+
+#include "SwipeActions.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <optional>
+
+class QPushButton;
+
+namespace vendara {
+
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+    bool operator==(const IndexPath &) const = default;
+};
+
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSections() { return 1; }
+    virtual int numberOfRows(int section) = 0;
+    // A new widget for the row; the table owns it.
+    virtual QWidget *cellForRow(const IndexPath &indexPath) = 0;
+    virtual qreal heightForRow(const IndexPath &) { return 44; }
+    virtual QString titleForHeader(int) { return {}; }
+};
+
+class TableViewDelegate {
+public:
+    virtual ~TableViewDelegate() = default;
+    virtual void didSelectRow(const IndexPath &) {}
+    virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<SwipeActionsConfiguration> trailingSwipeActions(const IndexPath &)
+    {
+        return std::nullopt;
+    }
+};
+
+class TableRow;
+
+// A list of rows in sections, scrolled by touch with kinetic scrolling. Rows are selected by a
+// tap and can reveal swipe actions on either side.
+class TableView : public QScrollArea {
+    Q_OBJECT
+public:
+    enum class Style { Plain, InsetGrouped };
+    enum class Edge { Leading, Trailing };
+
+    explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
+
+    Style style() const { return m_style; }
+    void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
+    void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
+
+    void reloadData();
+    int numberOfSections() const { return m_sections.size(); }
+    int numberOfRows(int section) const;
+    // The row's widget, or nullptr.
+    QWidget *cellForRow(const IndexPath &indexPath) const;
+    // The row's rectangle in the table's content.
+    QRect rectForRow(const IndexPath &indexPath) const;
+    std::optional<IndexPath> indexPathForCell(const QWidget *cell) const;
+
+    // Shown behind the rows and not scrolled; owned by the table.
+    void setBackgroundView(QWidget *view);
+    QWidget *backgroundView() const { return m_background; }
+    void setTableHeaderView(QWidget *view);
+    void setTableFooterView(QWidget *view);
+    QWidget *tableFooterView() const { return m_footer; }
+    void setRowBackground(const QColor &color);
+    void setSeparatorsVisible(bool visible);
+
+    // What a tap on the row does: the delegate's didSelectRow.
+    void selectRow(const IndexPath &indexPath);
+
+    // Swipe actions, as a swipe on the row would reveal them.
+    bool showSwipeActions(const IndexPath &indexPath, Edge edge);
+    void hideSwipeActions();
+    QList<QPushButton *> swipeActionButtons() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class TableRow;
+    void layoutRows();
+    std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
+    void rowOpened(TableRow *row);
+
+    struct Section {
+        QString header;
+        QWidget *headerLabel = nullptr;
+        QList<TableRow *> rows;
+    };
+
+    Style m_style;
+    TableViewDataSource *m_dataSource = nullptr;
+    TableViewDelegate *m_delegate = nullptr;
+    QWidget *m_content;
+    QPointer<QWidget> m_background;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_footer;
+    QList<Section> m_sections;
+    QPointer<TableRow> m_openRow;
+    QColor m_rowBackground;
+    bool m_separators = true;
+};
+
+} // namespace vendara
