@@ -9,7 +9,9 @@
 namespace vendara {
 
 struct StoreError {
+    enum class Code { Other, NotFound, AlreadyExists, FailedPrecondition, InvalidArgument };
     QString description;
+    Code code = Code::Other;
 };
 
 struct CollectionRef {

@@ -251,12 +251,55 @@ void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
     }
     if (error) {
         MainQueue::post(this, [completion, error] {
-            const StoreError e{*error};
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
             complete(completion, &e);
         });
         return;
     }
     doUpdate(ref, updates, std::move(completion));
+}
+
+void DocumentStore::updateIf(const DocumentRef &ref, const Value::Map &expected,
+                             const FieldUpdates &updates, WriteCompletion completion)
+{
+    auto error = checkRef(ref);
+    if (!error) {
+        error = checkFields(updates);
+    }
+    if (error) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
+            complete(completion, &e);
+        });
+        return;
+    }
+    doUpdateIf(ref, expected, updates, std::move(completion));
+}
+
+void DocumentStore::doUpdateIf(const DocumentRef &, const Value::Map &, const FieldUpdates &,
+                               WriteCompletion completion)
+{
+    MainQueue::post(this, [completion] {
+        const StoreError e{QStringLiteral("conditional updates are not supported by this store")};
+        complete(completion, &e);
+    });
+}
+
+void DocumentStore::create(const DocumentRef &ref, const Value::Map &fields,
+                           WriteCompletion completion)
+{
+    auto error = checkRef(ref);
+    if (!error) {
+        error = checkFields(fields);
+    }
+    if (error) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
+            complete(completion, &e);
+        });
+        return;
+    }
+    doSet(ref, fields, SetMode::Replace, true, std::move(completion));
 }
 
 DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map &fields,
@@ -269,7 +312,7 @@ DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map
     }
     if (error) {
         MainQueue::post(this, [completion, error] {
-            const StoreError e{*error};
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
             complete(completion, &e);
         });
         return ref;
@@ -287,7 +330,7 @@ void DocumentStore::set(const DocumentRef &ref, const Value::Map &fields, SetMod
     }
     if (error) {
         MainQueue::post(this, [completion, error] {
-            const StoreError e{*error};
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
             complete(completion, &e);
         });
         return;
@@ -299,7 +342,7 @@ void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion)
 {
     if (auto error = checkRef(ref)) {
         MainQueue::post(this, [completion, error] {
-            const StoreError e{*error};
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
             complete(completion, &e);
         });
         return;

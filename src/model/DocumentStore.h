@@ -78,6 +78,13 @@ public:
     // a document that does not exist changes nothing and fails.
     void update(const DocumentRef &ref, const FieldUpdates &updates,
                 WriteCompletion completion = {});
+    // The update is applied only when each field of `expected` holds exactly that value
+    // (an absent field never does); otherwise it fails with FailedPrecondition and changes
+    // nothing. Read, check and write are one atomic step, so several tablets can take turns.
+    void updateIf(const DocumentRef &ref, const Value::Map &expected, const FieldUpdates &updates,
+                  WriteCompletion completion);
+    // A new document with this identifier; fails with AlreadyExists when there is one.
+    void create(const DocumentRef &ref, const Value::Map &fields, WriteCompletion completion);
     // A new document with a generated identifier, which is returned at once.
     DocumentRef add(const CollectionRef &collection, const Value::Map &fields,
                     WriteCompletion completion = {});
@@ -109,6 +116,8 @@ protected:
     virtual void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
                        bool mustNotExist, WriteCompletion completion) = 0;
     virtual void doRemove(const DocumentRef &ref, WriteCompletion completion) = 0;
+    virtual void doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
+                            const FieldUpdates &updates, WriteCompletion completion);
 
     void deliver(quint64 listenerId, const QuerySnapshot &snapshot);
     void deliverError(quint64 listenerId, const StoreError &error);

@@ -113,6 +113,14 @@ void SqliteDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields
     });
 }
 
+void SqliteDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
+                                     const FieldUpdates &updates, WriteCompletion completion)
+{
+    onWorker([this, ref, expected, updates, completion = std::move(completion)](SqliteEngine &engine) {
+        finishWrite(completion, engine.update(ref, updates, &expected));
+    });
+}
+
 void SqliteDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion)
 {
     onWorker([this, ref, completion = std::move(completion)](SqliteEngine &engine) {

@@ -35,6 +35,8 @@ protected:
     void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode, bool mustNotExist,
                WriteCompletion completion) override;
     void doRemove(const DocumentRef &ref, WriteCompletion completion) override;
+    void doUpdateIf(const DocumentRef &ref, const Value::Map &expected, const FieldUpdates &updates,
+                    WriteCompletion completion) override;
 
 private:
     SqliteDocumentStore(const QString &path, SqliteEngine *engine);

@@ -43,7 +43,8 @@ public:
     void stopListening(quint64 listenerId);
 
     // Writes. Each runs in one transaction, then tells the live queries.
-    std::optional<StoreError> update(const DocumentRef &ref, const FieldUpdates &updates);
+    std::optional<StoreError> update(const DocumentRef &ref, const FieldUpdates &updates,
+                                     const Value::Map *expected = nullptr);
     std::optional<StoreError> set(const DocumentRef &ref, const Value::Map &fields, bool merge,
                                   bool mustNotExist);
     std::optional<StoreError> remove(const DocumentRef &ref);

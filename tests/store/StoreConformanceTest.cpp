@@ -513,5 +513,51 @@ TEST_P(StoreConformance, SetMergeKeepsOtherFieldsAndReplaceDoesNot)
     EXPECT_EQ(get("doctors", "d")->data(), Value(Value::Map{{"z", 1}}));
 }
 
+TEST_P(StoreConformance, ConditionalUpdateAppliesOnlyOverTheExpectedValues)
+{
+    put("diagnosis", "diagnosis_count", {{"count", 41}, {"note", "kept"}});
+    struct Case {
+        const char *what;
+        Value::Map expected;
+        std::optional<StoreError::Code> failure;
+        Value countAfter;
+    } cases[] = {
+        {"matching value", {{"count", 41}}, std::nullopt, Value(43)},
+        {"stale value", {{"count", 41}}, StoreError::Code::FailedPrecondition, Value(43)},
+        {"same value of another type", {{"count", 43.0}}, StoreError::Code::FailedPrecondition, Value(43)},
+        {"absent field", {{"missing", 1}}, StoreError::Code::FailedPrecondition, Value(43)},
+        {"no expectation", {}, std::nullopt, Value(43)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteResult result;
+        store->updateIf(store->document("diagnosis", "diagnosis_count"), c.expected,
+                        {{"count", 43}}, result.completion());
+        ASSERT_TRUE(result.wait());
+        EXPECT_EQ(result.error ? std::optional(result.error->code) : std::nullopt, c.failure);
+        EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("count"), c.countAfter);
+        EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("note"), Value("kept"));
+    }
+    WriteResult missing;
+    store->updateIf(store->document("diagnosis", "nothing"), {}, {{"count", 1}}, missing.completion());
+    ASSERT_TRUE(missing.wait());
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->code, StoreError::Code::NotFound);
+    EXPECT_FALSE(get("diagnosis", "nothing")->exists());
+}
+
+TEST_P(StoreConformance, CreateRefusesAnExistingDocument)
+{
+    WriteResult first, second;
+    store->create(store->document("diagnosis", "diagnosis_count"), {{"count", 1}}, first.completion());
+    ASSERT_TRUE(first.wait());
+    EXPECT_FALSE(first.error);
+    store->create(store->document("diagnosis", "diagnosis_count"), {{"count", 2}}, second.completion());
+    ASSERT_TRUE(second.wait());
+    ASSERT_TRUE(second.error);
+    EXPECT_EQ(second.error->code, StoreError::Code::AlreadyExists);
+    EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("count"), Value(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreConformance, ::testing::ValuesIn(testableBackends()),
                          [](const auto &info) { return info.param; });
