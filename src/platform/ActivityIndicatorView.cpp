@@ -11,8 +11,7 @@ constexpr int Spokes = 12;
 
 ActivityIndicatorView::ActivityIndicatorView(Style style, QWidget *parent)
     : QWidget(parent)
-    , m_style(style)
-{
+    , m_style(style) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(naturalSide(), naturalSide());
     m_timer.setInterval(1000 / Spokes);
@@ -22,40 +21,34 @@ ActivityIndicatorView::ActivityIndicatorView(Style style, QWidget *parent)
     });
 }
 
-void ActivityIndicatorView::setColor(const QColor &color)
-{
+void ActivityIndicatorView::setColor(const QColor &color) {
     m_color = color;
     update();
 }
 
-void ActivityIndicatorView::setScale(qreal scale, const QPoint &naturalTopLeft)
-{
+void ActivityIndicatorView::setScale(qreal scale, const QPoint &naturalTopLeft) {
     m_scale = scale;
     const qreal side = naturalSide() * scale;
     const QPointF centre = QPointF(naturalTopLeft) + QPointF(naturalSide(), naturalSide()) / 2.0;
     setGeometry(QRectF(centre - QPointF(side, side) / 2.0, QSizeF(side, side)).toAlignedRect());
 }
 
-void ActivityIndicatorView::startAnimating()
-{
+void ActivityIndicatorView::startAnimating() {
     m_timer.start();
     show();
 }
 
-void ActivityIndicatorView::stopAnimating()
-{
+void ActivityIndicatorView::stopAnimating() {
     m_timer.stop();
     hide();
 }
 
-QSize ActivityIndicatorView::sizeHint() const
-{
+QSize ActivityIndicatorView::sizeHint() const {
     const int side = qRound(naturalSide() * m_scale);
     return {side, side};
 }
 
-void ActivityIndicatorView::paintEvent(QPaintEvent *)
-{
+void ActivityIndicatorView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = qMin(width(), height());

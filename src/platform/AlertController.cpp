@@ -15,25 +15,21 @@ constexpr int Width = 300;
 
 AlertController::AlertController(const QString &title, const QString &message, QWidget *parent)
     : ViewController(parent)
-    , m_message(message)
-{
+    , m_message(message) {
     setTitle(title);
     setModalPresentationStyle(ModalPresentationStyle::Alert);
 }
 
-void AlertController::addAction(AlertAction action)
-{
+void AlertController::addAction(AlertAction action) {
     m_actions.append(std::move(action));
 }
 
-QSize AlertController::sizeHint() const
-{
+QSize AlertController::sizeHint() const {
     const int height = layout() ? layout()->heightForWidth(Width) : 150;
     return {Width, qMax(height, layout() ? layout()->minimumSize().height() : 0)};
 }
 
-void AlertController::viewDidLoad()
-{
+void AlertController::viewDidLoad() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -82,8 +78,9 @@ void AlertController::viewDidLoad()
                                                 .arg(Theme::separator().name())
                                           : QString(),
                      color.name(),
-                     action.style == AlertAction::Style::Cancel ? QStringLiteral("font-weight: 600;")
-                                                                : QString(),
+                     action.style == AlertAction::Style::Cancel
+                         ? QStringLiteral("font-weight: 600;")
+                         : QString(),
                      Theme::selection().name()));
         connect(button, &QPushButton::clicked, this, [this, i] {
             std::function<void()> handler = m_actions[i].handler;
@@ -95,8 +92,8 @@ void AlertController::viewDidLoad()
     column->addLayout(buttons);
 }
 
-void AlertController::show(ViewController *presenter, const QString &title, const QString &message)
-{
+void AlertController::show(ViewController *presenter, const QString &title,
+                           const QString &message) {
     auto *alert = new AlertController(title, message);
     alert->addAction({tr("OK"), AlertAction::Style::Cancel, {}});
     presenter->present(alert, true);

@@ -6,14 +6,12 @@
 namespace vendara::Assets {
 
 namespace {
-QString pathOf(const QString &name)
-{
+QString pathOf(const QString &name) {
     return QStringLiteral(":/images/") + name + QStringLiteral(".svg");
 }
 } // namespace
 
-std::optional<Image> image(const QString &name)
-{
+std::optional<Image> image(const QString &name) {
     // Pictures are parsed once; the GUI thread is the only user.
     static QHash<QString, Image> cache;
     const auto cached = cache.constFind(name);
@@ -35,16 +33,14 @@ std::optional<Image> image(const QString &name)
     return loaded;
 }
 
-Image image(const QString &name, const QString &fallback)
-{
+Image image(const QString &name, const QString &fallback) {
     if (auto found = image(name)) {
         return *found;
     }
     return image(fallback).value_or(Image());
 }
 
-bool exists(const QString &name)
-{
+bool exists(const QString &name) {
     return image(name).has_value();
 }
 

@@ -13,8 +13,7 @@ namespace {
 class Filter : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::EnabledChange || type == QEvent::Polish) {
             if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
@@ -28,8 +27,7 @@ public:
 Filter *installed = nullptr;
 } // namespace
 
-void install(QApplication &application)
-{
+void install(QApplication &application) {
     if (installed) {
         return;
     }
@@ -37,8 +35,7 @@ void install(QApplication &application)
     application.installEventFilter(installed);
 }
 
-bool isInstalled()
-{
+bool isInstalled() {
     return installed != nullptr;
 }
 

@@ -11,21 +11,20 @@ struct DateFormatter::Impl {
 };
 
 namespace {
-icu::UnicodeString toIcu(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+icu::UnicodeString toIcu(const QString &text) {
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()),
+                              int32_t(text.size()));
 }
 
-QString fromIcu(const icu::UnicodeString &text)
-{
+QString fromIcu(const icu::UnicodeString &text) {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 } // namespace
 
-DateFormatter::DateFormatter(const QString &pattern, const QString &locale, const QString &timeZone)
-{
-    const icu::Locale icuLocale = locale.isEmpty() ? icu::Locale::getDefault()
-                                                   : icu::Locale(locale.toUtf8().constData());
+DateFormatter::DateFormatter(const QString &pattern, const QString &locale,
+                             const QString &timeZone) {
+    const icu::Locale icuLocale =
+        locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
     UErrorCode status = U_ZERO_ERROR;
     auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocale, status);
     if (U_FAILURE(status)) {
@@ -46,8 +45,7 @@ DateFormatter::DateFormatter(const QString &pattern, const QString &locale, cons
 
 DateFormatter::~DateFormatter() = default;
 
-QString DateFormatter::string(const QDateTime &dateTime) const
-{
+QString DateFormatter::string(const QDateTime &dateTime) const {
     if (!m_impl || !dateTime.isValid()) {
         return {};
     }
@@ -56,8 +54,7 @@ QString DateFormatter::string(const QDateTime &dateTime) const
     return fromIcu(out);
 }
 
-QDateTime DateFormatter::date(const QString &text) const
-{
+QDateTime DateFormatter::date(const QString &text) const {
     if (!m_impl) {
         return {};
     }

@@ -10,9 +10,9 @@ namespace {
 // Icons drawn from the picture at the size asked, so they stay sharp on HiDPI screens.
 class ImageIconEngine : public QIconEngine {
 public:
-    explicit ImageIconEngine(Image image) : m_image(std::move(image)) {}
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
+    explicit ImageIconEngine(Image image)
+        : m_image(std::move(image)) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
         painter->save();
         if (mode == QIcon::Disabled) {
             painter->setOpacity(0.5);
@@ -20,13 +20,11 @@ public:
         m_image.draw(*painter, rect);
         painter->restore();
     }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1.0);
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
+                         qreal scale) override {
         QPixmap pixmap = m_image.pixmap(size, scale);
         if (mode == QIcon::Disabled) {
             QPixmap faded(pixmap.size());
@@ -46,8 +44,7 @@ private:
 };
 } // namespace
 
-Image Image::fromSvg(const QByteArray &data)
-{
+Image Image::fromSvg(const QByteArray &data) {
     auto renderer = std::make_shared<QSvgRenderer>(data);
     if (!renderer->isValid()) {
         return {};
@@ -57,23 +54,20 @@ Image Image::fromSvg(const QByteArray &data)
     return image;
 }
 
-Image Image::fromImage(const QImage &raster)
-{
+Image Image::fromImage(const QImage &raster) {
     Image image;
     image.m_raster = raster;
     return image;
 }
 
-QSizeF Image::size() const
-{
+QSizeF Image::size() const {
     if (m_svg) {
         return m_svg->viewBoxF().size();
     }
     return QSizeF(m_raster.size()) / m_raster.devicePixelRatio();
 }
 
-void Image::draw(QPainter &painter, const QRectF &target) const
-{
+void Image::draw(QPainter &painter, const QRectF &target) const {
     if (m_svg) {
         m_svg->render(&painter, target);
     } else if (!m_raster.isNull()) {
@@ -84,8 +78,7 @@ void Image::draw(QPainter &painter, const QRectF &target) const
     }
 }
 
-QPixmap Image::pixmap(const QSize &size, qreal devicePixelRatio) const
-{
+QPixmap Image::pixmap(const QSize &size, qreal devicePixelRatio) const {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -95,8 +88,7 @@ QPixmap Image::pixmap(const QSize &size, qreal devicePixelRatio) const
     return pixmap;
 }
 
-QIcon Image::icon() const
-{
+QIcon Image::icon() const {
     if (isNull()) {
         return {};
     }

@@ -5,36 +5,28 @@
 namespace vendara {
 
 ImageView::ImageView(QWidget *parent)
-    : QWidget(parent)
-{
-}
+    : QWidget(parent) {}
 
 ImageView::ImageView(const Image &image, QWidget *parent)
     : QWidget(parent)
-    , m_image(image)
-{
-}
+    , m_image(image) {}
 
-void ImageView::setImage(const Image &image)
-{
+void ImageView::setImage(const Image &image) {
     m_image = image;
     updateGeometry();
     update();
 }
 
-void ImageView::setContentMode(ContentMode mode)
-{
+void ImageView::setContentMode(ContentMode mode) {
     m_mode = mode;
     update();
 }
 
-QSize ImageView::sizeHint() const
-{
+QSize ImageView::sizeHint() const {
     return m_image.isNull() ? QSize(0, 0) : m_image.size().toSize();
 }
 
-QRectF ImageView::imageRect(const QSizeF &imageSize, const QRectF &bounds, ContentMode mode)
-{
+QRectF ImageView::imageRect(const QSizeF &imageSize, const QRectF &bounds, ContentMode mode) {
     if (imageSize.isEmpty()) {
         return bounds;
     }
@@ -56,8 +48,7 @@ QRectF ImageView::imageRect(const QSizeF &imageSize, const QRectF &bounds, Conte
     return rect;
 }
 
-void ImageView::paintEvent(QPaintEvent *)
-{
+void ImageView::paintEvent(QPaintEvent *) {
     if (m_image.isNull()) {
         return;
     }

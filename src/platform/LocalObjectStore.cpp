@@ -9,29 +9,23 @@ namespace vendara {
 
 LocalObjectStore::LocalObjectStore(const QString &name, const QString &folder)
     : m_name(name)
-    , m_path(QDir(folder).filePath(name + QStringLiteral(".sqlite")))
-{
-}
+    , m_path(QDir(folder).filePath(name + QStringLiteral(".sqlite"))) {}
 
-LocalObjectStore::~LocalObjectStore()
-{
+LocalObjectStore::~LocalObjectStore() {
     if (m_db) {
         // Unsaved changes are dropped, as a store that was never saved would be.
         sqlite3_close_v2(m_db);
     }
 }
 
-LocalObjectStore::Error LocalObjectStore::errorFor(const char *what, int code) const
-{
+LocalObjectStore::Error LocalObjectStore::errorFor(const char *what, int code) const {
     const char *message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
-    return {QString::fromUtf8(message),
-            QStringLiteral("{operation: %1, path: %2, code: %3}")
-                .arg(QLatin1String(what), m_path)
-                .arg(code)};
+    return {QString::fromUtf8(message), QStringLiteral("{operation: %1, path: %2, code: %3}")
+                                            .arg(QLatin1String(what), m_path)
+                                            .arg(code)};
 }
 
-bool LocalObjectStore::exec(const char *sql, Error *error)
-{
+bool LocalObjectStore::exec(const char *sql, Error *error) {
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (error) {
@@ -42,8 +36,7 @@ bool LocalObjectStore::exec(const char *sql, Error *error)
     return true;
 }
 
-bool LocalObjectStore::load(Error *error)
-{
+bool LocalObjectStore::load(Error *error) {
     if (m_db) {
         return true;
     }
@@ -67,8 +60,7 @@ bool LocalObjectStore::load(Error *error)
     return true;
 }
 
-bool LocalObjectStore::setObject(const QString &key, const QByteArray &value, Error *error)
-{
+bool LocalObjectStore::setObject(const QString &key, const QByteArray &value, Error *error) {
     if (!load(error)) {
         return false;
     }
@@ -76,8 +68,8 @@ bool LocalObjectStore::setObject(const QString &key, const QByteArray &value, Er
         return false;
     }
     sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO objects(key, value) VALUES(?, ?)",
-                                -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO objects(key, value) VALUES(?, ?)", -1,
+                                &statement, nullptr);
     if (rc == SQLITE_OK) {
         const QByteArray keyBytes = key.toUtf8();
         sqlite3_bind_text(statement, 1, keyBytes.constData(), int(keyBytes.size()),
@@ -96,8 +88,7 @@ bool LocalObjectStore::setObject(const QString &key, const QByteArray &value, Er
     return true;
 }
 
-QByteArray LocalObjectStore::object(const QString &key) const
-{
+QByteArray LocalObjectStore::object(const QString &key) const {
     if (!m_db) {
         return {};
     }
@@ -117,8 +108,7 @@ QByteArray LocalObjectStore::object(const QString &key) const
     return value;
 }
 
-bool LocalObjectStore::save(Error *error)
-{
+bool LocalObjectStore::save(Error *error) {
     if (m_changes == 0) {
         return true;
     }

@@ -12,8 +12,7 @@ namespace vendara {
 NavigationBar::NavigationBar(QWidget *parent)
     : QWidget(parent)
     , m_back(new QPushButton(this))
-    , m_title(new QLabel(this))
-{
+    , m_title(new QLabel(this)) {
     setAttribute(Qt::WA_StyledBackground);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setFlat(true);
@@ -28,8 +27,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_back->hide();
 }
 
-void NavigationBar::setItem(NavigationItem *item, bool showsBack, const QString &backTitle)
-{
+void NavigationBar::setItem(NavigationItem *item, bool showsBack, const QString &backTitle) {
     if (m_item) {
         disconnect(m_item, nullptr, this, nullptr);
     }
@@ -42,11 +40,11 @@ void NavigationBar::setItem(NavigationItem *item, bool showsBack, const QString 
     refresh();
 }
 
-void NavigationBar::refresh()
-{
+void NavigationBar::refresh() {
     for (QWidget *shown : {m_shownTitleView.data(), m_shownLeft.data(), m_shownRight.data()}) {
-        if (shown && (!m_item || (shown != m_item->titleView() && shown != m_item->leftBarButtonItem() &&
-                                  shown != m_item->rightBarButtonItem()))) {
+        if (shown &&
+            (!m_item || (shown != m_item->titleView() && shown != m_item->leftBarButtonItem() &&
+                         shown != m_item->rightBarButtonItem()))) {
             shown->hide();
         }
     }
@@ -65,8 +63,7 @@ void NavigationBar::refresh()
     layoutItems();
 }
 
-void NavigationBar::layoutItems()
-{
+void NavigationBar::layoutItems() {
     constexpr int Margin = 16;
     const int h = height();
     int left = Margin;
@@ -101,20 +98,17 @@ void NavigationBar::layoutItems()
     m_title->setGeometry(titleRect);
 }
 
-void NavigationBar::setHidesShadow(bool hides)
-{
+void NavigationBar::setHidesShadow(bool hides) {
     m_hidesShadow = hides;
     update();
 }
 
-void NavigationBar::setShadowColor(const QColor &color)
-{
+void NavigationBar::setShadowColor(const QColor &color) {
     m_shadowColor = color;
     update();
 }
 
-void NavigationBar::paintEvent(QPaintEvent *)
-{
+void NavigationBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::barBackground());
     if (!m_hidesShadow && m_shadowColor.alpha() > 0) {
@@ -122,8 +116,7 @@ void NavigationBar::paintEvent(QPaintEvent *)
     }
 }
 
-void NavigationBar::resizeEvent(QResizeEvent *event)
-{
+void NavigationBar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutItems();
 }

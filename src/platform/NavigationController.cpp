@@ -13,8 +13,7 @@ constexpr int PushMs = 300;
 NavigationController::NavigationController(ViewController *root, QWidget *parent)
     : ViewController(parent)
     , m_bar(new NavigationBar(this))
-    , m_content(new QWidget(this))
-{
+    , m_content(new QWidget(this)) {
     m_content->setObjectName(QStringLiteral("navigationContent"));
     connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     if (root) {
@@ -22,8 +21,7 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     }
 }
 
-QList<ViewController *> NavigationController::viewControllers() const
-{
+QList<ViewController *> NavigationController::viewControllers() const {
     QList<ViewController *> list;
     for (const auto &controller : m_stack) {
         if (controller) {
@@ -33,34 +31,29 @@ QList<ViewController *> NavigationController::viewControllers() const
     return list;
 }
 
-ViewController *NavigationController::topViewController() const
-{
+ViewController *NavigationController::topViewController() const {
     return m_stack.isEmpty() ? nullptr : m_stack.last().data();
 }
 
-QList<ViewController *> NavigationController::appearanceChildren() const
-{
+QList<ViewController *> NavigationController::appearanceChildren() const {
     if (ViewController *top = topViewController()) {
         return {top};
     }
     return {};
 }
 
-bool NavigationController::isAnimating() const
-{
+bool NavigationController::isAnimating() const {
     return m_running && m_running->state() == QAbstractAnimation::Running;
 }
 
-QRect NavigationController::contentRect() const
-{
+QRect NavigationController::contentRect() const {
     if (m_barHidden) {
         return rect();
     }
     return rect().adjusted(0, NavigationBar::Height, 0, 0);
 }
 
-void NavigationController::resizeEvent(QResizeEvent *event)
-{
+void NavigationController::resizeEvent(QResizeEvent *event) {
     ViewController::resizeEvent(event);
     m_bar->setGeometry(0, 0, width(), NavigationBar::Height);
     m_content->setGeometry(contentRect());
@@ -71,8 +64,7 @@ void NavigationController::resizeEvent(QResizeEvent *event)
     }
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, bool)
-{
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     m_barHidden = hidden;
     m_bar->setVisible(!hidden);
     m_content->setGeometry(contentRect());
@@ -83,8 +75,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool)
     }
 }
 
-void NavigationController::updateBar()
-{
+void NavigationController::updateBar() {
     ViewController *top = topViewController();
     QString backTitle;
     if (m_stack.size() > 1 && m_stack[m_stack.size() - 2]) {
@@ -93,15 +84,13 @@ void NavigationController::updateBar()
     m_bar->setItem(top ? &top->navigationItem() : nullptr, m_stack.size() > 1, backTitle);
 }
 
-void NavigationController::finishRunningTransition()
-{
+void NavigationController::finishRunningTransition() {
     if (isAnimating()) {
         m_running->setCurrentTime(m_running->totalDuration());
     }
 }
 
-void NavigationController::pushViewController(ViewController *controller, bool animated)
-{
+void NavigationController::pushViewController(ViewController *controller, bool animated) {
     if (!controller || m_stack.contains(controller)) {
         return;
     }
@@ -116,18 +105,17 @@ void NavigationController::pushViewController(ViewController *controller, bool a
     transition(from, controller, true, animated, {});
 }
 
-ViewController *NavigationController::popViewController(bool animated)
-{
+ViewController *NavigationController::popViewController(bool animated) {
     if (m_stack.size() < 2) {
         return nullptr;
     }
-    const QList<ViewController *> removed = popToViewController(m_stack[m_stack.size() - 2], animated);
+    const QList<ViewController *> removed =
+        popToViewController(m_stack[m_stack.size() - 2], animated);
     return removed.isEmpty() ? nullptr : removed.last();
 }
 
 QList<ViewController *> NavigationController::popToViewController(ViewController *controller,
-                                                                 bool animated)
-{
+                                                                  bool animated) {
     const int index = m_stack.indexOf(controller);
     if (index < 0 || index == m_stack.size() - 1) {
         return {};
@@ -146,8 +134,7 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
     return removed;
 }
 
-QList<ViewController *> NavigationController::popToRootViewController(bool animated)
-{
+QList<ViewController *> NavigationController::popToRootViewController(bool animated) {
     if (m_stack.isEmpty()) {
         return {};
     }
@@ -155,8 +142,7 @@ QList<ViewController *> NavigationController::popToRootViewController(bool anima
 }
 
 void NavigationController::transition(ViewController *from, ViewController *to, bool forward,
-                                      bool animated, QList<ViewController *> removed)
-{
+                                      bool animated, QList<ViewController *> removed) {
     const bool inWindow = isInWindow();
     if (inWindow) {
         if (from) {

@@ -7,21 +7,18 @@
 namespace vendara::NumberFormatter {
 
 namespace {
-icu::Locale icuLocale(const QString &locale)
-{
+icu::Locale icuLocale(const QString &locale) {
     return locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
 }
 
-QString format(icu::NumberFormat *formatter, double value)
-{
+QString format(icu::NumberFormat *formatter, double value) {
     icu::UnicodeString out;
     formatter->format(value, out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 } // namespace
 
-QString currency(double amount, const QString &locale)
-{
+QString currency(double amount, const QString &locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> formatter(
         icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
@@ -31,8 +28,7 @@ QString currency(double amount, const QString &locale)
     return format(formatter.get(), amount);
 }
 
-QString currency(double amount, const QString &currencyCode, const QString &locale)
-{
+QString currency(double amount, const QString &currencyCode, const QString &locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> formatter(
         icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
@@ -46,8 +42,7 @@ QString currency(double amount, const QString &currencyCode, const QString &loca
     return format(formatter.get(), amount);
 }
 
-QString decimal(double value, int maxFractionDigits, const QString &locale)
-{
+QString decimal(double value, int maxFractionDigits, const QString &locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> formatter(
         icu::NumberFormat::createInstance(icuLocale(locale), status));

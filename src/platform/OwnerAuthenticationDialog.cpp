@@ -21,8 +21,7 @@ namespace vendara {
 namespace {
 QPointer<OwnerAuthenticationDialog> openDialog;
 
-ViewController *topmostPresenter()
-{
+ViewController *topmostPresenter() {
     auto *window = qobject_cast<Window *>(Window::keyWindow());
     ViewController *presenter = window ? window->rootViewController() : nullptr;
     while (presenter && presenter->presentedViewController()) {
@@ -31,8 +30,7 @@ ViewController *topmostPresenter()
     return presenter;
 }
 
-void wipe(QString &text)
-{
+void wipe(QString &text) {
     if (!text.isEmpty()) {
         explicit_bzero(text.data(), size_t(text.size()) * sizeof(QChar));
     }
@@ -43,22 +41,21 @@ void wipe(QString &text)
 OwnerAuthenticationDialog::OwnerAuthenticationDialog(const PamOwnerAuthentication::Prompt &prompt,
                                                      Answer answer)
     : m_prompt(prompt)
-    , m_answer(std::move(answer))
-{
+    , m_answer(std::move(answer)) {
     setObjectName(QStringLiteral("ownerAuthenticationDialog"));
     setModalPresentationStyle(ModalPresentationStyle::Alert);
     setPreferredContentSize(sizeHint());
 }
 
-void OwnerAuthenticationDialog::viewDidLoad()
-{
+void OwnerAuthenticationDialog::viewDidLoad() {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(8);
-    auto *icon = new ImageView(Assets::image(QStringLiteral("ownerLock"), QStringLiteral("logo")), this);
+    auto *icon =
+        new ImageView(Assets::image(QStringLiteral("ownerLock"), QStringLiteral("logo")), this);
     icon->setContentMode(ImageView::ContentMode::AspectFit);
     icon->setFixedSize(40, 40);
     column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -86,8 +83,9 @@ void OwnerAuthenticationDialog::viewDidLoad()
         return QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; %2 color: %3; "
                               "font-size: 17px; %4 background: transparent; min-height: 46px; }")
             .arg(Theme::separator().name(),
-                 divider ? QStringLiteral("border-right: 1px solid %1;").arg(Theme::separator().name())
-                         : QString(),
+                 divider
+                     ? QStringLiteral("border-right: 1px solid %1;").arg(Theme::separator().name())
+                     : QString(),
                  Theme::tint().name(), bold ? QStringLiteral("font-weight: 600;") : QString());
     };
     auto *buttons = new QHBoxLayout;
@@ -104,21 +102,18 @@ void OwnerAuthenticationDialog::viewDidLoad()
     ask(m_prompt, m_answer);
 }
 
-OwnerAuthenticationDialog::~OwnerAuthenticationDialog()
-{
+OwnerAuthenticationDialog::~OwnerAuthenticationDialog() {
     // A dialog closed without an answer cancels, so the conversation never waits forever.
     if (m_answer) {
         m_answer(std::nullopt);
     }
 }
 
-void OwnerAuthenticationDialog::viewDidAppear(bool)
-{
+void OwnerAuthenticationDialog::viewDidAppear(bool) {
     m_field->setFocus();
 }
 
-void OwnerAuthenticationDialog::ask(const PamOwnerAuthentication::Prompt &prompt, Answer answer)
-{
+void OwnerAuthenticationDialog::ask(const PamOwnerAuthentication::Prompt &prompt, Answer answer) {
     m_prompt = prompt;
     m_answer = std::move(answer);
     if (!m_field) {
@@ -134,8 +129,7 @@ void OwnerAuthenticationDialog::ask(const PamOwnerAuthentication::Prompt &prompt
     m_field->setFocus();
 }
 
-void OwnerAuthenticationDialog::answer(bool confirmed)
-{
+void OwnerAuthenticationDialog::answer(bool confirmed) {
     Answer reply = std::move(m_answer);
     m_answer = nullptr;
     if (!reply) {
@@ -158,8 +152,7 @@ void OwnerAuthenticationDialog::answer(bool confirmed)
     explicit_bzero(bytes.data(), size_t(bytes.size()));
 }
 
-PamOwnerAuthentication::Prompter OwnerAuthenticationDialog::prompter()
-{
+PamOwnerAuthentication::Prompter OwnerAuthenticationDialog::prompter() {
     return [](const PamOwnerAuthentication::Prompt &prompt) -> std::optional<QByteArray> {
         auto promise = std::make_shared<std::promise<std::optional<QByteArray>>>();
         std::future<std::optional<QByteArray>> answered = promise->get_future();
@@ -185,8 +178,7 @@ PamOwnerAuthentication::Prompter OwnerAuthenticationDialog::prompter()
     };
 }
 
-void OwnerAuthenticationDialog::closeAll()
-{
+void OwnerAuthenticationDialog::closeAll() {
     MainQueue::post([] {
         if (openDialog) {
             openDialog->dismiss(true);

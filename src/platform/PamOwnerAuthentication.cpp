@@ -26,8 +26,7 @@ struct Conversation {
 };
 
 int converse(int count, const struct pam_message **messages, struct pam_response **responses,
-             void *data)
-{
+             void *data) {
     auto *conversation = static_cast<Conversation *>(data);
     if (count <= 0 || conversation->cancelled) {
         return PAM_CONV_ERR;
@@ -39,10 +38,9 @@ int converse(int count, const struct pam_message **messages, struct pam_response
     for (int i = 0; i < count; ++i) {
         const pam_message *message = messages[i];
         const int style = message->msg_style;
-        PamOwnerAuthentication::Prompt prompt{conversation->reason,
-                                              QString::fromUtf8(message->msg ? message->msg : ""),
-                                              style == PAM_PROMPT_ECHO_ON,
-                                              conversation->cancelTitle};
+        PamOwnerAuthentication::Prompt prompt{
+            conversation->reason, QString::fromUtf8(message->msg ? message->msg : ""),
+            style == PAM_PROMPT_ECHO_ON, conversation->cancelTitle};
         if (style == PAM_PROMPT_ECHO_OFF || style == PAM_PROMPT_ECHO_ON) {
             std::optional<QByteArray> answer = conversation->prompter(prompt);
             if (!answer) {
@@ -66,8 +64,7 @@ int converse(int count, const struct pam_message **messages, struct pam_response
     return PAM_SUCCESS;
 }
 
-QString describe(pam_handle_t *handle, int code)
-{
+QString describe(pam_handle_t *handle, int code) {
     return QString::fromUtf8(pam_strerror(handle, code));
 }
 
@@ -76,12 +73,9 @@ QString describe(pam_handle_t *handle, int code)
 PamOwnerAuthentication::PamOwnerAuthentication(const QString &service, Prompter prompter)
     : m_service(service)
     , m_user(currentUser())
-    , m_prompter(prompter ? std::move(prompter) : OwnerAuthenticationDialog::prompter())
-{
-}
+    , m_prompter(prompter ? std::move(prompter) : OwnerAuthenticationDialog::prompter()) {}
 
-QString PamOwnerAuthentication::currentUser()
-{
+QString PamOwnerAuthentication::currentUser() {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
     struct passwd entry {};
@@ -92,8 +86,7 @@ QString PamOwnerAuthentication::currentUser()
     return {};
 }
 
-QStringList PamOwnerAuthentication::serviceDirectories()
-{
+QStringList PamOwnerAuthentication::serviceDirectories() {
     if (qEnvironmentVariable("PAM_WRAPPER") == QLatin1String("1")) {
         const QString wrapped = qEnvironmentVariable("PAM_WRAPPER_SERVICE_DIR");
         if (!wrapped.isEmpty()) {
@@ -103,8 +96,7 @@ QStringList PamOwnerAuthentication::serviceDirectories()
     return {QStringLiteral("/etc/pam.d"), QStringLiteral("/usr/lib/pam.d")};
 }
 
-bool PamOwnerAuthentication::canEvaluatePolicy(Policy, std::optional<Error> *error)
-{
+bool PamOwnerAuthentication::canEvaluatePolicy(Policy, std::optional<Error> *error) {
     if (m_user.isEmpty()) {
         if (error) {
             *error = Error{Error::Code::NotAvailable,
@@ -131,8 +123,7 @@ bool PamOwnerAuthentication::canEvaluatePolicy(Policy, std::optional<Error> *err
     return false;
 }
 
-void PamOwnerAuthentication::evaluatePolicy(Policy, const QString &localizedReason, Reply reply)
-{
+void PamOwnerAuthentication::evaluatePolicy(Policy, const QString &localizedReason, Reply reply) {
     auto conversation = std::make_shared<Conversation>();
     conversation->prompter = m_prompter;
     conversation->reason = localizedReason;
@@ -151,7 +142,8 @@ void PamOwnerAuthentication::evaluatePolicy(Policy, const QString &localizedReas
         }
         std::optional<Error> error;
         if (conversation->cancelled) {
-            error = Error{Error::Code::UserCancel, QStringLiteral("Authentication was canceled by the user")};
+            error = Error{Error::Code::UserCancel,
+                          QStringLiteral("Authentication was canceled by the user")};
         } else if (rc != PAM_SUCCESS) {
             error = Error{Error::Code::AuthenticationFailed, describe(handle, rc)};
         }

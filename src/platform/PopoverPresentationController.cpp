@@ -4,8 +4,7 @@
 
 namespace vendara {
 
-QRect PopoverPresentationController::frameInWindow(const QWidget *window, const QSize &size) const
-{
+QRect PopoverPresentationController::frameInWindow(const QWidget *window, const QSize &size) const {
     constexpr int Margin = 8;
     QRectF source = m_sourceRect;
     if (m_sourceView && window) {
@@ -25,16 +24,17 @@ QRect PopoverPresentationController::frameInWindow(const QWidget *window, const 
     QRect frame(topLeft.toPoint(), size);
     if (window) {
         const QRect bounds = window->rect().adjusted(Margin, Margin, -Margin, -Margin);
-        frame.moveLeft(qBound(bounds.left(), frame.left(), qMax(bounds.left(), bounds.right() - frame.width() + 1)));
-        frame.moveTop(qBound(bounds.top(), frame.top(), qMax(bounds.top(), bounds.bottom() - frame.height() + 1)));
+        frame.moveLeft(qBound(bounds.left(), frame.left(),
+                              qMax(bounds.left(), bounds.right() - frame.width() + 1)));
+        frame.moveTop(qBound(bounds.top(), frame.top(),
+                             qMax(bounds.top(), bounds.bottom() - frame.height() + 1)));
     }
     return frame;
 }
 
 void presentAsPopover(ViewController *presenter, ViewController *popover, const QSize &size,
                       const QRectF &sourceRect, PopoverPresentationControllerDelegate *delegate,
-                      QWidget *sourceView, std::function<void()> completion)
-{
+                      QWidget *sourceView, std::function<void()> completion) {
     popover->setModalPresentationStyle(ModalPresentationStyle::Popover);
     PopoverPresentationController *controller = popover->popoverPresentationController();
     controller->setBackgroundColor(Qt::white);

@@ -18,8 +18,8 @@ class PopoverPresentationControllerDelegate {
 public:
     virtual ~PopoverPresentationControllerDelegate() = default;
     // Asked when the doctor taps outside the popover; false keeps it open.
-    virtual bool popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *)
-    {
+    virtual bool
+    popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *) {
         return true;
     }
     virtual void popoverPresentationControllerDidDismissPopover(PopoverPresentationController *) {}
@@ -28,10 +28,17 @@ public:
 // Where and how a popover shows: next to a rectangle of a source view.
 class PopoverPresentationController {
 public:
-    enum ArrowDirection { ArrowNone = 0, ArrowUp = 1, ArrowDown = 2, ArrowLeft = 4, ArrowRight = 8,
-                          ArrowAny = 15 };
+    enum ArrowDirection {
+        ArrowNone = 0,
+        ArrowUp = 1,
+        ArrowDown = 2,
+        ArrowLeft = 4,
+        ArrowRight = 8,
+        ArrowAny = 15
+    };
 
-    explicit PopoverPresentationController(ViewController *presented) : m_presented(presented) {}
+    explicit PopoverPresentationController(ViewController *presented)
+        : m_presented(presented) {}
 
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor &color) { m_backgroundColor = color; }

@@ -19,21 +19,20 @@ constexpr int AnimationMs = 200;
 class Card : public QWidget {
 public:
     Card(QWidget *parent, QColor background, bool rounded)
-        : QWidget(parent), m_background(background), m_rounded(rounded)
-    {
-    }
+        : QWidget(parent)
+        , m_background(background)
+        , m_rounded(rounded) {}
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (!m_rounded) {
             painter.fillRect(rect(), m_background);
             return;
         }
-        const QRectF inner = QRectF(rect()).adjusted(ShadowMargin, ShadowMargin, -ShadowMargin,
-                                                     -ShadowMargin);
+        const QRectF inner =
+            QRectF(rect()).adjusted(ShadowMargin, ShadowMargin, -ShadowMargin, -ShadowMargin);
         painter.setPen(Qt::NoPen);
         for (int i = ShadowMargin; i > 0; --i) {
             const qreal spread = i;
@@ -53,8 +52,7 @@ private:
 
 PresentationLayer::PresentationLayer(QWidget *window, ViewController *presented)
     : QWidget(window)
-    , m_presented(presented)
-{
+    , m_presented(presented) {
     setProperty("coversWindow", true);
     setGeometry(window->rect());
     const ModalPresentationStyle style = presented->modalPresentationStyle();
@@ -77,8 +75,7 @@ PresentationLayer::PresentationLayer(QWidget *window, ViewController *presented)
     });
 }
 
-PresentationLayer *PresentationLayer::of(const ViewController *presented)
-{
+PresentationLayer *PresentationLayer::of(const ViewController *presented) {
     for (QObject *up = presented ? presented->parent() : nullptr; up; up = up->parent()) {
         if (auto *layer = qobject_cast<PresentationLayer *>(up)) {
             return layer;
@@ -87,16 +84,14 @@ PresentationLayer *PresentationLayer::of(const ViewController *presented)
     return nullptr;
 }
 
-QRect PresentationLayer::cardGeometry() const
-{
+QRect PresentationLayer::cardGeometry() const {
     if (!m_presented) {
         return {};
     }
     return QRect(m_presented->mapTo(parentWidget(), QPoint(0, 0)), m_presented->size());
 }
 
-qreal PresentationLayer::dimAlpha() const
-{
+qreal PresentationLayer::dimAlpha() const {
     if (!m_presented) {
         return 0.0;
     }
@@ -109,8 +104,7 @@ qreal PresentationLayer::dimAlpha() const
     }
 }
 
-void PresentationLayer::layoutCard()
-{
+void PresentationLayer::layoutCard() {
     if (!m_presented) {
         return;
     }
@@ -141,22 +135,19 @@ void PresentationLayer::layoutCard()
         if (size.isEmpty()) {
             size = m_presented->sizeHint();
         }
-        content = m_presented->popoverPresentationController()->frameInWindow(parentWidget(),
-                                                                             size);
+        content = m_presented->popoverPresentationController()->frameInWindow(parentWidget(), size);
         break;
     }
     m_card->setGeometry(content.adjusted(-ShadowMargin, -ShadowMargin, ShadowMargin, ShadowMargin));
     m_presented->setGeometry(ShadowMargin, ShadowMargin, content.width(), content.height());
 }
 
-void PresentationLayer::resizeEvent(QResizeEvent *event)
-{
+void PresentationLayer::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutCard();
 }
 
-void PresentationLayer::setProgress(qreal progress)
-{
+void PresentationLayer::setProgress(qreal progress) {
     m_progress = progress;
     if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_card->graphicsEffect())) {
         effect->setOpacity(progress);
@@ -164,8 +155,7 @@ void PresentationLayer::setProgress(qreal progress)
     update();
 }
 
-void PresentationLayer::present(bool animated, std::function<void()> completion)
-{
+void PresentationLayer::present(bool animated, std::function<void()> completion) {
     raise();
     show();
     m_presented->show();
@@ -198,13 +188,11 @@ void PresentationLayer::present(bool animated, std::function<void()> completion)
     setProgress(0.0);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::finished, this, finish,
-            Qt::SingleShotConnection);
+    connect(&m_animation, &QVariantAnimation::finished, this, finish, Qt::SingleShotConnection);
     m_animation.start();
 }
 
-void PresentationLayer::dismiss(bool animated, std::function<void()> completion)
-{
+void PresentationLayer::dismiss(bool animated, std::function<void()> completion) {
     if (m_dismissing || !m_presented) {
         return;
     }
@@ -234,8 +222,7 @@ void PresentationLayer::dismiss(bool animated, std::function<void()> completion)
     m_animation.start();
 }
 
-void PresentationLayer::finishDismissal(bool, std::function<void()> completion)
-{
+void PresentationLayer::finishDismissal(bool, std::function<void()> completion) {
     QPointer<ViewController> presented = m_presented;
     ViewController *presenting = presented ? presented->presentingViewController() : nullptr;
     const bool coversPresenter =
@@ -257,8 +244,7 @@ void PresentationLayer::finishDismissal(bool, std::function<void()> completion)
     }
 }
 
-void PresentationLayer::paintEvent(QPaintEvent *)
-{
+void PresentationLayer::paintEvent(QPaintEvent *) {
     const qreal alpha = dimAlpha() * m_progress;
     if (alpha <= 0.0) {
         return;
@@ -267,8 +253,7 @@ void PresentationLayer::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0, 0, 0, int(alpha * 255)));
 }
 
-void PresentationLayer::mousePressEvent(QMouseEvent *event)
-{
+void PresentationLayer::mousePressEvent(QMouseEvent *event) {
     event->accept();
     if (!m_presented || m_dismissing ||
         m_presented->modalPresentationStyle() != ModalPresentationStyle::Popover) {

@@ -6,25 +6,21 @@
 
 namespace vendara {
 
-void Storyboard::registerScene(const QString &identifier, Factory factory)
-{
+void Storyboard::registerScene(const QString &identifier, Factory factory) {
     m_scenes.insert(identifier, std::move(factory));
 }
 
 void Storyboard::registerSegue(const QString &identifier, const QString &destinationScene,
-                               SegueKind kind)
-{
+                               SegueKind kind) {
     m_segues.insert(QLatin1Char('\n') + identifier, {destinationScene, kind});
 }
 
 void Storyboard::registerSegue(const QString &sourceScene, const QString &identifier,
-                               const QString &destinationScene, SegueKind kind)
-{
+                               const QString &destinationScene, SegueKind kind) {
     m_segues.insert(sourceScene + QLatin1Char('\n') + identifier, {destinationScene, kind});
 }
 
-ViewController *Storyboard::instantiateViewController(const QString &identifier)
-{
+ViewController *Storyboard::instantiateViewController(const QString &identifier) {
     const auto factory = m_scenes.constFind(identifier);
     if (factory == m_scenes.constEnd()) {
         Console::line(QStringLiteral("Storyboard \"%1\" has no scene with identifier \"%2\"")
@@ -39,14 +35,13 @@ ViewController *Storyboard::instantiateViewController(const QString &identifier)
     return controller;
 }
 
-ViewController *Storyboard::instantiateInitialViewController()
-{
+ViewController *Storyboard::instantiateInitialViewController() {
     return instantiateViewController(m_initial);
 }
 
-bool Storyboard::performSegue(ViewController *source, const QString &identifier, QObject *sender)
-{
-    auto segue = m_segues.constFind(source->storyboardIdentifier() + QLatin1Char('\n') + identifier);
+bool Storyboard::performSegue(ViewController *source, const QString &identifier, QObject *sender) {
+    auto segue =
+        m_segues.constFind(source->storyboardIdentifier() + QLatin1Char('\n') + identifier);
     if (segue == m_segues.constEnd()) {
         segue = m_segues.constFind(QLatin1Char('\n') + identifier);
     }

@@ -15,9 +15,9 @@ class ViewController;
 class StoryboardSegue {
 public:
     StoryboardSegue(QString identifier, ViewController *source, ViewController *destination)
-        : m_identifier(std::move(identifier)), m_source(source), m_destination(destination)
-    {
-    }
+        : m_identifier(std::move(identifier))
+        , m_source(source)
+        , m_destination(destination) {}
     QString identifier() const { return m_identifier; }
     ViewController *source() const { return m_source; }
     ViewController *destination() const { return m_destination; }
@@ -38,7 +38,8 @@ public:
         Present, // presented modally, full screen
     };
 
-    explicit Storyboard(QString name) : m_name(std::move(name)) {}
+    explicit Storyboard(QString name)
+        : m_name(std::move(name)) {}
 
     QString name() const { return m_name; }
 

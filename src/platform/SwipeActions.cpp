@@ -2,8 +2,7 @@
 
 namespace vendara {
 
-QColor ContextualAction::effectiveBackgroundColor() const
-{
+QColor ContextualAction::effectiveBackgroundColor() const {
     if (backgroundColor.isValid()) {
         return backgroundColor;
     }

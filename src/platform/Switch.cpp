@@ -7,8 +7,7 @@
 namespace vendara {
 
 Switch::Switch(QWidget *parent)
-    : QAbstractButton(parent)
-{
+    : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -20,8 +19,7 @@ Switch::Switch(QWidget *parent)
     });
 }
 
-void Switch::setOn(bool on, bool animated)
-{
+void Switch::setOn(bool on, bool animated) {
     setChecked(on);
     if (!animated) {
         m_knob.stop();
@@ -30,22 +28,19 @@ void Switch::setOn(bool on, bool animated)
     }
 }
 
-void Switch::checkStateSet()
-{
+void Switch::checkStateSet() {
     m_knob.stop();
     m_knob.setStartValue(m_position);
     m_knob.setEndValue(isChecked() ? 1.0 : 0.0);
     m_knob.start();
 }
 
-void Switch::nextCheckState()
-{
+void Switch::nextCheckState() {
     QAbstractButton::nextCheckState();
     checkStateSet();
 }
 
-void Switch::paintEvent(QPaintEvent *)
-{
+void Switch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -11,8 +11,7 @@ namespace vendara {
 TabBarController::TabBarController(QWidget *parent)
     : ViewController(parent)
     , m_tabBar(new QWidget(this))
-    , m_buttons(new QButtonGroup(this))
-{
+    , m_buttons(new QButtonGroup(this)) {
     m_tabBar->setObjectName(QStringLiteral("tabBar"));
     m_tabBar->setAttribute(Qt::WA_StyledBackground);
     m_tabBar->setStyleSheet(QStringLiteral("#tabBar { background: %1; border-top: 1px solid %2; }")
@@ -22,8 +21,7 @@ TabBarController::TabBarController(QWidget *parent)
     connect(m_buttons, &QButtonGroup::idClicked, this, &TabBarController::setSelectedIndex);
 }
 
-void TabBarController::setViewControllers(const QList<ViewController *> &controllers)
-{
+void TabBarController::setViewControllers(const QList<ViewController *> &controllers) {
     for (const auto &page : m_pages) {
         if (page && !controllers.contains(page)) {
             removeChildViewController(page);
@@ -45,8 +43,7 @@ void TabBarController::setViewControllers(const QList<ViewController *> &control
     }
 }
 
-QList<ViewController *> TabBarController::viewControllers() const
-{
+QList<ViewController *> TabBarController::viewControllers() const {
     QList<ViewController *> list;
     for (const auto &page : m_pages) {
         if (page) {
@@ -56,21 +53,18 @@ QList<ViewController *> TabBarController::viewControllers() const
     return list;
 }
 
-ViewController *TabBarController::selectedViewController() const
-{
+ViewController *TabBarController::selectedViewController() const {
     return m_selected >= 0 && m_selected < m_pages.size() ? m_pages[m_selected].data() : nullptr;
 }
 
-QList<ViewController *> TabBarController::appearanceChildren() const
-{
+QList<ViewController *> TabBarController::appearanceChildren() const {
     if (ViewController *page = selectedViewController()) {
         return {page};
     }
     return {};
 }
 
-void TabBarController::setSelectedIndex(int index)
-{
+void TabBarController::setSelectedIndex(int index) {
     if (index < 0 || index >= m_pages.size() || index == m_selected) {
         return;
     }
@@ -102,21 +96,18 @@ void TabBarController::setSelectedIndex(int index)
     Q_EMIT selectedIndexChanged(index);
 }
 
-void TabBarController::setTabBarHidden(bool hidden)
-{
+void TabBarController::setTabBarHidden(bool hidden) {
     m_tabBarHidden = hidden;
     m_tabBar->setVisible(!hidden);
     layoutPages();
 }
 
-void TabBarController::resizeEvent(QResizeEvent *event)
-{
+void TabBarController::resizeEvent(QResizeEvent *event) {
     ViewController::resizeEvent(event);
     layoutPages();
 }
 
-void TabBarController::layoutPages()
-{
+void TabBarController::layoutPages() {
     const int barHeight = m_tabBarHidden ? 0 : TabBarHeight;
     m_tabBar->setGeometry(0, height() - barHeight, width(), barHeight);
     const QRect pageRect(0, 0, width(), height() - barHeight);
@@ -127,8 +118,7 @@ void TabBarController::layoutPages()
     }
 }
 
-void TabBarController::rebuildTabBar()
-{
+void TabBarController::rebuildTabBar() {
     for (QAbstractButton *button : m_buttons->buttons()) {
         m_buttons->removeButton(button);
         button->deleteLater();
@@ -139,9 +129,10 @@ void TabBarController::rebuildTabBar()
         button->setText(m_pages[i]->title());
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; font-size: 13px; }"
-                                             "QToolButton:checked { color: %2; }")
-                                  .arg(Theme::secondaryLabel().name(), Theme::tint().name()));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; color: %1; font-size: 13px; }"
+                           "QToolButton:checked { color: %2; }")
+                .arg(Theme::secondaryLabel().name(), Theme::tint().name()));
         m_buttons->addButton(button, i);
         layout->addWidget(button);
     }

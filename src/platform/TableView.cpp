@@ -26,8 +26,10 @@ constexpr int ActionMinWidth = 84;
 class TableRow : public QWidget {
 public:
     TableRow(TableView *table, QWidget *parent, IndexPath indexPath, QWidget *cell)
-        : QWidget(parent), m_table(table), m_indexPath(indexPath), m_cell(cell)
-    {
+        : QWidget(parent)
+        , m_table(table)
+        , m_indexPath(indexPath)
+        , m_cell(cell) {
         m_actions = new QWidget(this);
         m_actions->hide();
         cell->setParent(this);
@@ -40,13 +42,18 @@ public:
 
     IndexPath indexPath() const { return m_indexPath; }
     QWidget *cell() const { return m_cell; }
-    void setShowsSeparator(bool shows) { m_separator = shows; update(); }
-    void setBackground(const QColor &color) { m_background = color; update(); }
+    void setShowsSeparator(bool shows) {
+        m_separator = shows;
+        update();
+    }
+    void setBackground(const QColor &color) {
+        m_background = color;
+        update();
+    }
     QList<QPushButton *> actionButtons() const { return m_buttons; }
     bool isOpen() const { return m_offset != 0; }
 
-    bool open(TableView::Edge edge, bool animated)
-    {
+    bool open(TableView::Edge edge, bool animated) {
         if (!prepareActions(edge)) {
             return false;
         }
@@ -59,14 +66,12 @@ public:
     void close(bool animated) { slideTo(0, animated); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override
-    {
+    void resizeEvent(QResizeEvent *) override {
         m_cell->setGeometry(m_offset, 0, width(), height());
         layoutActions();
     }
 
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         QColor background = m_background;
         if (m_highlighted) {
@@ -81,8 +86,7 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent *event) override
-    {
+    void mousePressEvent(QMouseEvent *event) override {
         if (event->button() != Qt::LeftButton) {
             return;
         }
@@ -97,8 +101,7 @@ protected:
         }
     }
 
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
+    void mouseMoveEvent(QMouseEvent *event) override {
         if (!m_tracking) {
             return;
         }
@@ -132,8 +135,7 @@ protected:
         setOffset(offset);
     }
 
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
+    void mouseReleaseEvent(QMouseEvent *event) override {
         if (!m_tracking) {
             return;
         }
@@ -153,8 +155,8 @@ protected:
             }
             return;
         }
-        if (m_configuration.performsFirstActionWithFullSwipe && !m_configuration.actions.isEmpty() &&
-            qAbs(m_offset) > width() * 0.6) {
+        if (m_configuration.performsFirstActionWithFullSwipe &&
+            !m_configuration.actions.isEmpty() && qAbs(m_offset) > width() * 0.6) {
             perform(0);
             return;
         }
@@ -166,8 +168,7 @@ protected:
     }
 
 private:
-    int actionsWidth() const
-    {
+    int actionsWidth() const {
         int total = 0;
         for (QPushButton *button : m_buttons) {
             total += button->width();
@@ -175,8 +176,7 @@ private:
         return total;
     }
 
-    bool prepareActions(TableView::Edge edge)
-    {
+    bool prepareActions(TableView::Edge edge) {
         std::optional<SwipeActionsConfiguration> configuration =
             m_table->swipeActions(m_indexPath, edge);
         if (!configuration || configuration->actions.isEmpty()) {
@@ -209,12 +209,11 @@ private:
         return true;
     }
 
-    void layoutActions()
-    {
+    void layoutActions() {
         // First action nearest the edge the row was pulled from.
         const int total = actionsWidth();
-        m_actions->setGeometry(m_edge == TableView::Edge::Trailing ? width() - total : 0, 0,
-                               total, height());
+        m_actions->setGeometry(m_edge == TableView::Edge::Trailing ? width() - total : 0, 0, total,
+                               height());
         int x = m_edge == TableView::Edge::Trailing ? total : 0;
         for (QPushButton *button : m_buttons) {
             if (m_edge == TableView::Edge::Trailing) {
@@ -227,13 +226,13 @@ private:
         }
     }
 
-    void perform(int index)
-    {
+    void perform(int index) {
         if (index >= m_configuration.actions.size()) {
             return;
         }
         const ContextualAction action = m_configuration.actions[index];
-        QWidget *source = index < m_buttons.size() ? static_cast<QWidget *>(m_buttons[index]) : this;
+        QWidget *source =
+            index < m_buttons.size() ? static_cast<QWidget *>(m_buttons[index]) : this;
         QPointer<TableRow> self = this;
         auto completion = [self](bool) {
             if (self) {
@@ -247,8 +246,7 @@ private:
         }
     }
 
-    void slideTo(int target, bool animated)
-    {
+    void slideTo(int target, bool animated) {
         m_slide.stop();
         if (!animated) {
             setOffset(target);
@@ -259,8 +257,7 @@ private:
         m_slide.start();
     }
 
-    void setOffset(int offset)
-    {
+    void setOffset(int offset) {
         m_offset = offset;
         m_cell->move(offset, 0);
         m_actions->setVisible(offset != 0 || m_slide.state() == QAbstractAnimation::Running);
@@ -270,8 +267,7 @@ private:
         update();
     }
 
-    void highlightBriefly()
-    {
+    void highlightBriefly() {
         m_highlighted = true;
         update();
         QPointer<TableRow> self = this;
@@ -305,12 +301,12 @@ namespace {
 // The scrolled content: it paints the rounded groups of an inset-grouped table.
 class TableContent : public QWidget {
 public:
-    explicit TableContent(QWidget *parent) : QWidget(parent) {}
+    explicit TableContent(QWidget *parent)
+        : QWidget(parent) {}
     QList<QRect> groups;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         if (groups.isEmpty()) {
             return;
         }
@@ -328,8 +324,7 @@ protected:
 TableView::TableView(Style style, QWidget *parent)
     : QScrollArea(parent)
     , m_style(style)
-    , m_content(new TableContent(this))
-{
+    , m_content(new TableContent(this)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
@@ -339,21 +334,19 @@ TableView::TableView(Style style, QWidget *parent)
     // Grouped rows lie on the group's rounded white card.
     m_rowBackground = style == Style::InsetGrouped ? QColor(Qt::transparent) : QColor(Qt::white);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style == Style::InsetGrouped ? Theme::groupedBackground()
-                                                                  : QColor(Qt::white));
+    palette.setColor(QPalette::Window,
+                     style == Style::InsetGrouped ? Theme::groupedBackground() : QColor(Qt::white));
     setPalette(palette);
     setAutoFillBackground(true);
     // Touch screens scroll the list with momentum.
     QScroller::grabGesture(viewport(), QScroller::TouchGesture);
 }
 
-int TableView::numberOfRows(int section) const
-{
+int TableView::numberOfRows(int section) const {
     return section >= 0 && section < m_sections.size() ? m_sections[section].rows.size() : 0;
 }
 
-void TableView::reloadData()
-{
+void TableView::reloadData() {
     hideSwipeActions();
     for (Section &section : m_sections) {
         delete section.headerLabel;
@@ -394,8 +387,7 @@ void TableView::reloadData()
     layoutRows();
 }
 
-void TableView::layoutRows()
-{
+void TableView::layoutRows() {
     const int width = viewport()->width();
     const bool grouped = m_style == Style::InsetGrouped;
     const int margin = grouped ? qMax(20, (width - 760) / 2) : 0;
@@ -443,8 +435,7 @@ void TableView::layoutRows()
     }
 }
 
-QWidget *TableView::cellForRow(const IndexPath &indexPath) const
-{
+QWidget *TableView::cellForRow(const IndexPath &indexPath) const {
     if (indexPath.section < 0 || indexPath.section >= m_sections.size()) {
         return nullptr;
     }
@@ -453,14 +444,12 @@ QWidget *TableView::cellForRow(const IndexPath &indexPath) const
                                                              : nullptr;
 }
 
-QRect TableView::rectForRow(const IndexPath &indexPath) const
-{
+QRect TableView::rectForRow(const IndexPath &indexPath) const {
     QWidget *cell = cellForRow(indexPath);
     return cell ? cell->parentWidget()->geometry() : QRect();
 }
 
-std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const
-{
+std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const {
     for (const Section &section : m_sections) {
         for (TableRow *row : section.rows) {
             if (row->cell() == cell) {
@@ -471,8 +460,7 @@ std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const
     return std::nullopt;
 }
 
-void TableView::setBackgroundView(QWidget *view)
-{
+void TableView::setBackgroundView(QWidget *view) {
     delete m_background;
     m_background = view;
     if (view) {
@@ -482,8 +470,7 @@ void TableView::setBackgroundView(QWidget *view)
     layoutRows();
 }
 
-void TableView::setTableHeaderView(QWidget *view)
-{
+void TableView::setTableHeaderView(QWidget *view) {
     delete m_header;
     m_header = view;
     if (view) {
@@ -493,8 +480,7 @@ void TableView::setTableHeaderView(QWidget *view)
     layoutRows();
 }
 
-void TableView::setTableFooterView(QWidget *view)
-{
+void TableView::setTableFooterView(QWidget *view) {
     delete m_footer;
     m_footer = view;
     if (view) {
@@ -504,8 +490,7 @@ void TableView::setTableFooterView(QWidget *view)
     layoutRows();
 }
 
-void TableView::setRowBackground(const QColor &color)
-{
+void TableView::setRowBackground(const QColor &color) {
     m_rowBackground = color;
     for (Section &section : m_sections) {
         for (TableRow *row : section.rows) {
@@ -514,8 +499,7 @@ void TableView::setRowBackground(const QColor &color)
     }
 }
 
-void TableView::setSeparatorsVisible(bool visible)
-{
+void TableView::setSeparatorsVisible(bool visible) {
     m_separators = visible;
     for (Section &section : m_sections) {
         for (int r = 0; r < section.rows.size(); ++r) {
@@ -524,16 +508,14 @@ void TableView::setSeparatorsVisible(bool visible)
     }
 }
 
-void TableView::selectRow(const IndexPath &indexPath)
-{
+void TableView::selectRow(const IndexPath &indexPath) {
     if (m_delegate && cellForRow(indexPath)) {
         m_delegate->didSelectRow(indexPath);
     }
 }
 
 std::optional<SwipeActionsConfiguration> TableView::swipeActions(const IndexPath &indexPath,
-                                                                 Edge edge)
-{
+                                                                 Edge edge) {
     if (!m_delegate) {
         return std::nullopt;
     }
@@ -541,16 +523,14 @@ std::optional<SwipeActionsConfiguration> TableView::swipeActions(const IndexPath
                                  : m_delegate->trailingSwipeActions(indexPath);
 }
 
-void TableView::rowOpened(TableRow *row)
-{
+void TableView::rowOpened(TableRow *row) {
     if (m_openRow && m_openRow != row) {
         m_openRow->close(true);
     }
     m_openRow = row;
 }
 
-bool TableView::showSwipeActions(const IndexPath &indexPath, Edge edge)
-{
+bool TableView::showSwipeActions(const IndexPath &indexPath, Edge edge) {
     QWidget *cell = cellForRow(indexPath);
     if (!cell) {
         return false;
@@ -558,27 +538,23 @@ bool TableView::showSwipeActions(const IndexPath &indexPath, Edge edge)
     return static_cast<TableRow *>(cell->parentWidget())->open(edge, false);
 }
 
-void TableView::hideSwipeActions()
-{
+void TableView::hideSwipeActions() {
     if (m_openRow) {
         m_openRow->close(true);
     }
     m_openRow = nullptr;
 }
 
-QList<QPushButton *> TableView::swipeActionButtons() const
-{
+QList<QPushButton *> TableView::swipeActionButtons() const {
     return m_openRow ? m_openRow->actionButtons() : QList<QPushButton *>();
 }
 
-void TableView::resizeEvent(QResizeEvent *event)
-{
+void TableView::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
     layoutRows();
 }
 
-void TableView::scrollContentsBy(int dx, int dy)
-{
+void TableView::scrollContentsBy(int dx, int dy) {
     QScrollArea::scrollContentsBy(dx, dy);
     if (m_openRow) {
         hideSwipeActions();

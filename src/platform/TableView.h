@@ -33,12 +33,10 @@ class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRow(const IndexPath &) {}
-    virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &)
-    {
+    virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &) {
         return std::nullopt;
     }
-    virtual std::optional<SwipeActionsConfiguration> trailingSwipeActions(const IndexPath &)
-    {
+    virtual std::optional<SwipeActionsConfiguration> trailingSwipeActions(const IndexPath &) {
         return std::nullopt;
     }
 };

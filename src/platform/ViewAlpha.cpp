@@ -5,16 +5,14 @@
 
 namespace vendara {
 
-qreal viewAlpha(const QWidget *view)
-{
+qreal viewAlpha(const QWidget *view) {
     if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect())) {
         return effect->opacity();
     }
     return 1.0;
 }
 
-void setViewAlpha(QWidget *view, qreal alpha)
-{
+void setViewAlpha(QWidget *view, qreal alpha) {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
     if (qFuzzyCompare(alpha, 1.0)) {
         // Fully opaque views need no offscreen pass.

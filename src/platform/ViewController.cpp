@@ -11,15 +11,13 @@
 namespace vendara {
 
 ViewController::ViewController(QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
 }
 
 ViewController::~ViewController() = default;
 
-void ViewController::loadViewIfNeeded()
-{
+void ViewController::loadViewIfNeeded() {
     if (m_loaded) {
         return;
     }
@@ -27,23 +25,20 @@ void ViewController::loadViewIfNeeded()
     viewDidLoad();
 }
 
-void ViewController::addChildViewController(ViewController *child)
-{
+void ViewController::addChildViewController(ViewController *child) {
     child->m_parent = this;
     if (!child->m_storyboard) {
         child->m_storyboard = storyboard();
     }
 }
 
-void ViewController::removeChildViewController(ViewController *child)
-{
+void ViewController::removeChildViewController(ViewController *child) {
     if (child->m_parent == this) {
         child->m_parent = nullptr;
     }
 }
 
-NavigationController *ViewController::navigationController() const
-{
+NavigationController *ViewController::navigationController() const {
     for (ViewController *up = m_parent; up; up = up->m_parent) {
         if (auto *navigation = qobject_cast<NavigationController *>(up)) {
             return navigation;
@@ -52,8 +47,7 @@ NavigationController *ViewController::navigationController() const
     return nullptr;
 }
 
-TabBarController *ViewController::tabBarController() const
-{
+TabBarController *ViewController::tabBarController() const {
     for (ViewController *up = m_parent; up; up = up->m_parent) {
         if (auto *tabs = qobject_cast<TabBarController *>(up)) {
             return tabs;
@@ -62,8 +56,7 @@ TabBarController *ViewController::tabBarController() const
     return nullptr;
 }
 
-Storyboard *ViewController::storyboard() const
-{
+Storyboard *ViewController::storyboard() const {
     if (m_storyboard) {
         return m_storyboard;
     }
@@ -76,8 +69,7 @@ Storyboard *ViewController::storyboard() const
     return nullptr;
 }
 
-void ViewController::performSegue(const QString &identifier, QObject *sender)
-{
+void ViewController::performSegue(const QString &identifier, QObject *sender) {
     Storyboard *board = storyboard();
     if (!board) {
         Console::line(QStringLiteral("%1 has no storyboard for the segue \"%2\"")
@@ -89,22 +81,19 @@ void ViewController::performSegue(const QString &identifier, QObject *sender)
 
 void ViewController::prepare(const StoryboardSegue &, QObject *) {}
 
-void ViewController::setModalPresentationStyle(ModalPresentationStyle style)
-{
+void ViewController::setModalPresentationStyle(ModalPresentationStyle style) {
     m_presentationStyle = style;
     if (style == ModalPresentationStyle::Popover && !m_popover) {
         m_popover = std::make_unique<PopoverPresentationController>(this);
     }
 }
 
-PopoverPresentationController *ViewController::popoverPresentationController() const
-{
+PopoverPresentationController *ViewController::popoverPresentationController() const {
     return m_presentationStyle == ModalPresentationStyle::Popover ? m_popover.get() : nullptr;
 }
 
 void ViewController::present(ViewController *controller, bool animated,
-                             std::function<void()> completion)
-{
+                             std::function<void()> completion) {
     if (!controller) {
         return;
     }
@@ -129,8 +118,7 @@ void ViewController::present(ViewController *controller, bool animated,
     layer->present(animated, std::move(completion));
 }
 
-void ViewController::dismiss(bool animated, std::function<void()> completion)
-{
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
     ViewController *target = m_presented ? m_presented.data() : nullptr;
     if (!target && m_presenting) {
         target = this;
@@ -147,8 +135,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
     }
 }
 
-void ViewController::beginAppearanceTransition(bool appearing, bool animated)
-{
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     loadViewIfNeeded();
     if (appearing) {
         if (m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared) {
@@ -170,8 +157,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
     }
 }
 
-void ViewController::endAppearanceTransition()
-{
+void ViewController::endAppearanceTransition() {
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
         viewDidAppear(m_transitionAnimated);

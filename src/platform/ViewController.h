@@ -71,8 +71,7 @@ public:
     // Whether the screen is between viewDidAppear and viewWillDisappear.
     bool isAppeared() const { return m_appearance == Appearance::Appeared; }
     // Appeared, or on its way there.
-    bool isInWindow() const
-    {
+    bool isInWindow() const {
         return m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing;
     }
 

@@ -8,18 +8,15 @@ namespace {
 constexpr const char *TagProperty = "vendaraTag";
 }
 
-int viewTag(const QObject *view)
-{
+int viewTag(const QObject *view) {
     return view ? view->property(TagProperty).toInt() : 0;
 }
 
-void setViewTag(QObject *view, int tag)
-{
+void setViewTag(QObject *view, int tag) {
     view->setProperty(TagProperty, tag);
 }
 
-QWidget *viewWithTag(QWidget *parent, int tag)
-{
+QWidget *viewWithTag(QWidget *parent, int tag) {
     if (!parent) {
         return nullptr;
     }

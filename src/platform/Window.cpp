@@ -13,8 +13,7 @@ QPointer<QWidget> lastShownWindow;
 }
 
 Window::Window(QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -22,8 +21,11 @@ Window::Window(QWidget *parent)
     setPalette(background);
 }
 
-void Window::setRootViewController(ViewController *controller)
-{
+ViewController *Window::rootViewController() const {
+    return m_root;
+}
+
+void Window::setRootViewController(ViewController *controller) {
     if (m_root == controller) {
         return;
     }
@@ -51,8 +53,7 @@ void Window::setRootViewController(ViewController *controller)
     }
 }
 
-QWidget *Window::keyWindow()
-{
+QWidget *Window::keyWindow() {
     if (QWidget *active = QApplication::activeWindow()) {
         return active;
     }
@@ -67,13 +68,11 @@ QWidget *Window::keyWindow()
     return nullptr;
 }
 
-QWidget *Window::windowOf(const QWidget *widget)
-{
+QWidget *Window::windowOf(const QWidget *widget) {
     return widget ? widget->window() : nullptr;
 }
 
-void Window::resizeEvent(QResizeEvent *event)
-{
+void Window::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (m_root) {
         m_root->setGeometry(rect());
@@ -87,8 +86,7 @@ void Window::resizeEvent(QResizeEvent *event)
     }
 }
 
-void Window::showEvent(QShowEvent *event)
-{
+void Window::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     lastShownWindow = this;
     if (m_root && !event->spontaneous()) {
@@ -103,8 +101,7 @@ void Window::showEvent(QShowEvent *event)
     }
 }
 
-void Window::hideEvent(QHideEvent *event)
-{
+void Window::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     if (m_root && !event->spontaneous()) {
         m_root->beginAppearanceTransition(false, false);
@@ -112,8 +109,7 @@ void Window::hideEvent(QHideEvent *event)
     }
 }
 
-bool Window::event(QEvent *event)
-{
+bool Window::event(QEvent *event) {
     if (event->type() == QEvent::WindowActivate) {
         lastShownWindow = this;
     }

@@ -15,7 +15,7 @@ public:
     explicit Window(QWidget *parent = nullptr);
 
     void setRootViewController(ViewController *controller);
-    ViewController *rootViewController() const { return m_root; }
+    ViewController *rootViewController() const;
 
     // The window that receives input: the active one, else the most recently shown.
     static QWidget *keyWindow();

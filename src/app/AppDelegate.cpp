@@ -1,0 +1,119 @@
+#include "AppDelegate.h"
+
+#include "MainStoryboard.h"
+#include "model/AccountStore.h"
+#include "model/DocumentStore.h"
+#include "platform/Assets.h"
+#include "platform/Console.h"
+#include "platform/PamOwnerAuthentication.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "store/AccountStoreFactory.h"
+#include "store/StoreFactory.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+namespace vendara {
+
+namespace {
+AppDelegate::FatalHandler fatalHandler;
+}
+
+AppDelegate::AppDelegate(const Configuration &configuration) {
+    m_services.configuration = configuration;
+    if (QCoreApplication::applicationVersion().isEmpty()) {
+        QCoreApplication::setApplicationVersion(QStringLiteral(VENDARA_VERSION));
+    }
+}
+
+AppDelegate::~AppDelegate() {
+    delete m_window;
+}
+
+Window *AppDelegate::window() const {
+    return m_window;
+}
+
+void AppDelegate::setFatalHandler(FatalHandler handler) {
+    fatalHandler = std::move(handler);
+}
+
+bool AppDelegate::didFinishLaunching(QString *error) {
+    // The clinic's hosted services, once; nothing is reported anywhere else.
+    QString why;
+    m_documents = openDocumentStore(m_services.configuration, &why);
+    if (!m_documents) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    }
+    m_accounts = openAccountStore(m_services.configuration, &why);
+    if (!m_accounts) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    }
+    m_services.documents = m_documents.get();
+    m_services.accounts = m_accounts.get();
+    const QString service =
+        m_services.configuration.value(QStringLiteral("pam_service"), QStringLiteral("vendara"));
+    m_services.makeOwnerAuthentication = [service]() -> std::unique_ptr<OwnerAuthentication> {
+        return std::make_unique<PamOwnerAuthentication>(service);
+    };
+
+    registerMainScenes(m_storyboard, m_services);
+    m_window = new Window;
+    m_window->setWindowTitle(QStringLiteral("Vendara Doctor"));
+    if (auto logo = Assets::image(QStringLiteral("logo"))) {
+        m_window->setWindowIcon(logo->icon());
+    }
+    m_window->setMinimumSize(640, 480);
+    m_window->resize(1024, 768);
+    m_window->setRootViewController(m_storyboard.instantiateInitialViewController());
+    m_window->show();
+    return true;
+}
+
+void AppDelegate::willTerminate() {
+    saveContext();
+}
+
+LocalObjectStore &AppDelegate::persistentContainer() {
+    if (!m_container) {
+        m_container = std::make_unique<LocalObjectStore>(QString::fromLatin1(LocalStoreName),
+                                                         m_services.configuration.dataDir());
+        LocalObjectStore::Error error;
+        if (!m_container->load(&error)) {
+            fatal(error);
+        }
+    }
+    return *m_container;
+}
+
+void AppDelegate::saveContext() {
+    LocalObjectStore &context = persistentContainer();
+    if (!context.isLoaded() || !context.hasChanges()) {
+        return;
+    }
+    LocalObjectStore::Error error;
+    if (!context.save(&error)) {
+        fatal(error);
+    }
+}
+
+void AppDelegate::fatal(const LocalObjectStore::Error &error) {
+    const QString message = QStringLiteral("Unresolved error ") + error.description +
+                            QStringLiteral(", ") + error.userInfo;
+    Console::line(message);
+    if (fatalHandler) {
+        fatalHandler(message);
+        return;
+    }
+    std::abort();
+}
+
+} // namespace vendara

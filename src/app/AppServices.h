@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Configuration.h"
+#include "platform/OwnerAuthentication.h"
+#include "platform/Preferences.h"
+
+#include <functional>
+#include <memory>
+
+namespace vendara {
+
+class AccountStore;
+class DocumentStore;
+
+// What the application hands its screens at construction.
+struct AppServices {
+    Configuration configuration;
+    Preferences preferences;
+    DocumentStore *documents = nullptr;
+    AccountStore *accounts = nullptr;
+    // A new owner-authentication context (one per evaluation).
+    std::function<std::unique_ptr<OwnerAuthentication>()> makeOwnerAuthentication;
+    // The doctor signed in now; empty at the login screen.
+    QString signedInDoctor;
+};
+
+// Preference keys.
+inline const QString BiometricPreference = QStringLiteral("biometric");
+inline const QString FingerDrawingPreference = QStringLiteral("fingerDrawing");
+// The user name of the doctor who last signed in with a password here (never the password).
+inline const QString RememberedDoctorPreference = QStringLiteral("rememberedDoctor");
+
+} // namespace vendara

@@ -1,0 +1,123 @@
+#include "HomeTabBarController.h"
+
+#include "HomePages.h"
+#include "PageChoserRules.h"
+#include "platform/Assets.h"
+#include "platform/ImageView.h"
+#include "platform/NavigationBar.h"
+#include "platform/NavigationController.h"
+#include "platform/Storyboard.h"
+#include "platform/Theme.h"
+#include "platform/ViewTag.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vendara {
+
+HomeTabBarController::HomeTabBarController(const QList<HomePage> &pages,
+                                           const QList<ViewController *> &controllers,
+                                           QWidget *parent)
+    : TabBarController(parent) {
+    setObjectName(QStringLiteral("HomeTabBarController"));
+    for (int i = 0; i < controllers.size() && i < pages.size(); ++i) {
+        controllers[i]->setTitle(pages[i].name);
+    }
+    setViewControllers(controllers);
+    // The chooser replaces the tab bar.
+    setTabBarHidden(true);
+
+    auto *button = new QPushButton;
+    button->setObjectName(QStringLiteral("rightBarButtonItemView"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(172, 38);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                         "border-radius: 19px; }"
+                                         "QPushButton:pressed { background: %2; }")
+                              .arg(QColor(0x0b, 0x7a, 0x86, 28).name(QColor::HexArgb),
+                                   QColor(0x0b, 0x7a, 0x86, 56).name(QColor::HexArgb)));
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(16, 0, 12, 0);
+    layout->setSpacing(8);
+    m_pageNameLabel = new QLabel(controllers.isEmpty() ? QString() : pages.value(0).name, button);
+    m_pageNameLabel->setObjectName(QStringLiteral("pageNameLabel"));
+    m_pageNameLabel->setFont(Theme::font(17, QFont::DemiBold));
+    m_pageNameLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Theme::tint().name()));
+    m_pageNameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *chevron = new ImageView(Assets::image(QStringLiteral("chevronDown"), {}), button);
+    chevron->setContentMode(ImageView::ContentMode::AspectFit);
+    chevron->setFixedSize(16, 16);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pageInputView = chevron;
+    layout->addWidget(m_pageNameLabel, 1);
+    layout->addWidget(chevron);
+    connect(button, &QPushButton::clicked, this, [this, button] { presentPickerView(button); });
+    m_rightBarButtonItemView = button;
+}
+
+void HomeTabBarController::viewDidLoad() {
+    TabBarController::viewDidLoad();
+    navigationItem().setRightBarButtonItem(m_rightBarButtonItemView);
+
+    auto *brand = new QWidget;
+    auto *layout = new QHBoxLayout(brand);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *logo = new ImageView(Assets::image(QStringLiteral("logo"), {}), brand);
+    logo->setContentMode(ImageView::ContentMode::AspectFit);
+    logo->setFixedSize(34, 34);
+    auto *name = new QLabel(tr("Vendara Doctor"), brand);
+    name->setFont(Theme::font(19, QFont::Bold));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    layout->addWidget(logo);
+    layout->addWidget(name);
+    navigationItem().setLeftBarButtonItem(brand);
+    navigationItem().setHidesBackButton(true);
+}
+
+void HomeTabBarController::viewWillAppear(bool animated) {
+    TabBarController::viewWillAppear(true);
+    Q_UNUSED(animated);
+    if (NavigationController *navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false);
+        navigation->navigationBar()->setHidesShadow(true);
+        navigation->navigationBar()->setShadowColor(Qt::transparent);
+    }
+}
+
+void HomeTabBarController::presentPickerView(QObject *) {
+    Storyboard *board = storyboard();
+    ViewController *scene =
+        board ? board->instantiateViewController(QStringLiteral("pageChoser")) : nullptr;
+    auto *chooser = qobject_cast<PageChoser *>(scene);
+    if (!chooser) {
+        delete scene;
+        return;
+    }
+    chooser->pageChooser = this;
+    chooser->setModalPresentationStyle(ModalPresentationStyle::Popover);
+    PopoverPresentationController *popover = chooser->popoverPresentationController();
+    popover->setBackgroundColor(Qt::white);
+    chooser->setPreferredContentSize(QSize(PageChoserSide, PageChoserSide));
+    popover->setPermittedArrowDirections(PopoverPresentationController::ArrowNone);
+    ViewController *page = selectedViewController();
+    popover->setSourceView(page ? page->view() : view());
+    popover->setSourceRect(
+        pageChoserSourceRect(page ? std::optional<qreal>(page->width()) : std::nullopt));
+    popover->setDelegate(this);
+    present(chooser, true);
+}
+
+void HomeTabBarController::navigateTabs(QAbstractButton *button) {
+    const std::optional<int> index =
+        pageIndexForTag(viewTag(button), selectedIndex(), viewControllers().size());
+    if (!index) {
+        return;
+    }
+    setSelectedIndex(*index);
+    m_pageNameLabel->setText(button->text());
+}
+
+} // namespace vendara

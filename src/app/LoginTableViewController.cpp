@@ -1,0 +1,277 @@
+#include "LoginTableViewController.h"
+
+#include "AppServices.h"
+#include "LoginLayout.h"
+#include "loginPageTextField.h"
+#include "model/AccountStore.h"
+#include "platform/AlertController.h"
+#include "platform/Assets.h"
+#include "platform/Console.h"
+#include "platform/ImageView.h"
+#include "platform/MainQueue.h"
+#include "platform/NavigationController.h"
+#include "platform/Theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <string.h>
+
+namespace vendara {
+
+namespace {
+constexpr int ColumnWidth = 420;
+constexpr int FieldHeight = 58;
+
+const QString SuccessSegue = QStringLiteral("success");
+
+QString fieldStyle() {
+    return QStringLiteral("QLineEdit { background: white; border: 1px solid rgba(0,0,0,0.06); "
+                          "border-radius: 12px; font-size: 18px; color: %1; }")
+        .arg(Theme::label().name());
+}
+
+// A row that holds `content` centred in a column of the login width.
+QWidget *columnRow(QWidget *content, int contentHeight) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    content->setFixedSize(ColumnWidth, contentHeight);
+    layout->addWidget(content, 0, Qt::AlignVCenter);
+    layout->addStretch();
+    return row;
+}
+
+void wipe(QString &text) {
+    if (!text.isEmpty()) {
+        explicit_bzero(text.data(), size_t(text.size()) * sizeof(QChar));
+    }
+    text.clear();
+}
+} // namespace
+
+LoginTableViewController::LoginTableViewController(AppServices &services, QWidget *parent)
+    : TableViewController(TableView::Style::Plain, parent)
+    , m_services(services)
+    , m_loginField(new loginPageTextField)
+    , m_passwordField(new loginPageTextField)
+    , m_logInButton(new QPushButton(tr("Log In"))) {
+    setObjectName(QStringLiteral("LoginTableViewController"));
+    setTitle(tr("Log In"));
+    m_loginField->setObjectName(QStringLiteral("loginField"));
+    m_loginField->setPlaceholderText(tr("User name"));
+    m_passwordField->setObjectName(QStringLiteral("passwordField"));
+    m_passwordField->setPlaceholderText(tr("Password"));
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *field :
+         {static_cast<QLineEdit *>(m_loginField), static_cast<QLineEdit *>(m_passwordField)}) {
+        field->setStyleSheet(fieldStyle());
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    }
+    m_loginField->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_passwordField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                         Qt::ImhNoPredictiveText);
+    m_logInButton->setObjectName(QStringLiteral("logInButton"));
+    m_logInButton->setCursor(Qt::PointingHandCursor);
+    m_logInButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                       "border-radius: 12px; font-size: 19px; font-weight: 600; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(Theme::tint().name(), Theme::tintDark().name()));
+    connect(m_loginField, &QLineEdit::returnPressed, m_passwordField,
+            qOverload<>(&QWidget::setFocus));
+    connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { logIn(m_logInButton); });
+    connect(m_logInButton, &QPushButton::clicked, this, [this] { logIn(m_logInButton); });
+}
+
+void LoginTableViewController::viewDidLoad() {
+    TableViewController::viewDidLoad();
+    auto *background = new ImageView(Assets::image(QStringLiteral("loginBackground"), {}));
+    background->setContentMode(ImageView::ContentMode::AspectFill);
+    background->setGeometry(tableView()->geometry());
+    tableView()->setBackgroundView(background);
+    tableView()->setRowBackground(Qt::transparent);
+    tableView()->setSeparatorsVisible(false);
+    setUpFieldIcons();
+}
+
+void LoginTableViewController::setUpFieldIcons() {
+    const QList<QPair<loginPageTextField *, QString>> icons = {
+        {m_loginField, QStringLiteral("userNameIcon")},
+        {m_passwordField, QStringLiteral("passwordIcon")},
+    };
+    for (const auto &[field, name] : icons) {
+        auto *icon = new ImageView(Assets::image(name, {}));
+        icon->setContentMode(ImageView::ContentMode::AspectFit);
+        icon->setGeometry(0, 0, 28, 28);
+        field->setLeftView(icon);
+    }
+}
+
+int LoginTableViewController::numberOfRows(int) {
+    return LoginRowCount;
+}
+
+qreal LoginTableViewController::heightForRow(const IndexPath &indexPath) {
+    return loginRowHeight(indexPath.row, tableView()->height());
+}
+
+QWidget *LoginTableViewController::cellForRow(const IndexPath &indexPath) {
+    switch (indexPath.row) {
+    case 1: {
+        auto *brand = new QWidget;
+        auto *layout = new QHBoxLayout(brand);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(16);
+        auto *logo = new ImageView(Assets::image(QStringLiteral("logo"), {}));
+        logo->setContentMode(ImageView::ContentMode::AspectFit);
+        logo->setFixedSize(60, 60);
+        layout->addWidget(logo);
+        auto *text = new QVBoxLayout;
+        text->setSpacing(2);
+        auto *name = new QLabel(tr("Vendara Doctor"));
+        name->setFont(Theme::font(30, QFont::Bold));
+        name->setStyleSheet(QStringLiteral("color: white;"));
+        auto *tagline = new QLabel(tr("Sign in to your clinic"));
+        tagline->setFont(Theme::font(16));
+        tagline->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+        text->addStretch();
+        text->addWidget(name);
+        text->addWidget(tagline);
+        text->addStretch();
+        layout->addLayout(text);
+        layout->addStretch();
+        return columnRow(brand, 72);
+    }
+    case 2:
+        return columnRow(m_loginField, FieldHeight);
+    case 3:
+        return columnRow(m_passwordField, FieldHeight);
+    case 4:
+        return columnRow(m_logInButton, FieldHeight);
+    default:
+        return new QWidget;
+    }
+}
+
+void LoginTableViewController::viewWillAppear(bool animated) {
+    TableViewController::viewWillAppear(animated);
+    if (NavigationController *navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, animated);
+    }
+}
+
+void LoginTableViewController::viewDidAppear(bool animated) {
+    TableViewController::viewDidAppear(animated);
+    if (m_services.preferences.boolValue(BiometricPreference)) {
+        Console::line(QStringLiteral("Biometric authentication enabled"));
+        authenticateWithBiometrics();
+    } else {
+        Console::line(QStringLiteral("Biometric authentication turned off"));
+    }
+}
+
+void LoginTableViewController::authenticateWithBiometrics() {
+    m_context = m_services.makeOwnerAuthentication ? m_services.makeOwnerAuthentication() : nullptr;
+    if (!m_context) {
+        Console::line(QStringLiteral("Can't evaluate policy"));
+        return;
+    }
+    m_context->setLocalizedCancelTitle(QStringLiteral("Cancel"));
+
+    // Owner unlock signs in the doctor who last signed in here with a password.
+    QString remembered = m_services.preferences.stringValue(RememberedDoctorPreference);
+    if (!remembered.isEmpty() && m_services.accounts &&
+        !m_services.accounts->accountNames(nullptr).contains(remembered)) {
+        m_services.preferences.remove(RememberedDoctorPreference);
+        remembered.clear();
+    }
+    if (remembered.isEmpty()) {
+        Console::line(QStringLiteral("Device-owner unlock is not offered: no doctor has signed in "
+                                     "with a password on this device yet"));
+        return;
+    }
+
+    std::optional<OwnerAuthentication::Error> error;
+    const auto policy = OwnerAuthentication::Policy::DeviceOwnerAuthentication;
+    if (!m_context->canEvaluatePolicy(policy, &error)) {
+        Console::line(error ? error->localizedDescription
+                            : QStringLiteral("Can't evaluate policy"));
+        return;
+    }
+    QPointer<LoginTableViewController> self = this;
+    m_context->evaluatePolicy(
+        policy, QStringLiteral("Log in to your account"),
+        [self, remembered](bool success, std::optional<OwnerAuthentication::Error> error) {
+            // On the authentication worker: only the console line or the hand-off.
+            if (success) {
+                MainQueue::post([self, remembered] {
+                    if (self) {
+                        self->signIn(remembered);
+                        self->performSegue(SuccessSegue, self);
+                    }
+                });
+            } else {
+                Console::line(error ? error->localizedDescription
+                                    : QStringLiteral("Failed to authenticate"));
+            }
+        });
+}
+
+void LoginTableViewController::logIn(QObject *sender) {
+    Q_UNUSED(sender);
+    if (m_checking) {
+        return;
+    }
+    const QString name = m_loginField->text().trimmed();
+    QString password = m_passwordField->text();
+    m_passwordField->clear();
+    QByteArray secret = password.toUtf8();
+    wipe(password);
+    if (name.isEmpty() || secret.isEmpty() || !m_services.accounts) {
+        explicit_bzero(secret.data(), size_t(secret.size()));
+        showFailure(tr("Enter your user name and password"), tr("Both are needed to sign in."));
+        return;
+    }
+    m_checking = true;
+    m_logInButton->setEnabled(false);
+    QPointer<LoginTableViewController> self = this;
+    m_services.accounts->verify(name, secret, [self, name](bool accepted) {
+        if (!self) {
+            return;
+        }
+        self->m_checking = false;
+        self->m_logInButton->setEnabled(true);
+        if (!accepted) {
+            self->showFailure(tr("Wrong user name or password"), tr("Check both and try again."));
+            return;
+        }
+        self->m_services.preferences.setString(RememberedDoctorPreference, name);
+        self->signIn(name);
+        self->performSegue(SuccessSegue, self);
+    });
+    explicit_bzero(secret.data(), size_t(secret.size()));
+}
+
+void LoginTableViewController::signIn(const QString &name) {
+    m_services.signedInDoctor = name;
+}
+
+void LoginTableViewController::showFailure(const QString &title, const QString &message) {
+    auto *alert = new AlertController(title, message);
+    alert->addAction(
+        {tr("OK"), AlertAction::Style::Cancel, [self = QPointer<LoginTableViewController>(this)] {
+             if (self) {
+                 self->m_passwordField->setFocus();
+             }
+         }});
+    present(alert, true);
+}
+
+void LoginTableViewController::prepare(const StoryboardSegue &, QObject *) {
+    // The home screen needs nothing from the login screen.
+}
+
+} // namespace vendara

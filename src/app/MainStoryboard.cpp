@@ -1,0 +1,43 @@
+#include "MainStoryboard.h"
+
+#include "AppServices.h"
+#include "HomePages.h"
+#include "HomeTabBarController.h"
+#include "LoginTableViewController.h"
+#include "PageChoser.h"
+#include "SettingsTableViewController.h"
+#include "platform/NavigationController.h"
+#include "platform/Storyboard.h"
+
+namespace vendara {
+
+void registerMainScenes(Storyboard &storyboard, AppServices &services) {
+    Storyboard *board = &storyboard;
+    AppServices *app = &services;
+
+    // The login screen at the bottom of a navigation stack.
+    board->registerScene(QStringLiteral("main"), [board] {
+        return new NavigationController(board->instantiateViewController(QStringLiteral("login")));
+    });
+    board->setInitialScene(QStringLiteral("main"));
+    board->registerScene(QStringLiteral("login"),
+                         [app] { return new LoginTableViewController(*app); });
+    board->registerSegue(QStringLiteral("success"), QStringLiteral("homeTabBar"));
+
+    board->registerScene(QStringLiteral("homeTabBar"), [board] {
+        const QList<HomePage> pages = availableHomePages(*board);
+        QList<ViewController *> controllers;
+        for (const HomePage &page : pages) {
+            controllers.append(board->instantiateViewController(page.scene));
+        }
+        return new HomeTabBarController(pages, controllers);
+    });
+    board->registerScene(QStringLiteral("pageChoser"),
+                         [board] { return new PageChoser(availableHomePages(*board)); });
+
+    // Home pages.
+    board->registerScene(QStringLiteral("settings"),
+                         [app] { return new SettingsTableViewController(*app); });
+}
+
+} // namespace vendara

@@ -1,0 +1,36 @@
+#include "AccountStoreFactory.h"
+
+#include "SqliteAccountStore.h"
+#include "platform/Configuration.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vendara {
+
+std::unique_ptr<AccountStore> openAccountStore(const Configuration &configuration, QString *error) {
+    const QString url = configuration.storeUrl();
+    if (url.startsWith(QLatin1String("sqlite:"))) {
+        QString path = url.mid(7);
+        if (path.isEmpty()) {
+            path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return SqliteAccountStore::open(path, error);
+    }
+    if (url.startsWith(QLatin1String("postgresql://")) ||
+        url.startsWith(QLatin1String("postgres://"))) {
+        if (error) {
+            *error =
+                QStringLiteral("doctor accounts are not yet available with a PostgreSQL store");
+        }
+        return nullptr;
+    }
+    if (error) {
+        *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")
+                     .arg(url.section(QLatin1Char(':'), 0, 0));
+    }
+    return nullptr;
+}
+
+} // namespace vendara
