@@ -119,7 +119,11 @@ TEST_P(ClinicalCatalogStore, NewDiagnosesTakeTheNextIdentifiersFromTheCounter)
     });
     ASSERT_TRUE(waitUntil([&] { return regions.size() == 2 && counter; }));
     EXPECT_EQ(counter, 44);
-    EXPECT_EQ(diagnoses.back().diagnosisName, QStringLiteral("Hip bursitis"));
+    auto hip = std::find_if(diagnoses.begin(), diagnoses.end(),
+                            [](const Diagnosis &d) { return d.regionName == QStringLiteral("Hip"); });
+    ASSERT_NE(hip, diagnoses.end());
+    EXPECT_EQ(hip->diagnosisId, 44);
+    EXPECT_EQ(hip->diagnosisName, QStringLiteral("Hip bursitis"));
 }
 
 TEST_P(ClinicalCatalogStore, TwoTabletsSavingAtOnceNeverShareAnIdentifier)
