@@ -39,8 +39,10 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engi
 
 SqliteDocumentStore::~SqliteDocumentStore()
 {
-    // Finish the queued writes, then close the connection on its own thread.
-    m_thread.quit();
+    // Queued after every write already asked for, so none is lost; then the connection
+    // closes on its own thread.
+    QThread *thread = &m_thread;
+    QMetaObject::invokeMethod(m_engine, [thread] { thread->quit(); }, Qt::QueuedConnection);
     m_thread.wait();
 }
 

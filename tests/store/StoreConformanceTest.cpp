@@ -559,5 +559,17 @@ TEST_P(StoreConformance, CreateRefusesAnExistingDocument)
     EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("count"), Value(1));
 }
 
+TEST_P(StoreConformance, WritesAskedForBeforeClosingAreKept)
+{
+    for (int i = 0; i < 20; ++i) {
+        store->set(store->document("appointments", QStringLiteral("a%1").arg(i)), {{"n", i}});
+    }
+    store->update(store->document("appointments", "a0"), {{"notes", "written at closing"}});
+    store.reset(); // no wait: closing must finish what was asked
+    store = backend->open();
+    EXPECT_EQ(read(store->collectionQuery(store->collection("appointments"))).documents.size(), 20u);
+    EXPECT_EQ(*get("appointments", "a0")->field("notes"), Value("written at closing"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreConformance, ::testing::ValuesIn(testableBackends()),
                          [](const auto &info) { return info.param; });
