@@ -1,5 +1,6 @@
 #include "StoreFactory.h"
 
+#include "PostgresDocumentStore.h"
 #include "SqliteDocumentStore.h"
 #include "platform/Configuration.h"
 
@@ -18,9 +19,8 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
                                                  const Configuration &configuration,
                                                  QString *error, StoreOpenMode mode)
 {
-    // The embedded store creates and migrates its schema whenever it is opened.
-    Q_UNUSED(mode);
     if (url.startsWith(QLatin1String("sqlite:"))) {
+        // The embedded store creates and migrates its schema whenever it is opened.
         QString path = url.mid(7);
         if (path.isEmpty()) {
             path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
@@ -30,10 +30,18 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||
         url.startsWith(QLatin1String("postgres://"))) {
-        if (error) {
-            *error = QStringLiteral("this build has no PostgreSQL store");
+        PostgresSettings settings;
+        settings.url = url;
+        QString secretError;
+        settings.password =
+            configuration.secret(QStringLiteral("store_password"), &secretError).toUtf8();
+        if (!secretError.isEmpty()) {
+            if (error) {
+                *error = secretError;
+            }
+            return nullptr;
         }
-        return nullptr;
+        return PostgresDocumentStore::open(settings, mode, error);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")

@@ -1,5 +1,6 @@
 #include "StoreBackends.h"
 
+#include "PostgresTestDatabase.h"
 #include "store/SqliteDocumentStore.h"
 
 #include <QTemporaryDir>
@@ -24,17 +25,39 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A fresh database per test on the server the test script started.
+class PostgresBackend : public StoreBackend {
+public:
+    std::unique_ptr<DocumentStore> open() override
+    {
+        if (!m_database.ready()) {
+            return nullptr;
+        }
+        return m_database.open();
+    }
+
+private:
+    PostgresTestDatabase m_database;
+};
+
 } // namespace
 
 std::vector<std::string> testableBackends()
 {
-    return {"sqlite"};
+    std::vector<std::string> names = {"sqlite"};
+    if (PostgresTestDatabase::available()) {
+        names.push_back("postgres");
+    }
+    return names;
 }
 
 std::unique_ptr<StoreBackend> makeBackend(const std::string &name)
 {
     if (name == "sqlite") {
         return std::make_unique<SqliteBackend>();
+    }
+    if (name == "postgres" && PostgresTestDatabase::available()) {
+        return std::make_unique<PostgresBackend>();
     }
     return nullptr;
 }

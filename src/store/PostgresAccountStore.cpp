@@ -1,0 +1,163 @@
+#include "PostgresAccountStore.h"
+
+#include "PostgresSchema.h"
+#include "platform/Configuration.h"
+#include "platform/MainQueue.h"
+
+namespace vendara {
+
+std::unique_ptr<PostgresAccountStore> PostgresAccountStore::open(const PostgresSettings &settings,
+                                                                 QString *error) {
+    if (auto refused = PostgresConnection::checkUrl(settings.url)) {
+        if (error) {
+            *error = *refused;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<PostgresAccountStore> store(new PostgresAccountStore(settings));
+    QString why;
+    if (!store->m_admin.open(&why)) {
+        if (error) {
+            *error = QStringLiteral("cannot connect to the PostgreSQL store: ") + why;
+        }
+        return nullptr;
+    }
+    if (!PostgresSchema::prepare(store->m_admin, false, error)) {
+        return nullptr;
+    }
+    return store;
+}
+
+PostgresAccountStore::PostgresAccountStore(const PostgresSettings &settings)
+    : m_admin(settings)
+    , m_worker(new QObject)
+    , m_checker(std::make_shared<PostgresConnection>(settings)) {
+    m_thread.setObjectName(QStringLiteral("postgres accounts"));
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+PostgresAccountStore::~PostgresAccountStore() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+PostgresResult PostgresAccountStore::run(const char *sql, const PostgresParams &params,
+                                         QString *error) {
+    PostgresResult result = m_admin.exec(sql, params);
+    if (!result.ok() && m_admin.isBroken()) {
+        QString why;
+        if (m_admin.open(&why)) {
+            result = m_admin.exec(sql, params);
+        }
+    }
+    if (!result.ok() && error) {
+        *error = m_admin.isBroken()
+                     ? QStringLiteral("cannot reach the store: ") + m_admin.lastError()
+                     : result.error();
+    }
+    return result;
+}
+
+bool PostgresAccountStore::addAccount(const QString &name, const QByteArray &password,
+                                      QString *error) {
+    PostgresResult added =
+        run(PostgresSql::AddAccount, PostgresParams().text(name).bytes(password), error);
+    if (!added.ok()) {
+        return false;
+    }
+    if (!added.boolean(0, 0)) {
+        if (error) {
+            *error = QStringLiteral("an account named \"%1\" already exists").arg(name);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool PostgresAccountStore::setPassword(const QString &name, const QByteArray &password,
+                                       QString *error) {
+    PostgresResult set =
+        run(PostgresSql::SetPassword, PostgresParams().text(name).bytes(password), error);
+    if (!set.ok()) {
+        return false;
+    }
+    if (!set.boolean(0, 0)) {
+        if (error) {
+            *error = QStringLiteral("there is no account named \"%1\"").arg(name);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool PostgresAccountStore::removeAccount(const QString &name, QString *error) {
+    PostgresResult removed = run(PostgresSql::RemoveAccount, PostgresParams().text(name), error);
+    if (!removed.ok()) {
+        return false;
+    }
+    if (removed.affected() == 0) {
+        if (error) {
+            *error = QStringLiteral("there is no account named \"%1\"").arg(name);
+        }
+        return false;
+    }
+    return true;
+}
+
+QStringList PostgresAccountStore::accountNames(QString *error) {
+    PostgresResult names = run(PostgresSql::AccountNames, {}, error);
+    QStringList result;
+    for (int row = 0; row < names.rows(); ++row) {
+        result << names.text(row, 0);
+    }
+    return result;
+}
+
+void PostgresAccountStore::verify(const QString &name, const QByteArray &password,
+                                  std::function<void(bool accepted)> completion) {
+    QByteArray secret(password.constData(), password.size()); // our own copy, wiped below
+    QMetaObject::invokeMethod(
+        m_worker,
+        [checker = m_checker, name, secret, completion = std::move(completion)]() mutable {
+            bool accepted = false;
+            for (int attempt = 0; attempt < 2 && !accepted; ++attempt) {
+                QString why;
+                if (!checker->isOpen() && !checker->open(&why)) {
+                    break;
+                }
+                PostgresResult checked = checker->exec(PostgresSql::VerifyPassword,
+                                                       PostgresParams().text(name).bytes(secret));
+                if (checked.ok()) {
+                    accepted = checked.boolean(0, 0);
+                    break;
+                }
+                if (!checker->isBroken()) {
+                    break;
+                }
+                checker->close(); // the connection had gone: once more on a new one
+            }
+            secret.fill('\0');
+            MainQueue::post([completion, accepted] { completion(accepted); });
+        },
+        Qt::QueuedConnection);
+}
+
+std::unique_ptr<AccountStore>
+openPostgresAccountStore(const QString &url, const Configuration &configuration, QString *error) {
+    PostgresSettings settings;
+    settings.url = url;
+    QString secretError;
+    settings.password =
+        configuration.secret(QStringLiteral("store_password"), &secretError).toUtf8();
+    if (!secretError.isEmpty()) {
+        if (error) {
+            *error = secretError;
+        }
+        return nullptr;
+    }
+    return PostgresAccountStore::open(settings, error);
+}
+
+} // namespace vendara

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PostgresConnection.h"
+#include "model/AccountStore.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace vendara {
+
+class Configuration;
+
+// Doctor accounts in the shared PostgreSQL store. Hashing and checking happen in the
+// server's own functions (bcrypt through pgcrypto): no client ever reads a hash.
+class PostgresAccountStore : public AccountStore {
+public:
+    // nullptr and a one-line `error` when the store cannot be reached or has no schema.
+    static std::unique_ptr<PostgresAccountStore> open(const PostgresSettings &settings,
+                                                      QString *error);
+    ~PostgresAccountStore() override;
+
+    bool addAccount(const QString &name, const QByteArray &password, QString *error) override;
+    bool setPassword(const QString &name, const QByteArray &password, QString *error) override;
+    bool removeAccount(const QString &name, QString *error) override;
+    QStringList accountNames(QString *error) override;
+
+    void verify(const QString &name, const QByteArray &password,
+                std::function<void(bool accepted)> completion) override;
+
+private:
+    explicit PostgresAccountStore(const PostgresSettings &settings);
+    // Runs one statement on the administration connection, reconnecting once if it had gone.
+    PostgresResult run(const char *sql, const PostgresParams &params, QString *error);
+
+    PostgresConnection m_admin;                    // administration calls, on the caller's thread
+    QThread m_thread;                              // login checks
+    QObject *m_worker;                             // lives on m_thread
+    std::shared_ptr<PostgresConnection> m_checker; // used on m_thread only
+};
+
+// The accounts of a postgresql:// store URL, with the password from the configuration
+// (VENDARA_STORE_PASSWORD or the 0600 file named by store_password_file).
+std::unique_ptr<AccountStore>
+openPostgresAccountStore(const QString &url, const Configuration &configuration, QString *error);
+
+} // namespace vendara

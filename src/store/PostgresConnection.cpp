@@ -1,0 +1,279 @@
+#include "PostgresConnection.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <libpq-fe.h>
+
+namespace vendara {
+
+QString oneLine(const char *message) {
+    // libpq's further lines are hints ("This probably means..."), not the reason.
+    return QString::fromUtf8(message ? message : "")
+        .trimmed()
+        .section(QLatin1Char('\n'), 0, 0)
+        .simplified();
+}
+
+PostgresParams &PostgresParams::add(QByteArray value, int format) {
+    m_lengths.push_back(int(value.size()));
+    m_values.push_back(std::move(value));
+    m_formats.push_back(format);
+    return *this;
+}
+
+PostgresParams &PostgresParams::text(const QString &value) {
+    return add(value.toUtf8(), 0);
+}
+
+PostgresParams &PostgresParams::bytes(const QByteArray &value) {
+    return add(value, 1);
+}
+
+PostgresParams &PostgresParams::integer(qint64 value) {
+    return add(QByteArray::number(value), 0);
+}
+
+namespace {
+
+// One quoted element of an array literal: backslashes and quotes escaped.
+void appendElement(QByteArray &literal, const QByteArray &element) {
+    literal += '"';
+    for (const char c : element) {
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+        }
+        literal += c;
+    }
+    literal += '"';
+}
+
+} // namespace
+
+PostgresParams &PostgresParams::textArray(const QStringList &values) {
+    QByteArray literal = "{";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            literal += ',';
+        }
+        appendElement(literal, values[i].toUtf8());
+    }
+    literal += '}';
+    return add(literal, 0);
+}
+
+PostgresParams &PostgresParams::bytesArray(const QList<QByteArray> &values) {
+    QByteArray literal = "{";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            literal += ',';
+        }
+        appendElement(literal, "\\x" + values[i].toHex());
+    }
+    literal += '}';
+    return add(literal, 0);
+}
+
+std::vector<const char *> PostgresParams::values() const {
+    std::vector<const char *> result;
+    result.reserve(m_values.size());
+    for (const QByteArray &value : m_values) {
+        result.push_back(value.constData());
+    }
+    return result;
+}
+
+PostgresResult::~PostgresResult() {
+    PQclear(m_result);
+}
+
+PostgresResult::PostgresResult(PostgresResult &&other) noexcept
+    : m_result(std::exchange(other.m_result, nullptr)) {}
+
+PostgresResult &PostgresResult::operator=(PostgresResult &&other) noexcept {
+    if (this != &other) {
+        PQclear(m_result);
+        m_result = std::exchange(other.m_result, nullptr);
+    }
+    return *this;
+}
+
+bool PostgresResult::ok() const {
+    if (!m_result) {
+        return false;
+    }
+    const ExecStatusType status = PQresultStatus(m_result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+int PostgresResult::rows() const {
+    return m_result ? PQntuples(m_result) : 0;
+}
+
+qint64 PostgresResult::affected() const {
+    return m_result ? QByteArray(PQcmdTuples(m_result)).toLongLong() : 0;
+}
+
+bool PostgresResult::isNull(int row, int column) const {
+    return PQgetisnull(m_result, row, column);
+}
+
+QString PostgresResult::text(int row, int column) const {
+    return QString::fromUtf8(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+}
+
+QByteArray PostgresResult::bytes(int row, int column) const {
+    return QByteArray(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+}
+
+qint64 PostgresResult::integer(int row, int column) const {
+    if (PQgetlength(m_result, row, column) != 8) {
+        return 0;
+    }
+    return qFromBigEndian<qint64>(PQgetvalue(m_result, row, column));
+}
+
+bool PostgresResult::boolean(int row, int column) const {
+    return PQgetlength(m_result, row, column) == 1 && *PQgetvalue(m_result, row, column) != 0;
+}
+
+QByteArray PostgresResult::sqlState() const {
+    return m_result ? QByteArray(PQresultErrorField(m_result, PG_DIAG_SQLSTATE)) : QByteArray();
+}
+
+QString PostgresResult::error() const {
+    if (!m_result) {
+        return QStringLiteral("no result from the server");
+    }
+    const char *primary = PQresultErrorField(m_result, PG_DIAG_MESSAGE_PRIMARY);
+    return oneLine(primary ? primary : PQresultErrorMessage(m_result));
+}
+
+PostgresConnection::PostgresConnection(PostgresSettings settings)
+    : m_settings(std::move(settings)) {}
+
+PostgresConnection::~PostgresConnection() {
+    close();
+}
+
+std::optional<QString> PostgresConnection::checkUrl(const QString &url) {
+    // user:password@host: refused before parsing so that no message can echo it.
+    static const QRegularExpression inlinePassword(
+        QStringLiteral("^postgres(ql)?://[^/@?]*:[^/@?]*@"));
+    if (inlinePassword.match(url).hasMatch()) {
+        return QStringLiteral("the store URL must not carry a password: set VENDARA_STORE_PASSWORD "
+                              "or a 0600 secrets file (store_password_file) instead");
+    }
+    char *message = nullptr;
+    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &message);
+    if (!options) {
+        const QString why = url.contains(QLatin1String("password"), Qt::CaseInsensitive)
+                                ? QString()
+                                : QStringLiteral(": ") + oneLine(message);
+        PQfreemem(message);
+        return QStringLiteral("the store URL is not a valid PostgreSQL URL") + why;
+    }
+    std::optional<QString> error;
+    for (PQconninfoOption *option = options; option->keyword; ++option) {
+        if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val) {
+            error = QStringLiteral("the store URL must not carry a password: set "
+                                   "VENDARA_STORE_PASSWORD or a 0600 secrets file "
+                                   "(store_password_file) instead");
+        }
+    }
+    PQconninfoFree(options);
+    return error;
+}
+
+bool PostgresConnection::open(QString *error) {
+    close();
+    const QByteArray url = m_settings.url.toUtf8();
+    const QByteArray application = m_settings.applicationName.toUtf8();
+    // Defaults first, then the URL (which may override them), then what must hold.
+    std::vector<const char *> keywords = {
+        "connect_timeout",           "keepalives_idle", "keepalives_interval", "keepalives_count",
+        "fallback_application_name", "dbname",          "client_encoding"};
+    std::vector<const char *> values = {
+        "10", "10", "5", "3", application.constData(), url.constData(), "UTF8"};
+    if (!m_settings.password.isEmpty()) {
+        keywords.push_back("password");
+        values.push_back(m_settings.password.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keywords.data(), values.data(), 1);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        if (error) {
+            *error = m_conn ? oneLine(PQerrorMessage(m_conn))
+                            : QStringLiteral("out of memory while connecting");
+        }
+        close();
+        return false;
+    }
+    // Server notices (NOTICE, the FATAL text of a killed session) are not for the console.
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
+    PQsetnonblocking(m_conn, 1);
+    return true;
+}
+
+void PostgresConnection::close() {
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_prepared.clear();
+}
+
+bool PostgresConnection::isOpen() const {
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool PostgresConnection::isBroken() const {
+    return !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
+}
+
+QString PostgresConnection::lastError() const {
+    return m_conn ? oneLine(PQerrorMessage(m_conn)) : QStringLiteral("not connected");
+}
+
+int PostgresConnection::socket() const {
+    return m_conn ? PQsocket(m_conn) : -1;
+}
+
+int PostgresConnection::backendPid() const {
+    return m_conn ? PQbackendPID(m_conn) : 0;
+}
+
+PostgresResult PostgresConnection::exec(const char *sql, const PostgresParams &params,
+                                        bool cached) {
+    if (!m_conn) {
+        return PostgresResult();
+    }
+    const std::vector<const char *> values = params.values();
+    if (!cached) {
+        return PostgresResult(PQexecParams(m_conn, sql, params.count(), nullptr, values.data(),
+                                           params.lengths().data(), params.formats().data(), 1));
+    }
+    auto name = m_prepared.constFind(sql);
+    if (name == m_prepared.constEnd()) {
+        const QByteArray newName = "vendara_" + QByteArray::number(m_prepared.size() + 1);
+        PostgresResult prepared(
+            PQprepare(m_conn, newName.constData(), sql, params.count(), nullptr));
+        if (!prepared.ok()) {
+            return prepared;
+        }
+        name = m_prepared.insert(sql, newName);
+    }
+    return PostgresResult(PQexecPrepared(m_conn, name->constData(), params.count(), values.data(),
+                                         params.lengths().data(), params.formats().data(), 1));
+}
+
+PostgresResult PostgresConnection::script(const char *sql) {
+    if (!m_conn) {
+        return PostgresResult();
+    }
+    return PostgresResult(PQexec(m_conn, sql));
+}
+
+} // namespace vendara

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace vendara {
+
+// Where and how to reach the server. The URL carries host, database, user, TLS and other
+// options; the password travels apart from it and is handed to libpq as a parameter only.
+struct PostgresSettings {
+    QString url;
+    QByteArray password;
+    QString applicationName = QStringLiteral("vendara"); // unless the URL names one
+};
+
+// The parameters of one statement. Text travels as text, bytes in binary: no value is ever
+// spliced into SQL.
+class PostgresParams {
+public:
+    PostgresParams &text(const QString &value);
+    PostgresParams &bytes(const QByteArray &value);
+    PostgresParams &integer(qint64 value);
+    // Array literals for $n::text[] and $n::bytea[].
+    PostgresParams &textArray(const QStringList &values);
+    PostgresParams &bytesArray(const QList<QByteArray> &values);
+
+    int count() const { return int(m_values.size()); }
+    std::vector<const char *> values() const;
+    const std::vector<int> &lengths() const { return m_lengths; }
+    const std::vector<int> &formats() const { return m_formats; }
+
+private:
+    PostgresParams &add(QByteArray value, int format);
+    std::vector<QByteArray> m_values;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
+
+// The result of one statement, columns in binary format.
+class PostgresResult {
+public:
+    PostgresResult() = default;
+    explicit PostgresResult(PGresult *result)
+        : m_result(result) {}
+    ~PostgresResult();
+    PostgresResult(PostgresResult &&other) noexcept;
+    PostgresResult &operator=(PostgresResult &&other) noexcept;
+    PostgresResult(const PostgresResult &) = delete;
+    PostgresResult &operator=(const PostgresResult &) = delete;
+
+    bool ok() const;
+    int rows() const;
+    qint64 affected() const;
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;
+    QByteArray bytes(int row, int column) const;
+    qint64 integer(int row, int column) const; // int8
+    bool boolean(int row, int column) const;
+    // Five-character SQLSTATE, empty when there is none.
+    QByteArray sqlState() const;
+    // The server's primary message in one line.
+    QString error() const;
+
+private:
+    PGresult *m_result = nullptr;
+};
+
+// One libpq connection, used by one thread at a time. Blocking calls; the owner decides
+// which thread may block.
+class PostgresConnection {
+public:
+    explicit PostgresConnection(PostgresSettings settings);
+    ~PostgresConnection();
+    PostgresConnection(const PostgresConnection &) = delete;
+    PostgresConnection &operator=(const PostgresConnection &) = delete;
+
+    // Connects (closing any earlier connection). False and a one-line `error` on failure.
+    bool open(QString *error);
+    void close();
+    bool isOpen() const;
+    // True once a call found the connection broken (the server went away or killed it).
+    bool isBroken() const;
+
+    // Runs one statement with binary results. A statement run with `cached` is prepared
+    // once per connection; pass only string literals then (the pointer is the key).
+    PostgresResult exec(const char *sql, const PostgresParams &params = {}, bool cached = false);
+    // Several statements without parameters (schema scripts).
+    PostgresResult script(const char *sql);
+
+    // The last connection-level failure in one line (no secrets: libpq never echoes them).
+    QString lastError() const;
+    PGconn *handle() const { return m_conn; }
+    int socket() const;
+    int backendPid() const;
+
+    const PostgresSettings &settings() const { return m_settings; }
+
+    // Refuses URLs that carry a password or cannot be parsed; nullopt when usable.
+    static std::optional<QString> checkUrl(const QString &url);
+
+private:
+    PostgresSettings m_settings;
+    PGconn *m_conn = nullptr;
+    QHash<const char *, QByteArray> m_prepared;
+};
+
+// One line of text from a libpq message.
+QString oneLine(const char *message);
+
+} // namespace vendara

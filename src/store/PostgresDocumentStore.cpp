@@ -1,0 +1,150 @@
+#include "PostgresDocumentStore.h"
+
+#include "PostgresReader.h"
+#include "PostgresSchema.h"
+#include "PostgresWriter.h"
+
+namespace vendara {
+
+std::unique_ptr<PostgresDocumentStore>
+PostgresDocumentStore::open(const PostgresSettings &settings, StoreOpenMode mode, QString *error) {
+    if (auto refused = PostgresConnection::checkUrl(settings.url)) {
+        if (error) {
+            *error = *refused;
+        }
+        return nullptr;
+    }
+    // Checked once here, so that a missing or newer schema is one clear error at start-up.
+    PostgresConnection connection(settings);
+    QString why;
+    if (!connection.open(&why)) {
+        if (error) {
+            *error = QStringLiteral("cannot connect to the PostgreSQL store: ") + why;
+        }
+        return nullptr;
+    }
+    if (!PostgresSchema::prepare(connection, mode == StoreOpenMode::Initialize, error)) {
+        return nullptr;
+    }
+    connection.close();
+    return std::unique_ptr<PostgresDocumentStore>(new PostgresDocumentStore(settings));
+}
+
+PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings)
+    : m_reader(new PostgresReader(settings))
+    , m_writer(new PostgresWriter(settings)) {
+    m_readerThread.setObjectName(QStringLiteral("postgres reader"));
+    m_writerThread.setObjectName(QStringLiteral("postgres writer"));
+    // Deliveries are queued to this object: once it is gone, pending ones are dropped.
+    m_reader->setSinks({
+        [this](quint64 id, QuerySnapshot snapshot) {
+            QMetaObject::invokeMethod(
+                this, [this, id, snapshot = std::move(snapshot)] { deliver(id, snapshot); },
+                Qt::QueuedConnection);
+        },
+        [this](quint64 id, StoreError error) {
+            QMetaObject::invokeMethod(
+                this, [this, id, error] { deliverError(id, error); }, Qt::QueuedConnection);
+        },
+    });
+    m_reader->moveToThread(&m_readerThread);
+    m_writer->moveToThread(&m_writerThread);
+    QObject::connect(&m_readerThread, &QThread::finished, m_reader, &QObject::deleteLater);
+    QObject::connect(&m_writerThread, &QThread::finished, m_writer, &QObject::deleteLater);
+    m_readerThread.start();
+    m_writerThread.start();
+    onReader([](PostgresReader &reader) { reader.start(); });
+}
+
+PostgresDocumentStore::~PostgresDocumentStore() {
+    // Writes already queued are finished first: the quit is queued behind them.
+    onWriter([](PostgresWriter &) { QThread::currentThread()->quit(); });
+    m_readerThread.quit();
+    m_writerThread.wait();
+    m_readerThread.wait();
+}
+
+void PostgresDocumentStore::onReader(std::function<void(PostgresReader &)> work) {
+    PostgresReader *reader = m_reader;
+    QMetaObject::invokeMethod(
+        reader, [reader, work = std::move(work)] { work(*reader); }, Qt::QueuedConnection);
+}
+
+void PostgresDocumentStore::onWriter(std::function<void(PostgresWriter &)> work) {
+    PostgresWriter *writer = m_writer;
+    QMetaObject::invokeMethod(
+        writer, [writer, work = std::move(work)] { work(*writer); }, Qt::QueuedConnection);
+}
+
+void PostgresDocumentStore::finishWrite(WriteCompletion completion,
+                                        std::optional<StoreError> error) {
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion), error = std::move(error)] {
+            complete(completion, error ? &*error : nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void PostgresDocumentStore::doGet(const Query &query, QueryCallback completion) {
+    onReader([this, query, completion = std::move(completion)](PostgresReader &reader) {
+        QString error;
+        auto documents = reader.read(query, &error);
+        QMetaObject::invokeMethod(
+            this,
+            [completion, documents = std::move(documents), error] {
+                if (!documents) {
+                    const StoreError e{error};
+                    completion(nullptr, &e);
+                    return;
+                }
+                QuerySnapshot snapshot;
+                snapshot.documents = *documents;
+                for (size_t i = 0; i < documents->size(); ++i) {
+                    snapshot.changes.push_back(
+                        {DocumentChange::Added, (*documents)[i], -1, int(i)});
+                }
+                completion(&snapshot, nullptr);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PostgresDocumentStore::doListen(quint64 listenerId, const Query &query) {
+    onReader([listenerId, query](PostgresReader &reader) { reader.listen(listenerId, query); });
+}
+
+void PostgresDocumentStore::doStopListening(quint64 listenerId) {
+    onReader([listenerId](PostgresReader &reader) { reader.stopListening(listenerId); });
+}
+
+void PostgresDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+                                     WriteCompletion completion) {
+    onWriter([this, ref, updates, completion = std::move(completion)](PostgresWriter &writer) {
+        finishWrite(completion, writer.update(ref, updates));
+    });
+}
+
+void PostgresDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
+                                  bool mustNotExist, WriteCompletion completion) {
+    onWriter([this, ref, fields, mode, mustNotExist,
+              completion = std::move(completion)](PostgresWriter &writer) {
+        finishWrite(completion, writer.set(ref, fields, mode == SetMode::Merge, mustNotExist));
+    });
+}
+
+void PostgresDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
+                                       const FieldUpdates &updates, WriteCompletion completion) {
+    onWriter(
+        [this, ref, expected, updates, completion = std::move(completion)](PostgresWriter &writer) {
+            finishWrite(completion, writer.update(ref, updates, &expected));
+        });
+}
+
+void PostgresDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion) {
+    onWriter([this, ref, completion = std::move(completion)](PostgresWriter &writer) {
+        finishWrite(completion, writer.remove(ref));
+    });
+}
+
+} // namespace vendara

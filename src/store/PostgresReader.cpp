@@ -1,0 +1,343 @@
+#include "PostgresReader.h"
+
+#include "PostgresIndexKey.h"
+#include "PostgresSchema.h"
+#include "model/ValueCodec.h"
+#include "platform/Console.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+
+namespace vendara {
+
+PostgresReader::PostgresReader(PostgresSettings settings)
+    : m_connection(std::move(settings)) {}
+
+PostgresReader::~PostgresReader() {
+    delete m_notifier; // before the socket closes
+}
+
+void PostgresReader::start() {
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    QObject::connect(m_retry, &QTimer::timeout, this, [this] { reconnect(); });
+    reconnect();
+}
+
+bool PostgresReader::reconnect() {
+    m_retry->stop();
+    QString why;
+    bool ok = m_connection.open(&why);
+    if (ok) {
+        PostgresResult listening = m_connection.exec(PostgresSql::Listen);
+        if (!listening.ok()) {
+            why = listening.error();
+            m_connection.close();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        m_lastError = why;
+        if (!m_lossReported) {
+            m_lossReported = true;
+            Console::line(QStringLiteral("Store connection lost (%1); reconnecting").arg(why));
+        }
+        // Exponential backoff with jitter, so that a clinic's tablets do not come back in step.
+        const int delay = m_retryMs * (75 + int(QRandomGenerator::global()->bounded(50))) / 100;
+        m_retryMs = std::min(m_retryMs * 2, LongestRetryMs);
+        m_retry->start(delay);
+        return false;
+    }
+    m_online = true;
+    m_retryMs = FirstRetryMs;
+    m_notifier = new QSocketNotifier(qintptr(m_connection.socket()), QSocketNotifier::Read, this);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
+    if (m_lossReported) {
+        m_lossReported = false;
+        Console::line(QStringLiteral("Store connection restored"));
+    }
+    // LISTEN is in place: every change from here on is notified, so reading now and
+    // diffing against what each listener had leaves no gap.
+    refreshAll();
+    return true;
+}
+
+void PostgresReader::connectionLost(const QString &why) {
+    if (!m_online) {
+        return;
+    }
+    m_online = false;
+    delete m_notifier;
+    m_notifier = nullptr;
+    m_connection.close();
+    m_pending.clear();
+    m_refreshPending = false;
+    if (!m_lossReported) {
+        m_lossReported = true;
+        Console::line(QStringLiteral("Store connection lost (%1); reconnecting").arg(why));
+    }
+    m_retry->start(0);
+}
+
+void PostgresReader::onReadable() {
+    if (!m_online) {
+        return;
+    }
+    if (!PQconsumeInput(m_connection.handle()) || m_connection.isBroken()) {
+        connectionLost(m_connection.lastError());
+        return;
+    }
+    takeNotifications();
+    processPending();
+}
+
+void PostgresReader::takeNotifications() {
+    if (!m_connection.handle()) {
+        return;
+    }
+    while (PGnotify *notification = PQnotifies(m_connection.handle())) {
+        if (qstrcmp(notification->relname, PostgresSchema::Channel) == 0) {
+            const QJsonArray keys = QJsonDocument::fromJson(notification->extra).array();
+            if (keys.size() == 3 && keys[2].toString() == QLatin1String("truncate")) {
+                m_refreshPending = true;
+            } else if (keys.size() == 3) {
+                m_pending.insert({keys[0].toString(), keys[1].toString()});
+            }
+        }
+        PQfreemem(notification);
+    }
+}
+
+void PostgresReader::queueProcessing() {
+    if (m_processingQueued || (m_pending.isEmpty() && !m_refreshPending)) {
+        return;
+    }
+    m_processingQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_processingQueued = false;
+            processPending();
+        },
+        Qt::QueuedConnection);
+}
+
+bool PostgresReader::wanted(const QString &collection, const QString &id) const {
+    for (const auto &live : m_live) {
+        const Query &query = live->query();
+        if (query.collection == collection &&
+            (query.kind != Query::Kind::Document || query.documentId == id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PostgresReader::send(quint64 listenerId, std::optional<QuerySnapshot> snapshot) {
+    if (snapshot && m_sinks.snapshot) {
+        m_sinks.snapshot(listenerId, std::move(*snapshot));
+    }
+}
+
+void PostgresReader::processPending() {
+    if (!m_online) {
+        return;
+    }
+    if (m_refreshPending) {
+        refreshAll();
+        return;
+    }
+    QStringList collections, ids;
+    for (const auto &[collection, id] : std::as_const(m_pending)) {
+        if (wanted(collection, id)) {
+            collections << collection;
+            ids << id;
+        }
+    }
+    m_pending.clear();
+    if (ids.isEmpty()) {
+        return;
+    }
+    PostgresResult result = m_connection.exec(
+        PostgresSql::SelectKeys, PostgresParams().textArray(collections).textArray(ids), true);
+    takeNotifications();
+    if (!result.ok()) {
+        if (m_connection.isBroken()) {
+            connectionLost(m_connection.lastError());
+            return;
+        }
+        // Not expected from a healthy server; re-reading everything is the safe answer.
+        Console::line(QStringLiteral("Error : reading changed documents: ") + result.error());
+        m_refreshPending = true;
+        queueProcessing();
+        return;
+    }
+    // The changed documents' current states; a key with no row was deleted.
+    QHash<QString, QHash<QString, DocumentSnapshot>> states;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        states[collections[i]].insert(ids[i], DocumentSnapshot(ids[i], Value()));
+    }
+    for (int row = 0; row < result.rows(); ++row) {
+        const QString collection = result.text(row, 0);
+        const QString id = result.text(row, 1);
+        auto data = ValueCodec::decode(result.bytes(row, 2));
+        if (!data || !data->map()) {
+            Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
+                              .arg(collection, id));
+            continue;
+        }
+        states[collection].insert(id, DocumentSnapshot(id, std::move(*data)));
+    }
+    for (auto it = m_live.begin(); it != m_live.end(); ++it) {
+        LiveQuery &live = *it.value();
+        auto changed = states.constFind(live.query().collection);
+        if (changed == states.constEnd()) {
+            continue;
+        }
+        std::vector<DocumentSnapshot> batch;
+        for (const DocumentSnapshot &document : *changed) {
+            if (live.query().kind != Query::Kind::Document ||
+                live.query().documentId == document.id()) {
+                batch.push_back(document);
+            }
+        }
+        if (!batch.empty()) {
+            send(it.key(), live.apply(batch));
+        }
+    }
+    queueProcessing();
+}
+
+void PostgresReader::refreshAll() {
+    m_refreshPending = false;
+    m_pending.clear();
+    const QList<quint64> ids = m_live.keys();
+    for (const quint64 id : ids) {
+        auto live = m_live.value(id);
+        if (!live) {
+            continue;
+        }
+        QString error;
+        auto documents = run(live->query(), &error);
+        if (!m_online) {
+            return; // lost again; the next reconnection re-runs everything
+        }
+        if (!documents) {
+            if (m_sinks.error) {
+                m_sinks.error(id, StoreError{error});
+            }
+            continue;
+        }
+        send(id, live->reset(std::move(*documents)));
+    }
+    queueProcessing();
+}
+
+std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &query,
+                                                                 QString *error) {
+    using namespace PostgresSql;
+    const char *sql = SelectCollection;
+    PostgresParams params;
+    params.text(query.collection);
+    switch (query.kind) {
+    case Query::Kind::Document:
+        sql = SelectOne;
+        params.text(query.documentId);
+        break;
+    case Query::Kind::Collection:
+        break;
+    case Query::Kind::Ordered:
+        sql = query.ascending ? SelectOrderedAscending : SelectOrderedDescending;
+        params.bytes(query.field.toUtf8());
+        break;
+    case Query::Kind::Range:
+        sql = SelectRange;
+        params.bytes(query.field.toUtf8())
+            .bytes(PostgresIndexKey::of(query.lower))
+            .bytes(PostgresIndexKey::of(query.upper));
+        break;
+    }
+    PostgresResult result = m_connection.exec(sql, params, true);
+    takeNotifications();
+    if (!result.ok()) {
+        if (m_connection.isBroken()) {
+            const QString why = m_connection.lastError();
+            connectionLost(why);
+            *error = QStringLiteral("lost the connection to the store: ") + why;
+        } else {
+            *error = result.error();
+        }
+        return std::nullopt;
+    }
+    std::vector<DocumentSnapshot> documents;
+    documents.reserve(size_t(result.rows()));
+    for (int row = 0; row < result.rows(); ++row) {
+        const QString id = result.text(row, 0);
+        auto data = ValueCodec::decode(result.bytes(row, 1));
+        if (!data || !data->map()) {
+            Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
+                              .arg(query.collection, id));
+            continue;
+        }
+        documents.emplace_back(id, std::move(*data));
+    }
+    // The index narrows; the query decides (exact bounds, exact order).
+    std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
+    auto less = [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {
+        return query.lessThan(a, b);
+    };
+    if (!std::is_sorted(documents.begin(), documents.end(), less)) {
+        std::stable_sort(documents.begin(), documents.end(), less);
+    }
+    return documents;
+}
+
+std::optional<std::vector<DocumentSnapshot>> PostgresReader::read(const Query &query,
+                                                                  QString *error) {
+    if (!m_online && !reconnect()) {
+        *error = QStringLiteral("cannot reach the store: ") + m_lastError;
+        return std::nullopt;
+    }
+    auto documents = run(query, error);
+    if (!documents && !m_online && reconnect()) {
+        documents = run(query, error); // the connection had gone; one more try
+    }
+    queueProcessing();
+    return documents;
+}
+
+void PostgresReader::listen(quint64 listenerId, const Query &query) {
+    auto live = std::make_shared<LiveQuery>(query);
+    m_live.insert(listenerId, live);
+    if (!m_online) {
+        // Its first snapshot comes with the reconnection's refresh.
+        if (!reconnect() && m_sinks.error) {
+            m_sinks.error(listenerId,
+                          StoreError{QStringLiteral("cannot reach the store: ") + m_lastError});
+        }
+        return;
+    }
+    QString error;
+    auto documents = run(query, &error);
+    if (!documents) {
+        if (m_online && m_sinks.error) {
+            m_sinks.error(listenerId, StoreError{error});
+        }
+        return;
+    }
+    send(listenerId, live->reset(std::move(*documents)));
+    queueProcessing();
+}
+
+void PostgresReader::stopListening(quint64 listenerId) {
+    m_live.remove(listenerId);
+}
+
+} // namespace vendara

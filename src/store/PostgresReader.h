@@ -1,0 +1,75 @@
+#pragma once
+
+#include "LiveQuery.h"
+#include "PostgresConnection.h"
+#include "model/Document.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace vendara {
+
+// The reading side of one PostgresDocumentStore, on the store's reader thread: one
+// connection that LISTENs for the change trigger (its socket watched by a QSocketNotifier,
+// libpq in non-blocking mode) and runs the reads. On a notification it re-reads the
+// changed documents and feeds each live query. When the connection is lost it reconnects
+// with backoff and re-runs every live query, so each listener gets exactly the difference
+// from what it had.
+class PostgresReader : public QObject {
+    Q_OBJECT
+public:
+    struct Sinks {
+        std::function<void(quint64 listenerId, QuerySnapshot)> snapshot;
+        std::function<void(quint64 listenerId, StoreError)> error;
+    };
+
+    explicit PostgresReader(PostgresSettings settings);
+    ~PostgresReader() override;
+
+    void setSinks(Sinks sinks) { m_sinks = std::move(sinks); }
+
+    // Everything below runs on the reader thread.
+    void start();
+    void listen(quint64 listenerId, const Query &query);
+    void stopListening(quint64 listenerId);
+    std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error);
+
+    // Reconnect delays: the first, and the longest.
+    static constexpr int FirstRetryMs = 100;
+    static constexpr int LongestRetryMs = 8000;
+
+private:
+    bool reconnect();
+    void connectionLost(const QString &why);
+    void onReadable();
+    void takeNotifications();
+    void queueProcessing();
+    void processPending();
+    void refreshAll();
+    std::optional<std::vector<DocumentSnapshot>> run(const Query &query, QString *error);
+    bool wanted(const QString &collection, const QString &id) const;
+    void send(quint64 listenerId, std::optional<QuerySnapshot> snapshot);
+
+    PostgresConnection m_connection;
+    Sinks m_sinks;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_retry = nullptr;
+    int m_retryMs = FirstRetryMs;
+    bool m_online = false;
+    QString m_lastError; // why the last connection attempt failed
+    bool m_lossReported = false;
+    bool m_processingQueued = false;
+    bool m_refreshPending = false;
+    QSet<std::pair<QString, QString>> m_pending; // (collection, id) to re-read
+    QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+};
+
+} // namespace vendara

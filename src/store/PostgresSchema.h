@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+namespace vendara {
+
+class PostgresConnection;
+
+// The tables, the change trigger and the account functions of a shared store, and the
+// statements that use them.
+namespace PostgresSchema {
+
+constexpr int Version = 1;
+// The channel the trigger notifies with a JSON array [collection, id, operation].
+constexpr const char *Channel = "vendara_documents";
+
+// Creates or migrates the schema (`initialize`), or checks that it is there and of this
+// version. False and a one-line `error` otherwise.
+bool prepare(PostgresConnection &connection, bool initialize, QString *error);
+
+} // namespace PostgresSchema
+
+// Every statement the store runs. Values travel as parameters only.
+namespace PostgresSql {
+
+inline constexpr const char *Listen = "LISTEN vendara_documents";
+
+inline constexpr const char *SelectOne =
+    "SELECT id, data FROM vendara_documents WHERE collection = $1::text AND id = $2::text";
+inline constexpr const char *SelectKeys =
+    "SELECT d.collection, d.id, d.data FROM unnest($1::text[], $2::text[]) AS k(collection, id) "
+    "JOIN vendara_documents d ON d.collection = k.collection AND d.id = k.id";
+inline constexpr const char *SelectCollection =
+    "SELECT id, data FROM vendara_documents WHERE collection = $1::text ORDER BY id";
+// Keys in [$3, $4]: the reader applies the exact bounds (see PostgresIndexKey).
+inline constexpr const char *SelectRange =
+    "SELECT d.id, d.data FROM vendara_field_index f JOIN vendara_documents d "
+    "ON d.collection = f.collection AND d.id = f.id "
+    "WHERE f.collection = $1::text AND f.field = $2::bytea AND f.key >= $3::bytea "
+    "AND f.key <= $4::bytea ORDER BY f.key, f.id";
+inline constexpr const char *SelectOrderedAscending =
+    "SELECT d.id, d.data FROM vendara_field_index f JOIN vendara_documents d "
+    "ON d.collection = f.collection AND d.id = f.id "
+    "WHERE f.collection = $1::text AND f.field = $2::bytea ORDER BY f.key, f.id";
+inline constexpr const char *SelectOrderedDescending =
+    "SELECT d.id, d.data FROM vendara_field_index f JOIN vendara_documents d "
+    "ON d.collection = f.collection AND d.id = f.id "
+    "WHERE f.collection = $1::text AND f.field = $2::bytea ORDER BY f.key DESC, f.id";
+
+inline constexpr const char *Begin = "BEGIN";
+inline constexpr const char *Commit = "COMMIT";
+inline constexpr const char *Rollback = "ROLLBACK";
+inline constexpr const char *LockOne =
+    "SELECT data FROM vendara_documents WHERE collection = $1::text AND id = $2::text FOR UPDATE";
+inline constexpr const char *InsertDocument =
+    "INSERT INTO vendara_documents (collection, id, data, version) "
+    "VALUES ($1::text, $2::text, $3::bytea, 1)";
+inline constexpr const char *UpdateDocument =
+    "UPDATE vendara_documents SET data = $3::bytea, version = version + 1 "
+    "WHERE collection = $1::text AND id = $2::text";
+inline constexpr const char *DeleteDocument =
+    "DELETE FROM vendara_documents WHERE collection = $1::text AND id = $2::text";
+inline constexpr const char *DeleteKeys =
+    "DELETE FROM vendara_field_index WHERE collection = $1::text AND id = $2::text "
+    "AND field = ANY ($3::bytea[])";
+inline constexpr const char *UpsertKeys =
+    "INSERT INTO vendara_field_index (collection, id, field, key) "
+    "SELECT $1::text, $2::text, f, k FROM unnest($3::bytea[], $4::bytea[]) AS t(f, k) "
+    "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
+
+inline constexpr const char *AddAccount = "SELECT vendara_add_account($1::text, $2::bytea)";
+inline constexpr const char *SetPassword = "SELECT vendara_set_password($1::text, $2::bytea)";
+inline constexpr const char *VerifyPassword = "SELECT vendara_verify_password($1::text, $2::bytea)";
+inline constexpr const char *RemoveAccount = "DELETE FROM vendara_accounts WHERE name = $1::text";
+inline constexpr const char *AccountNames = "SELECT name FROM vendara_accounts ORDER BY name";
+
+} // namespace PostgresSql
+
+} // namespace vendara

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "PostgresConnection.h"
+#include "model/Document.h"
+#include "model/FieldUpdate.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace vendara {
+
+// The writing connection of one PostgresDocumentStore. Lives on the store's writer thread
+// and blocks only there. Each write is one transaction that locks the document's row, so
+// read-modify-write (transforms, merges) is atomic against every other client.
+class PostgresWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit PostgresWriter(PostgresSettings settings);
+
+    // With `expected`, only when each of those fields holds exactly that value.
+    std::optional<StoreError> update(const DocumentRef &ref, const FieldUpdates &updates,
+                                     const Value::Map *expected = nullptr);
+    std::optional<StoreError> set(const DocumentRef &ref, const Value::Map &fields, bool merge,
+                                  bool mustNotExist);
+    std::optional<StoreError> remove(const DocumentRef &ref);
+
+private:
+    // Turns the current fields (nullopt: no document) into the new ones (nullopt: delete).
+    using Change = std::function<std::optional<StoreError>(std::optional<Value::Map> &)>;
+    enum class Outcome { Done, Failed, Retry };
+
+    std::optional<StoreError> transact(const DocumentRef &ref, const Change &change);
+    Outcome attempt(const DocumentRef &ref, const Change &change, std::optional<StoreError> &error);
+    bool writeKeys(const DocumentRef &ref, const Value::Map *before, const Value::Map &after,
+                   PostgresResult &failure);
+
+    PostgresConnection m_connection;
+};
+
+} // namespace vendara
