@@ -1,5 +1,6 @@
 #include "AccountStoreFactory.h"
 
+#include "PostgresAccountStore.h"
 #include "SqliteAccountStore.h"
 #include "platform/Configuration.h"
 
@@ -20,11 +21,7 @@ std::unique_ptr<AccountStore> openAccountStore(const Configuration &configuratio
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||
         url.startsWith(QLatin1String("postgres://"))) {
-        if (error) {
-            *error =
-                QStringLiteral("doctor accounts are not yet available with a PostgreSQL store");
-        }
-        return nullptr;
+        return openPostgresAccountStore(url, configuration, error);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")
