@@ -334,7 +334,7 @@ TEST_F(PostgresStore, RangeAndOrderedQueriesUseTheFieldIndex) {
     }
     ASSERT_TRUE(waitUntil([&] { return done == 3030; }, 60000));
     auto check = database->connect();
-    ASSERT_TRUE(check->exec("ANALYZE").ok());
+    ASSERT_TRUE(check->exec("ANALYZE vendara_documents, vendara_field_index").ok());
     struct Case {
         const char *what;
         const char *sql;
