@@ -90,7 +90,7 @@ protected:
         if (event->button() != Qt::LeftButton) {
             return;
         }
-        m_pressPos = event->position().toPoint();
+        m_pressPos = event->globalPosition().toPoint();
         m_pressOffset = m_offset;
         m_tracking = true;
         m_swiping = false;
@@ -105,7 +105,8 @@ protected:
         if (!m_tracking) {
             return;
         }
-        const QPoint delta = event->position().toPoint() - m_pressPos;
+        // Screen positions: the cell moves under the finger.
+        const QPoint delta = event->globalPosition().toPoint() - m_pressPos;
         if (!m_swiping) {
             if (qAbs(delta.x()) < SwipeSlop || qAbs(delta.x()) < qAbs(delta.y())) {
                 if (qAbs(delta.y()) >= SwipeSlop) {

@@ -1,0 +1,124 @@
+#include "ScreenTestSupport.h"
+#include "platform/TableViewController.h"
+#include "platform/Window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScroller>
+
+#include <gtest/gtest.h>
+
+using namespace vendara;
+using namespace vendara::test;
+
+namespace {
+class Rows : public TableViewController {
+public:
+    QList<IndexPath> selected;
+    QStringList performed;
+    bool fullSwipe = true;
+
+    int numberOfSections() override { return 2; }
+    int numberOfRows(int section) override { return section == 0 ? 3 : 2; }
+    qreal heightForRow(const IndexPath &indexPath) override { return indexPath.section == 0 ? 60 : 80; }
+    QWidget *cellForRow(const IndexPath &indexPath) override
+    {
+        return new QLabel(QStringLiteral("row %1.%2").arg(indexPath.section).arg(indexPath.row));
+    }
+    void didSelectRow(const IndexPath &indexPath) override { selected.append(indexPath); }
+    std::optional<SwipeActionsConfiguration> trailingSwipeActions(const IndexPath &indexPath) override
+    {
+        if (indexPath.section != 0) {
+            return std::nullopt;
+        }
+        auto handler = [this, indexPath](const ContextualAction &action, QWidget *source,
+                                         std::function<void(bool)> completion) {
+            performed << QStringLiteral("%1 %2 %3")
+                             .arg(action.title)
+                             .arg(indexPath.row)
+                             .arg(qobject_cast<QPushButton *>(source) ? QStringLiteral("button")
+                                                                      : QStringLiteral("row"));
+            completion(true);
+        };
+        SwipeActionsConfiguration configuration;
+        configuration.actions = {{ContextualAction::Style::Normal, QStringLiteral("Case Sheet"), handler,
+                                  QColor(0x3a, 0x7b, 0xd5), {}},
+                                 {ContextualAction::Style::Destructive, QStringLiteral("Cancel"), handler,
+                                  {}, {}}};
+        configuration.performsFirstActionWithFullSwipe = fullSwipe;
+        return configuration;
+    }
+};
+
+struct Fixture {
+    Window window;
+    Rows *rows = new Rows;
+    Fixture()
+    {
+        window.resize(600, 800);
+        window.setRootViewController(rows);
+        window.show();
+        waitUntil([this] { return rows->isAppeared(); });
+    }
+    QWidget *cell(int section, int row) { return rows->tableView()->cellForRow({section, row}); }
+};
+} // namespace
+
+TEST(TableView, RowsHaveTheirHeightsAndATapSelects)
+{
+    Fixture f;
+    TableView *table = f.rows->tableView();
+    EXPECT_EQ(table->numberOfRows(0), 3);
+    EXPECT_EQ(table->numberOfRows(1), 2);
+    EXPECT_EQ(table->rectForRow({0, 0}).height(), 60);
+    EXPECT_EQ(table->rectForRow({1, 1}).height(), 80);
+    EXPECT_EQ(table->rectForRow({0, 1}).top(), table->rectForRow({0, 0}).bottom() + 1);
+    EXPECT_EQ(static_cast<QLabel *>(f.cell(1, 1))->text(), QStringLiteral("row 1.1"));
+    tap(f.cell(1, 1));
+    tap(f.cell(0, 2));
+    EXPECT_EQ(f.rows->selected, (QList<IndexPath>{{1, 1}, {0, 2}}));
+    // Touch screens scroll the list with momentum.
+    EXPECT_TRUE(QScroller::hasScroller(table->viewport()));
+}
+
+TEST(TableView, SwipingRevealsTheTrailingActionsAndATapPerformsOne)
+{
+    Fixture f;
+    TableView *table = f.rows->tableView();
+    QWidget *cell = f.cell(0, 1);
+    drag(cell, QPoint(500, 30), -150);
+    ASSERT_TRUE(waitUntil([&] { return table->swipeActionButtons().size() == 2; }));
+    const QList<QPushButton *> buttons = table->swipeActionButtons();
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Case Sheet"));
+    EXPECT_EQ(buttons[1]->text(), QStringLiteral("Cancel"));
+    // First action nearest the trailing edge.
+    EXPECT_GT(buttons[0]->mapTo(table, QPoint(0, 0)).x(), buttons[1]->mapTo(table, QPoint(0, 0)).x());
+    EXPECT_TRUE(f.rows->selected.isEmpty()) << "a swipe is not a tap";
+    ASSERT_TRUE(waitUntil([&] { return cell->x() < -100; }));
+    tap(buttons[1]);
+    EXPECT_EQ(f.rows->performed, QStringList{QStringLiteral("Cancel 1 button")});
+    ASSERT_TRUE(waitUntil([&] { return cell->x() == 0; })) << "the row closes after the action";
+
+    // Rows without actions do not move.
+    QWidget *plain = f.cell(1, 0);
+    drag(plain, QPoint(500, 30), -150);
+    settle(50);
+    EXPECT_EQ(plain->x(), 0);
+}
+
+TEST(TableView, FullSwipePerformsTheFirstActionOnlyWhenAllowed)
+{
+    for (const bool allowed : {true, false}) {
+        Fixture f;
+        f.rows->fullSwipe = allowed;
+        QWidget *cell = f.cell(0, 0);
+        drag(cell, QPoint(580, 30), -560);
+        settle(400);
+        EXPECT_EQ(f.rows->performed,
+                  allowed ? QStringList{QStringLiteral("Case Sheet 0 button")} : QStringList{})
+            << allowed;
+        if (!allowed) {
+            EXPECT_EQ(f.rows->tableView()->swipeActionButtons().size(), 2);
+        }
+    }
+}
