@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/FileStore.h"
+
+#include <QThreadPool>
+
+#include <memory>
+
+namespace vendara {
+
+// File storage in a local folder (the embedded default). Objects are files written
+// atomically; their addresses are file:// URLs. The disk work runs on a worker thread.
+class DirFileStore : public FileStore {
+    Q_OBJECT
+public:
+    // The folder is created when missing; nullptr and a one-line `error` when it cannot be.
+    static std::unique_ptr<DirFileStore> open(const QString &folder, QString *error);
+    ~DirFileStore() override;
+
+    QString backendName() const override { return QStringLiteral("dir"); }
+    QString location() const override { return m_folder; }
+
+protected:
+    void doUpload(const QString &name, const QByteArray &bytes, const QString &contentType,
+                  UploadCompletion completion) override;
+    void doDownloadUrl(const QString &name, AddressCompletion completion) override;
+
+private:
+    explicit DirFileStore(QString folder);
+
+    QString m_folder;
+    // One thread, so that operations on one name reach the disk in the order they were made
+    // and the last upload of a name is the one that stays.
+    QThreadPool m_pool;
+};
+
+} // namespace vendara
