@@ -12,6 +12,7 @@
 #include "store/StoreFactory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -23,6 +24,9 @@ AppDelegate::FatalHandler fatalHandler;
 
 AppDelegate::AppDelegate(const Configuration &configuration) {
     m_services.configuration = configuration;
+    // The device's preferences live beside its configuration.
+    m_services.preferences = Preferences(QFileInfo(configuration.filePath()).absolutePath() +
+                                         QStringLiteral("/preferences.ini"));
     if (QCoreApplication::applicationVersion().isEmpty()) {
         QCoreApplication::setApplicationVersion(QStringLiteral(VENDARA_VERSION));
     }

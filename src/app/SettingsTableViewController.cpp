@@ -54,6 +54,18 @@ QWidget *settingsRow(const RowText &text, QWidget *accessory) {
     return row;
 }
 
+// The page title, aligned with the rows' card at any width.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        setContentsMargins(qMax(20, (width() - 760) / 2) + 16, 28, 0, 4);
+        QLabel::resizeEvent(event);
+    }
+};
+
 QLabel *detail(const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(Theme::font(17));
@@ -78,9 +90,9 @@ SettingsTableViewController::SettingsTableViewController(AppServices &services, 
 
 void SettingsTableViewController::viewDidLoad() {
     TableViewController::viewDidLoad();
-    auto *header = new QLabel(tr("Settings"));
+    auto *header = new TitleLabel(tr("Settings"));
     header->setFont(Theme::font(34, QFont::Bold));
-    header->setContentsMargins(qMax(36, (width() - 760) / 2 + 16), 28, 0, 4);
+    header->setContentsMargins(36, 28, 0, 4);
     header->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
     tableView()->setTableHeaderView(header);
     // No separators below the last row.

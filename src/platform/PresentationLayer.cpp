@@ -36,8 +36,8 @@ protected:
         painter.setPen(Qt::NoPen);
         for (int i = ShadowMargin; i > 0; --i) {
             const qreal spread = i;
-            painter.setBrush(QColor(0, 0, 0, int(3 + (ShadowMargin - i) * 0.6)));
-            painter.drawRoundedRect(inner.adjusted(-spread, -spread + 4, spread, spread + 4),
+            painter.setBrush(QColor(0, 0, 0, int(1 + (ShadowMargin - i) * 0.35)));
+            painter.drawRoundedRect(inner.adjusted(-spread, -spread + 3, spread, spread + 3),
                                     CornerRadius + spread, CornerRadius + spread);
         }
         painter.setBrush(m_background);

@@ -1,5 +1,5 @@
-#include "ScreenTestSupport.h"
 #include "platform/AlertController.h"
+#include "ScreenTestSupport.h"
 #include "platform/PresentationLayer.h"
 #include "platform/Window.h"
 
@@ -12,8 +12,7 @@
 using namespace vendara;
 using namespace vendara::test;
 
-TEST(AlertController, ShowsTitleMessageAndRunsTheTappedActionAfterClosing)
-{
+TEST(AlertController, ShowsTitleMessageAndRunsTheTappedActionAfterClosing) {
     Window window;
     auto *presenter = new ViewController;
     window.resize(1024, 768);
@@ -25,11 +24,14 @@ TEST(AlertController, ShowsTitleMessageAndRunsTheTappedActionAfterClosing)
     alert->addAction({QStringLiteral("Cancel"), AlertAction::Style::Cancel,
                       [&] { ran << QStringLiteral("cancel"); }});
     alert->addAction({QStringLiteral("Delete"), AlertAction::Style::Destructive, [&] {
-                          ran << (alert && alert->isAppeared() ? QStringLiteral("delete while shown") : QStringLiteral("delete"));
+                          ran << (alert && alert->isAppeared()
+                                      ? QStringLiteral("delete while shown")
+                                      : QStringLiteral("delete"));
                       }});
     presenter->present(alert, true);
     ASSERT_TRUE(waitUntil([&] { return alert->isAppeared(); }));
-    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertTitle"))->text(), QStringLiteral("Delete note?"));
+    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertTitle"))->text(),
+              QStringLiteral("Delete note?"));
     EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertMessage"))->text(),
               QStringLiteral("This cannot be undone."));
     ASSERT_EQ(alert->buttons().size(), 2);

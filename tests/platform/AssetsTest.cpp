@@ -7,9 +7,9 @@
 
 using namespace vendara;
 
-TEST(Assets, NamedImagesAndACleanNotFound)
-{
-    for (const char *name : {"logo", "loginBackground", "userNameIcon", "passwordIcon", "chevronDown"}) {
+TEST(Assets, NamedImagesAndACleanNotFound) {
+    for (const char *name :
+         {"logo", "loginBackground", "userNameIcon", "passwordIcon", "chevronDown"}) {
         const std::optional<Image> image = Assets::image(QString::fromLatin1(name));
         ASSERT_TRUE(image.has_value()) << name;
         EXPECT_FALSE(image->size().isEmpty()) << name;
@@ -25,8 +25,7 @@ TEST(Assets, NamedImagesAndACleanNotFound)
     EXPECT_TRUE(Assets::image(QStringLiteral("missing"), QStringLiteral("alsoMissing")).isNull());
 }
 
-TEST(Assets, ImagesDrawSharpAtTheScreensPixelRatio)
-{
+TEST(Assets, ImagesDrawSharpAtTheScreensPixelRatio) {
     const Image logo = *Assets::image(QStringLiteral("logo"));
     const QPixmap one = logo.pixmap(QSize(32, 32), 1.0);
     const QPixmap two = logo.pixmap(QSize(32, 32), 2.0);

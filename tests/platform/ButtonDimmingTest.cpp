@@ -22,8 +22,7 @@ struct Maker {
 };
 } // namespace
 
-TEST(ButtonDimming, EveryKindOfButtonDimsWhileDisabled)
-{
+TEST(ButtonDimming, EveryKindOfButtonDimsWhileDisabled) {
     ButtonDimming::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     const Maker makers[] = {
         {"push button", [](QWidget *p) { return new QPushButton(QStringLiteral("Go"), p); }},
@@ -31,7 +30,8 @@ TEST(ButtonDimming, EveryKindOfButtonDimsWhileDisabled)
         {"check box", [](QWidget *p) { return new QCheckBox(p); }},
         {"switch", [](QWidget *p) { return new Switch(p); }},
         // Made by a layout class, not by our code.
-        {"dialog button box", [](QWidget *p) {
+        {"dialog button box",
+         [](QWidget *p) {
              auto *box = new QDialogButtonBox(QDialogButtonBox::Ok, p);
              return box->button(QDialogButtonBox::Ok);
          }},
@@ -53,8 +53,7 @@ TEST(ButtonDimming, EveryKindOfButtonDimsWhileDisabled)
     }
 }
 
-TEST(ButtonDimming, ButtonsMadeDisabledOrInADisabledContainerAreDimmed)
-{
+TEST(ButtonDimming, ButtonsMadeDisabledOrInADisabledContainerAreDimmed) {
     ButtonDimming::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     QWidget container;
     auto *early = new QPushButton(&container);

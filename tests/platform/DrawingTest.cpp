@@ -9,8 +9,7 @@ using namespace vendara;
 
 namespace {
 
-Stroke line(QPointF from, QPointF to, qreal width = 4, int steps = 6)
-{
+Stroke line(QPointF from, QPointF to, qreal width = 4, int steps = 6) {
     Stroke stroke;
     stroke.ink.width = width;
     for (int i = 0; i <= steps; ++i) {
@@ -19,8 +18,7 @@ Stroke line(QPointF from, QPointF to, qreal width = 4, int steps = 6)
     return stroke;
 }
 
-QImage rendered(const Drawing &drawing, QSize size = QSize(200, 200))
-{
+QImage rendered(const Drawing &drawing, QSize size = QSize(200, 200)) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -28,15 +26,13 @@ QImage rendered(const Drawing &drawing, QSize size = QSize(200, 200))
     return image;
 }
 
-bool inked(const QImage &image, int x, int y)
-{
+bool inked(const QImage &image, int x, int y) {
     return qGray(image.pixel(x, y)) < 128;
 }
 
 } // namespace
 
-TEST(Drawing, BoundsEncloseTheInkAndAreNullWhenEmpty)
-{
+TEST(Drawing, BoundsEncloseTheInkAndAreNullWhenEmpty) {
     Drawing drawing;
     EXPECT_TRUE(drawing.bounds().isNull());
     EXPECT_EQ(drawing.bounds().height(), 0);
@@ -49,8 +45,7 @@ TEST(Drawing, BoundsEncloseTheInkAndAreNullWhenEmpty)
     EXPECT_EQ(drawing.strokes().size(), 2u);
 }
 
-TEST(Drawing, TransformedCopyScalesPointsAndWidths)
-{
+TEST(Drawing, TransformedCopyScalesPointsAndWidths) {
     Drawing drawing;
     drawing.append(line({100, 100}, {200, 300}, 4));
     const Drawing half = drawing.transformed(QTransform::fromScale(0.5, 0.5));
@@ -59,8 +54,7 @@ TEST(Drawing, TransformedCopyScalesPointsAndWidths)
     EXPECT_EQ(drawing.bounds(), QRectF(QPointF(98, 98), QPointF(202, 302))); // unchanged
 }
 
-TEST(Drawing, RendersInkAlongTheStrokeOnly)
-{
+TEST(Drawing, RendersInkAlongTheStrokeOnly) {
     Drawing drawing;
     drawing.append(line({20, 100}, {180, 100}, 6));
     Stroke dot;
@@ -77,8 +71,7 @@ TEST(Drawing, RendersInkAlongTheStrokeOnly)
     }
 }
 
-TEST(Drawing, EraserRemovesWholeStrokesItTouches)
-{
+TEST(Drawing, EraserRemovesWholeStrokesItTouches) {
     Drawing drawing;
     drawing.append(line({20, 50}, {180, 50}));
     drawing.append(line({20, 150}, {180, 150}));

@@ -6,14 +6,12 @@
 using namespace vendara;
 
 namespace {
-QDateTime utc(int y, int m, int d, int h = 0, int min = 0)
-{
+QDateTime utc(int y, int m, int d, int h = 0, int min = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
 }
 } // namespace
 
-TEST(DateFormatter, UnicodePatterns)
-{
+TEST(DateFormatter, UnicodePatterns) {
     struct Case {
         const char *pattern;
         const char *locale;
@@ -30,7 +28,8 @@ TEST(DateFormatter, UnicodePatterns)
         {"hh:mm a", "en_US", "UTC", utc(2024, 1, 5, 21, 30), QStringLiteral("09:30 PM")},
         // The device time zone decides the wall time.
         {"hh:mm a", "en_US", "Asia/Kolkata", utc(2024, 1, 5, 9, 5), QStringLiteral("02:35 PM")},
-        {"dd/MM/yyyy", "en_US", "Asia/Kolkata", utc(2024, 1, 5, 20, 0), QStringLiteral("06/01/2024")},
+        {"dd/MM/yyyy", "en_US", "Asia/Kolkata", utc(2024, 1, 5, 20, 0),
+         QStringLiteral("06/01/2024")},
         // ISO 8601 weeks: 3 January 2021 (a Sunday) is in week 53 of 2020, 4 January in week 1.
         {"w", "en_US", "UTC", utc(2021, 1, 3), QStringLiteral("53")},
         {"w", "en_US", "UTC", utc(2021, 1, 4), QStringLiteral("1")},
@@ -46,8 +45,7 @@ TEST(DateFormatter, UnicodePatterns)
     }
 }
 
-TEST(DateFormatter, ParsesWhatItWrites)
-{
+TEST(DateFormatter, ParsesWhatItWrites) {
     DateFormatter formatter(QStringLiteral("dd/MM/yyyy hh:mm a"), QStringLiteral("en_US"),
                             QStringLiteral("Asia/Kolkata"));
     const QDateTime when = utc(2023, 12, 31, 18, 45);
@@ -56,8 +54,7 @@ TEST(DateFormatter, ParsesWhatItWrites)
     EXPECT_EQ(formatter.string(QDateTime()), QString());
 }
 
-TEST(NumberFormatter, CurrencyAndDecimalsFollowTheLocale)
-{
+TEST(NumberFormatter, CurrencyAndDecimalsFollowTheLocale) {
     EXPECT_EQ(NumberFormatter::currency(123456.5, QStringLiteral("en_IN")),
               QStringLiteral("₹1,23,456.50"));
     EXPECT_EQ(NumberFormatter::currency(123456.5, QStringLiteral("en_US")),

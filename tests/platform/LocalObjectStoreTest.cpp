@@ -8,12 +8,12 @@
 
 using namespace vendara;
 
-TEST(LocalObjectStore, OpensByNameAndSavesOnlyWhatChanged)
-{
+TEST(LocalObjectStore, OpensByNameAndSavesOnlyWhatChanged) {
     QTemporaryDir dir;
     {
         LocalObjectStore store(QStringLiteral("vendaradoctoripad"), dir.path());
-        EXPECT_EQ(store.path(), QDir(dir.path()).filePath(QStringLiteral("vendaradoctoripad.sqlite")));
+        EXPECT_EQ(store.path(),
+                  QDir(dir.path()).filePath(QStringLiteral("vendaradoctoripad.sqlite")));
         LocalObjectStore::Error error;
         ASSERT_TRUE(store.load(&error)) << error.description.toStdString();
         EXPECT_TRUE(QFile::exists(store.path()));
@@ -31,8 +31,7 @@ TEST(LocalObjectStore, OpensByNameAndSavesOnlyWhatChanged)
     EXPECT_EQ(again.object(QStringLiteral("k")), QByteArray("v1"));
 }
 
-TEST(LocalObjectStore, ReportsAFileThatIsNotADatabase)
-{
+TEST(LocalObjectStore, ReportsAFileThatIsNotADatabase) {
     QTemporaryDir dir;
     QFile junk(QDir(dir.path()).filePath(QStringLiteral("broken.sqlite")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

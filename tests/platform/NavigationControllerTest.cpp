@@ -1,6 +1,6 @@
+#include "platform/NavigationController.h"
 #include "ScreenTestSupport.h"
 #include "platform/NavigationBar.h"
-#include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
 #include "platform/Window.h"
 
@@ -16,8 +16,9 @@ using namespace vendara::test;
 namespace {
 class Screen : public ViewController {
 public:
-    Screen(QString name, QStringList *log) : m_name(std::move(name)), m_log(log)
-    {
+    Screen(QString name, QStringList *log)
+        : m_name(std::move(name))
+        , m_log(log) {
         setTitle(m_name);
         field = new QLineEdit(this);
     }
@@ -26,8 +27,12 @@ public:
 protected:
     void viewWillAppear(bool) override { m_log->append(m_name + QStringLiteral(" willAppear")); }
     void viewDidAppear(bool) override { m_log->append(m_name + QStringLiteral(" didAppear")); }
-    void viewWillDisappear(bool) override { m_log->append(m_name + QStringLiteral(" willDisappear")); }
-    void viewDidDisappear(bool) override { m_log->append(m_name + QStringLiteral(" didDisappear")); }
+    void viewWillDisappear(bool) override {
+        m_log->append(m_name + QStringLiteral(" willDisappear"));
+    }
+    void viewDidDisappear(bool) override {
+        m_log->append(m_name + QStringLiteral(" didDisappear"));
+    }
 
 private:
     QString m_name;
@@ -39,8 +44,7 @@ struct Stack {
     Window window;
     NavigationController *navigation;
     Screen *root;
-    Stack()
-    {
+    Stack() {
         root = new Screen(QStringLiteral("root"), &log);
         navigation = new NavigationController(root);
         window.resize(1024, 768);
@@ -49,8 +53,7 @@ struct Stack {
         waitUntil([this] { return root->isAppeared(); });
         log.clear();
     }
-    Screen *push(const QString &name, bool animated)
-    {
+    Screen *push(const QString &name, bool animated) {
         auto *screen = new Screen(name, &log);
         navigation->pushViewController(screen, animated);
         waitUntil([screen] { return screen->isAppeared(); });
@@ -59,8 +62,7 @@ struct Stack {
 };
 } // namespace
 
-TEST(NavigationController, GoingBackShowsTheEarlierScreenAsItWasLeft)
-{
+TEST(NavigationController, GoingBackShowsTheEarlierScreenAsItWasLeft) {
     for (const bool animated : {false, true}) {
         Stack stack;
         stack.root->field->setText(QStringLiteral("typed before"));
@@ -77,16 +79,15 @@ TEST(NavigationController, GoingBackShowsTheEarlierScreenAsItWasLeft)
         EXPECT_EQ(stack.root->field->text(), QStringLiteral("typed before"));
         EXPECT_EQ(stack.root->pos(), QPoint(0, 0));
         EXPECT_FALSE(stack.navigation->navigationBar()->backButton()->isVisible());
-        EXPECT_EQ(stack.log, (QStringList{"root willDisappear", "second willAppear",
-                                          "root didDisappear", "second didAppear",
-                                          "second willDisappear", "root willAppear",
-                                          "second didDisappear", "root didAppear"}))
+        EXPECT_EQ(stack.log,
+                  (QStringList{"root willDisappear", "second willAppear", "root didDisappear",
+                               "second didAppear", "second willDisappear", "root willAppear",
+                               "second didDisappear", "root didAppear"}))
             << (animated ? "animated" : "not animated");
     }
 }
 
-TEST(NavigationController, PopToAndPopToRootRemoveEverythingAbove)
-{
+TEST(NavigationController, PopToAndPopToRootRemoveEverythingAbove) {
     Stack stack;
     Screen *second = stack.push(QStringLiteral("second"), false);
     Screen *third = stack.push(QStringLiteral("third"), false);
@@ -99,7 +100,8 @@ TEST(NavigationController, PopToAndPopToRootRemoveEverythingAbove)
     ASSERT_TRUE(waitUntil([&] { return second->isAppeared(); }));
     EXPECT_EQ(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, second}));
     // The back button names the screen it returns to.
-    EXPECT_EQ(stack.navigation->navigationBar()->backButton()->text(), QStringLiteral("\u2039 root"));
+    EXPECT_EQ(stack.navigation->navigationBar()->backButton()->text(),
+              QStringLiteral("\u2039 root"));
 
     stack.push(QStringLiteral("again"), false);
     EXPECT_EQ(stack.navigation->popToRootViewController(false).size(), 2);
@@ -110,8 +112,7 @@ TEST(NavigationController, PopToAndPopToRootRemoveEverythingAbove)
     EXPECT_TRUE(stack.navigation->popToViewController(stack.root, true).isEmpty());
 }
 
-TEST(NavigationController, PushingCreatesAFreshScreenEachTime)
-{
+TEST(NavigationController, PushingCreatesAFreshScreenEachTime) {
     Stack stack;
     Screen *first = stack.push(QStringLiteral("detail"), false);
     first->field->setText(QStringLiteral("old"));
@@ -120,8 +121,7 @@ TEST(NavigationController, PushingCreatesAFreshScreenEachTime)
     EXPECT_TRUE(second->field->text().isEmpty());
 }
 
-TEST(NavigationController, TheBackButtonPops)
-{
+TEST(NavigationController, TheBackButtonPops) {
     Stack stack;
     stack.push(QStringLiteral("second"), false);
     tap(stack.navigation->navigationBar()->backButton());
@@ -129,8 +129,7 @@ TEST(NavigationController, TheBackButtonPops)
     EXPECT_EQ(stack.navigation->viewControllers().size(), 1);
 }
 
-TEST(TabBarController, SelectingAPageMovesAppearanceAndIgnoresIndexesOutOfRange)
-{
+TEST(TabBarController, SelectingAPageMovesAppearanceAndIgnoresIndexesOutOfRange) {
     QStringList log;
     Window window;
     auto *tabs = new TabBarController;
@@ -147,7 +146,8 @@ TEST(TabBarController, SelectingAPageMovesAppearanceAndIgnoresIndexesOutOfRange)
     EXPECT_EQ(tabs->selectedViewController(), b);
     EXPECT_TRUE(b->isVisible());
     EXPECT_FALSE(a->isVisible());
-    EXPECT_EQ(log, (QStringList{"a willDisappear", "b willAppear", "a didDisappear", "b didAppear"}));
+    EXPECT_EQ(log,
+              (QStringList{"a willDisappear", "b willAppear", "a didDisappear", "b didAppear"}));
     log.clear();
     tabs->setSelectedIndex(2);
     tabs->setSelectedIndex(-1);

@@ -24,8 +24,7 @@ struct Result {
 
 class PamAuthentication : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!pamWrapperActive()) {
             GTEST_SKIP() << "needs pam_wrapper (run through ctest)";
         }
@@ -36,21 +35,20 @@ protected:
         waitUntil([this] { return root->isAppeared(); });
     }
 
-    void evaluate(PamOwnerAuthentication &context, Result &result)
-    {
-        context.evaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication,
-                               QStringLiteral("Log in to your account"),
-                               [&result](bool success, std::optional<OwnerAuthentication::Error> error) {
-                                   result.success = success;
-                                   result.error = error;
-                                   result.onMainThread =
-                                       QThread::currentThread() == QCoreApplication::instance()->thread();
-                                   result.arrived = true;
-                               });
+    void evaluate(PamOwnerAuthentication &context, Result &result) {
+        context.evaluatePolicy(
+            OwnerAuthentication::Policy::DeviceOwnerAuthentication,
+            QStringLiteral("Log in to your account"),
+            [&result](bool success, std::optional<OwnerAuthentication::Error> error) {
+                result.success = success;
+                result.error = error;
+                result.onMainThread =
+                    QThread::currentThread() == QCoreApplication::instance()->thread();
+                result.arrived = true;
+            });
     }
 
-    OwnerAuthenticationDialog *waitForDialog()
-    {
+    OwnerAuthenticationDialog *waitForDialog() {
         OwnerAuthenticationDialog *dialog = nullptr;
         waitUntil([&] {
             dialog = findVisible<OwnerAuthenticationDialog>(&window);
@@ -64,12 +62,12 @@ protected:
 };
 } // namespace
 
-TEST_F(PamAuthentication, TheDialogAsksAndTheRightPasswordSucceeds)
-{
+TEST_F(PamAuthentication, TheDialogAsksAndTheRightPasswordSucceeds) {
     PamOwnerAuthentication context(PamTestService);
     context.setLocalizedCancelTitle(QStringLiteral("Cancel"));
     std::optional<OwnerAuthentication::Error> error;
-    ASSERT_TRUE(context.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
+    ASSERT_TRUE(
+        context.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
     Result result;
     evaluate(context, result);
     OwnerAuthenticationDialog *dialog = waitForDialog();
@@ -86,8 +84,7 @@ TEST_F(PamAuthentication, TheDialogAsksAndTheRightPasswordSucceeds)
     ASSERT_TRUE(waitUntil([&] { return !findVisible<OwnerAuthenticationDialog>(&window); }));
 }
 
-TEST_F(PamAuthentication, WrongPasswordAndCancelFail)
-{
+TEST_F(PamAuthentication, WrongPasswordAndCancelFail) {
     struct Case {
         const char *name;
         bool cancel;
@@ -121,16 +118,18 @@ TEST_F(PamAuthentication, WrongPasswordAndCancelFail)
     }
 }
 
-TEST_F(PamAuthentication, AServiceThatIsNotInstalledCannotEvaluate)
-{
+TEST_F(PamAuthentication, AServiceThatIsNotInstalledCannotEvaluate) {
     PamOwnerAuthentication context(QStringLiteral("vendara-not-installed"));
     std::optional<OwnerAuthentication::Error> error;
-    EXPECT_FALSE(context.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
+    EXPECT_FALSE(
+        context.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, OwnerAuthentication::Error::Code::NotAvailable);
-    EXPECT_TRUE(error->localizedDescription.contains(QStringLiteral("\"vendara-not-installed\" is not installed")))
+    EXPECT_TRUE(error->localizedDescription.contains(
+        QStringLiteral("\"vendara-not-installed\" is not installed")))
         << error->localizedDescription.toStdString();
     // A name that would leave the service folder is never looked up.
     PamOwnerAuthentication escaping(QStringLiteral("../vendara-test"));
-    EXPECT_FALSE(escaping.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
+    EXPECT_FALSE(
+        escaping.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
 }

@@ -12,15 +12,13 @@ namespace vendara::test {
 inline const QString PamTestService = QStringLiteral("vendara-test");
 inline const QByteArray PamTestPassword = "owner-secret-42";
 
-inline bool pamWrapperActive()
-{
+inline bool pamWrapperActive() {
     return qEnvironmentVariable("PAM_WRAPPER") == QLatin1String("1") &&
            !qEnvironmentVariableIsEmpty("VENDARA_TEST_PAM_PASSDB");
 }
 
 // Writes pam_matrix's password file for the user running the tests.
-inline void writePamPassdb()
-{
+inline void writePamPassdb() {
     QSaveFile file(qEnvironmentVariable("VENDARA_TEST_PAM_PASSDB"));
     file.open(QIODevice::WriteOnly);
     file.write(PamOwnerAuthentication::currentUser().toLocal8Bit() + ':' + PamTestPassword + ':' +

@@ -17,13 +17,12 @@ public:
     bool allow = true;
     int asked = 0;
     int dismissed = 0;
-    bool popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *) override
-    {
+    bool
+    popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *) override {
         ++asked;
         return allow;
     }
-    void popoverPresentationControllerDidDismissPopover(PopoverPresentationController *) override
-    {
+    void popoverPresentationControllerDidDismissPopover(PopoverPresentationController *) override {
         ++dismissed;
     }
 };
@@ -31,24 +30,21 @@ public:
 struct Scene {
     Window window;
     ViewController *presenter = new ViewController;
-    Scene()
-    {
+    Scene() {
         window.resize(1024, 768);
         window.setRootViewController(presenter);
         window.show();
         waitUntil([this] { return presenter->isAppeared(); });
     }
     // A tap on the window at `point`, where the presentation layer catches it.
-    void tapWindow(QPoint point)
-    {
+    void tapWindow(QPoint point) {
         QWidget *target = window.childAt(point);
         tap(target, target->mapFrom(&window, point));
     }
 };
 } // namespace
 
-TEST(Popover, SharedSetUpPlacesTheContentOnTheSourceRectangle)
-{
+TEST(Popover, SharedSetUpPlacesTheContentOnTheSourceRectangle) {
     Scene scene;
     QPointer<ViewController> popover = new ViewController;
     bool presented = false;
@@ -68,8 +64,7 @@ TEST(Popover, SharedSetUpPlacesTheContentOnTheSourceRectangle)
     EXPECT_EQ(PresentationLayer::of(popover)->cardGeometry(), QRect(8, 20, 300, 200));
 }
 
-TEST(Popover, FrameStaysInsideTheWindow)
-{
+TEST(Popover, FrameStaysInsideTheWindow) {
     Window window;
     window.resize(1024, 768);
     PopoverPresentationController controller(nullptr);
@@ -80,12 +75,12 @@ TEST(Popover, FrameStaysInsideTheWindow)
     EXPECT_EQ(controller.frameInWindow(&window, QSize(180, 180)).left(), 8);
 }
 
-TEST(Popover, OutsideTapDismissesUnlessTheDelegateRefuses)
-{
+TEST(Popover, OutsideTapDismissesUnlessTheDelegateRefuses) {
     Scene scene;
     Delegate delegate;
     QPointer<ViewController> popover = new ViewController;
-    presentAsPopover(scene.presenter, popover, QSize(200, 200), QRectF(400, 300, 10, 10), &delegate);
+    presentAsPopover(scene.presenter, popover, QSize(200, 200), QRectF(400, 300, 10, 10),
+                     &delegate);
     ASSERT_TRUE(waitUntil([&] { return popover->isAppeared(); }));
 
     delegate.allow = false;
@@ -107,8 +102,7 @@ TEST(Popover, OutsideTapDismissesUnlessTheDelegateRefuses)
     EXPECT_EQ(scene.presenter->presentedViewController(), nullptr);
 }
 
-TEST(Popover, DismissalCompletionRunsAfterTheAnimation)
-{
+TEST(Popover, DismissalCompletionRunsAfterTheAnimation) {
     Scene scene;
     QPointer<ViewController> popover = new ViewController;
     presentAsPopover(scene.presenter, popover, QSize(200, 200), QRectF(400, 300, 10, 10));

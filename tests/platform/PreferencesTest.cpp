@@ -7,8 +7,7 @@
 
 using namespace vendara;
 
-TEST(Preferences, AbsentKeysReadFalseAndValuesSurviveARestart)
-{
+TEST(Preferences, AbsentKeysReadFalseAndValuesSurviveARestart) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.ini"));
     {

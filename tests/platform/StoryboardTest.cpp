@@ -1,6 +1,6 @@
+#include "platform/Storyboard.h"
 #include "ScreenTestSupport.h"
 #include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,14 @@ namespace {
 // Records what happens to it, in order, in a shared log.
 class Scene : public ViewController {
 public:
-    Scene(QString name, QStringList *log) : m_name(std::move(name)), m_log(log) {}
+    Scene(QString name, QStringList *log)
+        : m_name(std::move(name))
+        , m_log(log) {}
     QString input;
     QObject *preparedSender = nullptr;
     QString preparedSegue;
 
-    void prepare(const StoryboardSegue &segue, QObject *sender) override
-    {
+    void prepare(const StoryboardSegue &segue, QObject *sender) override {
         m_log->append(m_name + QStringLiteral(" prepare ") + segue.identifier());
         preparedSegue = segue.identifier();
         preparedSender = sender;
@@ -43,12 +44,14 @@ struct Fixture {
     NavigationController *navigation = nullptr;
     Scene *first = nullptr;
 
-    Fixture()
-    {
-        board.registerScene(QStringLiteral("first"), [this] { return new Scene(QStringLiteral("first"), &log); });
-        board.registerScene(QStringLiteral("second"), [this] { return new Scene(QStringLiteral("second"), &log); });
+    Fixture() {
+        board.registerScene(QStringLiteral("first"),
+                            [this] { return new Scene(QStringLiteral("first"), &log); });
+        board.registerScene(QStringLiteral("second"),
+                            [this] { return new Scene(QStringLiteral("second"), &log); });
         board.registerSegue(QStringLiteral("next"), QStringLiteral("second"));
-        board.registerSegue(QStringLiteral("sheet"), QStringLiteral("second"), Storyboard::SegueKind::Present);
+        board.registerSegue(QStringLiteral("sheet"), QStringLiteral("second"),
+                            Storyboard::SegueKind::Present);
         board.registerSegue(QStringLiteral("broken"), QStringLiteral("noSuchScene"));
         first = static_cast<Scene *>(board.instantiateViewController(QStringLiteral("first")));
         navigation = new NavigationController(first);
@@ -60,8 +63,7 @@ struct Fixture {
 };
 } // namespace
 
-TEST(Storyboard, SegueCreatesTheDestinationLetsTheSourcePrepareThenShowsIt)
-{
+TEST(Storyboard, SegueCreatesTheDestinationLetsTheSourcePrepareThenShowsIt) {
     Fixture f;
     QObject sender;
     f.log.clear();
@@ -78,8 +80,7 @@ TEST(Storyboard, SegueCreatesTheDestinationLetsTheSourcePrepareThenShowsIt)
                                   QStringLiteral("second appear")}));
 }
 
-TEST(Storyboard, PresentingSegueShowsTheDestinationAboveTheSource)
-{
+TEST(Storyboard, PresentingSegueShowsTheDestinationAboveTheSource) {
     Fixture f;
     f.first->performSegue(QStringLiteral("sheet"), nullptr);
     ViewController *presented = f.first->presentedViewController();
@@ -89,8 +90,7 @@ TEST(Storyboard, PresentingSegueShowsTheDestinationAboveTheSource)
     ASSERT_TRUE(waitUntil([&] { return presented->isAppeared(); }));
 }
 
-TEST(Storyboard, UnknownSeguesAndScenesWriteOneLineAndDoNothing)
-{
+TEST(Storyboard, UnknownSeguesAndScenesWriteOneLineAndDoNothing) {
     Fixture f;
     ConsoleCapture console;
     f.first->performSegue(QStringLiteral("symptoms"), nullptr);
@@ -99,10 +99,13 @@ TEST(Storyboard, UnknownSeguesAndScenesWriteOneLineAndDoNothing)
     EXPECT_EQ(f.navigation->viewControllers().size(), 1);
     EXPECT_EQ(f.first->presentedViewController(), nullptr);
     EXPECT_TRUE(f.first->preparedSegue.isEmpty());
-    EXPECT_EQ(console.all(),
-              (QStringList{QStringLiteral("vendara::ViewController has no segue with identifier \"symptoms\"")
-                               .replace(QStringLiteral("vendara::ViewController"),
-                                        QLatin1String(f.first->metaObject()->className())),
-                           QStringLiteral("Storyboard \"Main\" has no scene with identifier \"noSuchScene\""),
-                           QStringLiteral("Storyboard \"Main\" has no scene with identifier \"estimationController\"")}));
+    EXPECT_EQ(
+        console.all(),
+        (QStringList{
+            QStringLiteral("vendara::ViewController has no segue with identifier \"symptoms\"")
+                .replace(QStringLiteral("vendara::ViewController"),
+                         QLatin1String(f.first->metaObject()->className())),
+            QStringLiteral("Storyboard \"Main\" has no scene with identifier \"noSuchScene\""),
+            QStringLiteral(
+                "Storyboard \"Main\" has no scene with identifier \"estimationController\"")}));
 }

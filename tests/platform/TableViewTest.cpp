@@ -20,14 +20,15 @@ public:
 
     int numberOfSections() override { return 2; }
     int numberOfRows(int section) override { return section == 0 ? 3 : 2; }
-    qreal heightForRow(const IndexPath &indexPath) override { return indexPath.section == 0 ? 60 : 80; }
-    QWidget *cellForRow(const IndexPath &indexPath) override
-    {
+    qreal heightForRow(const IndexPath &indexPath) override {
+        return indexPath.section == 0 ? 60 : 80;
+    }
+    QWidget *cellForRow(const IndexPath &indexPath) override {
         return new QLabel(QStringLiteral("row %1.%2").arg(indexPath.section).arg(indexPath.row));
     }
     void didSelectRow(const IndexPath &indexPath) override { selected.append(indexPath); }
-    std::optional<SwipeActionsConfiguration> trailingSwipeActions(const IndexPath &indexPath) override
-    {
+    std::optional<SwipeActionsConfiguration>
+    trailingSwipeActions(const IndexPath &indexPath) override {
         if (indexPath.section != 0) {
             return std::nullopt;
         }
@@ -41,10 +42,13 @@ public:
             completion(true);
         };
         SwipeActionsConfiguration configuration;
-        configuration.actions = {{ContextualAction::Style::Normal, QStringLiteral("Case Sheet"), handler,
-                                  QColor(0x3a, 0x7b, 0xd5), {}},
-                                 {ContextualAction::Style::Destructive, QStringLiteral("Cancel"), handler,
-                                  {}, {}}};
+        configuration.actions = {
+            {ContextualAction::Style::Normal,
+             QStringLiteral("Case Sheet"),
+             handler,
+             QColor(0x3a, 0x7b, 0xd5),
+             {}},
+            {ContextualAction::Style::Destructive, QStringLiteral("Cancel"), handler, {}, {}}};
         configuration.performsFirstActionWithFullSwipe = fullSwipe;
         return configuration;
     }
@@ -53,8 +57,7 @@ public:
 struct Fixture {
     Window window;
     Rows *rows = new Rows;
-    Fixture()
-    {
+    Fixture() {
         window.resize(600, 800);
         window.setRootViewController(rows);
         window.show();
@@ -64,8 +67,7 @@ struct Fixture {
 };
 } // namespace
 
-TEST(TableView, RowsHaveTheirHeightsAndATapSelects)
-{
+TEST(TableView, RowsHaveTheirHeightsAndATapSelects) {
     Fixture f;
     TableView *table = f.rows->tableView();
     EXPECT_EQ(table->numberOfRows(0), 3);
@@ -81,8 +83,7 @@ TEST(TableView, RowsHaveTheirHeightsAndATapSelects)
     EXPECT_TRUE(QScroller::hasScroller(table->viewport()));
 }
 
-TEST(TableView, SwipingRevealsTheTrailingActionsAndATapPerformsOne)
-{
+TEST(TableView, SwipingRevealsTheTrailingActionsAndATapPerformsOne) {
     Fixture f;
     TableView *table = f.rows->tableView();
     QWidget *cell = f.cell(0, 1);
@@ -92,7 +93,8 @@ TEST(TableView, SwipingRevealsTheTrailingActionsAndATapPerformsOne)
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Case Sheet"));
     EXPECT_EQ(buttons[1]->text(), QStringLiteral("Cancel"));
     // First action nearest the trailing edge.
-    EXPECT_GT(buttons[0]->mapTo(table, QPoint(0, 0)).x(), buttons[1]->mapTo(table, QPoint(0, 0)).x());
+    EXPECT_GT(buttons[0]->mapTo(table, QPoint(0, 0)).x(),
+              buttons[1]->mapTo(table, QPoint(0, 0)).x());
     EXPECT_TRUE(f.rows->selected.isEmpty()) << "a swipe is not a tap";
     ASSERT_TRUE(waitUntil([&] { return cell->x() < -100; }));
     tap(buttons[1]);
@@ -106,8 +108,7 @@ TEST(TableView, SwipingRevealsTheTrailingActionsAndATapPerformsOne)
     EXPECT_EQ(plain->x(), 0);
 }
 
-TEST(TableView, FullSwipePerformsTheFirstActionOnlyWhenAllowed)
-{
+TEST(TableView, FullSwipePerformsTheFirstActionOnlyWhenAllowed) {
     for (const bool allowed : {true, false}) {
         Fixture f;
         f.rows->fullSwipe = allowed;

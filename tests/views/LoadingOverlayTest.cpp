@@ -1,8 +1,8 @@
+#include "views/LoadingOverlay.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "support/TestSupport.h"
-#include "views/LoadingOverlay.h"
 
 #include <QLabel>
 
@@ -12,11 +12,11 @@ using namespace vendara;
 using namespace vendara::test;
 
 namespace {
-int overlays(QWidget &window)
-{
+int overlays(QWidget &window) {
     int count = 0;
     for (QObject *child : window.children()) {
-        if (auto *widget = qobject_cast<QWidget *>(child); widget && viewTag(widget) == LoadingOverlayTag) {
+        if (auto *widget = qobject_cast<QWidget *>(child);
+            widget && viewTag(widget) == LoadingOverlayTag) {
             ++count;
         }
     }
@@ -24,8 +24,7 @@ int overlays(QWidget &window)
 }
 } // namespace
 
-TEST(LoadingOverlay, CoversTheWindowWithTheCentredBox)
-{
+TEST(LoadingOverlay, CoversTheWindowWithTheCentredBox) {
     Window window;
     window.resize(1024, 768);
     window.show();
@@ -59,8 +58,7 @@ TEST(LoadingOverlay, CoversTheWindowWithTheCentredBox)
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, 800, 600));
 }
 
-TEST(LoadingOverlay, HidingIsQueuedAndDoesNothingWithoutAnOverlay)
-{
+TEST(LoadingOverlay, HidingIsQueuedAndDoesNothingWithoutAnOverlay) {
     Window window;
     window.resize(400, 300);
     window.show();

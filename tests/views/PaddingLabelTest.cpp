@@ -7,8 +7,7 @@
 
 using namespace vendara;
 
-TEST(PaddingLabel, NaturalSizeGrowsByTheInsets)
-{
+TEST(PaddingLabel, NaturalSizeGrowsByTheInsets) {
     EXPECT_EQ(PaddingLabel::intrinsicSize(QSize(100, 20)), QSize(100, 30));
     EXPECT_EQ(PaddingLabel::textRect(QRect(0, 0, 100, 30)), QRect(0, 5, 100, 20));
     for (const char *text : {"Fever", "Pain in the lower back", "x"}) {
@@ -20,8 +19,7 @@ TEST(PaddingLabel, NaturalSizeGrowsByTheInsets)
 
 namespace {
 // The first row from the top with a dark pixel.
-int firstInkRow(QWidget &widget)
-{
+int firstInkRow(QWidget &widget) {
     widget.setAttribute(Qt::WA_DontShowOnScreen);
     widget.show();
     QImage image = widget.grab().toImage();
@@ -36,8 +34,7 @@ int firstInkRow(QWidget &widget)
 }
 } // namespace
 
-TEST(PaddingLabel, DrawsItsText5PointsBelowItsTop)
-{
+TEST(PaddingLabel, DrawsItsText5PointsBelowItsTop) {
     const QString text = QStringLiteral("Hallux valgus");
     QLabel plain(text);
     PaddingLabel padded(text);
