@@ -255,18 +255,88 @@ PostgresResult PostgresConnection::exec(const char *sql, const PostgresParams &p
         return PostgresResult(PQexecParams(m_conn, sql, params.count(), nullptr, values.data(),
                                            params.lengths().data(), params.formats().data(), 1));
     }
-    auto name = m_prepared.constFind(sql);
-    if (name == m_prepared.constEnd()) {
-        const QByteArray newName = "vendara_" + QByteArray::number(m_prepared.size() + 1);
-        PostgresResult prepared(
-            PQprepare(m_conn, newName.constData(), sql, params.count(), nullptr));
-        if (!prepared.ok()) {
-            return prepared;
-        }
-        name = m_prepared.insert(sql, newName);
+    PostgresResult failure;
+    const QByteArray name = prepared(sql, params.count(), failure);
+    if (name.isEmpty()) {
+        return failure;
     }
-    return PostgresResult(PQexecPrepared(m_conn, name->constData(), params.count(), values.data(),
+    return PostgresResult(PQexecPrepared(m_conn, name.constData(), params.count(), values.data(),
                                          params.lengths().data(), params.formats().data(), 1));
+}
+
+QByteArray PostgresConnection::prepared(const char *sql, int parameterCount,
+                                        PostgresResult &failure) {
+    auto name = m_prepared.constFind(sql);
+    if (name != m_prepared.constEnd()) {
+        return *name;
+    }
+    const QByteArray newName = "vendara_" + QByteArray::number(m_prepared.size() + 1);
+    PostgresResult done(PQprepare(m_conn, newName.constData(), sql, parameterCount, nullptr));
+    if (!done.ok()) {
+        failure = std::move(done);
+        return {};
+    }
+    m_prepared.insert(sql, newName);
+    return newName;
+}
+
+std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<Statement> &statements) {
+    std::vector<PostgresResult> results;
+    results.reserve(statements.size());
+    auto finish = [&] {
+        while (results.size() < statements.size()) {
+            results.emplace_back();
+        }
+        return std::move(results);
+    };
+    if (!m_conn) {
+        return finish();
+    }
+    std::vector<QByteArray> names;
+    for (const Statement &statement : statements) {
+        PostgresResult failure;
+        names.push_back(prepared(statement.sql, statement.params.count(), failure));
+        if (names.back().isEmpty()) {
+            results.push_back(std::move(failure));
+            return finish();
+        }
+    }
+    // Blocking while sending, so that libpq flushes everything it queued.
+    PQsetnonblocking(m_conn, 0);
+    bool sent = PQenterPipelineMode(m_conn) == 1;
+    for (size_t i = 0; sent && i < statements.size(); ++i) {
+        const PostgresParams &params = statements[i].params;
+        const std::vector<const char *> values = params.values();
+        sent = PQsendQueryPrepared(m_conn, names[i].constData(), params.count(), values.data(),
+                                   params.lengths().data(), params.formats().data(), 1) == 1;
+    }
+    sent = sent && PQpipelineSync(m_conn) == 1;
+    // Each statement's result is followed by a null; the sync's own result ends the round.
+    size_t nulls = 0;
+    while (sent && !isBroken()) {
+        PGresult *result = PQgetResult(m_conn);
+        if (!result) {
+            if (++nulls > statements.size() + 1) {
+                close(); // out of step with the server: never guess, start afresh
+                break;
+            }
+            continue;
+        }
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        if (results.size() < statements.size()) {
+            results.emplace_back(result);
+        } else {
+            PQclear(result);
+        }
+    }
+    if (!isBroken()) {
+        PQexitPipelineMode(m_conn);
+        PQsetnonblocking(m_conn, 1);
+    }
+    return finish();
 }
 
 PostgresResult PostgresConnection::script(const char *sql) {

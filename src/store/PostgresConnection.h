@@ -93,6 +93,14 @@ public:
     // Runs one statement with binary results. A statement run with `cached` is prepared
     // once per connection; pass only string literals then (the pointer is the key).
     PostgresResult exec(const char *sql, const PostgresParams &params = {}, bool cached = false);
+    // Statements sent together and answered in one round trip (libpq's pipeline mode),
+    // each prepared once per connection like a cached exec. Results come back in order;
+    // after a failed statement the rest are not run and come back not ok.
+    struct Statement {
+        const char *sql;
+        PostgresParams params;
+    };
+    std::vector<PostgresResult> pipeline(const std::vector<Statement> &statements);
     // Several statements without parameters (schema scripts).
     PostgresResult script(const char *sql);
 
@@ -108,6 +116,9 @@ public:
     static std::optional<QString> checkUrl(const QString &url);
 
 private:
+    // The name of `sql` prepared on this connection; empty and `failure` set when it fails.
+    QByteArray prepared(const char *sql, int parameterCount, PostgresResult &failure);
+
     PostgresSettings m_settings;
     PGconn *m_conn = nullptr;
     QHash<const char *, QByteArray> m_prepared;

@@ -53,28 +53,23 @@ std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, const
 PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, const Change &change,
                                                 std::optional<StoreError> &error) {
     using namespace PostgresSql;
-    // Before COMMIT is sent nothing can have been saved: a lost connection or a conflict
-    // means run the transaction again.
-    auto failed = [&](const PostgresResult &result) {
-        if (m_connection.isBroken()) {
-            error = StoreError{QStringLiteral("lost the connection to the store: ") +
-                               m_connection.lastError()};
-            m_connection.close();
-            return Outcome::Retry;
+    // Two round trips: BEGIN with the row lock, then the writes with COMMIT.
+    std::vector<PostgresResult> locked = m_connection.pipeline({{Begin, {}}, {LockOne, key(ref)}});
+    if (m_connection.isBroken()) {
+        // COMMIT was not sent, so nothing was saved: run it again on a new connection.
+        error = StoreError{QStringLiteral("lost the connection to the store: ") +
+                           m_connection.lastError()};
+        m_connection.close();
+        return Outcome::Retry;
+    }
+    for (const PostgresResult &result : locked) {
+        if (!result.ok()) {
+            error = StoreError{result.error()};
+            m_connection.exec(Rollback);
+            return retryable(result) ? Outcome::Retry : Outcome::Failed;
         }
-        error = StoreError{result.error()};
-        m_connection.exec(Rollback);
-        return retryable(result) ? Outcome::Retry : Outcome::Failed;
-    };
-
-    PostgresResult begin = m_connection.exec(Begin, {}, true);
-    if (!begin.ok()) {
-        return failed(begin);
     }
-    PostgresResult current = m_connection.exec(LockOne, key(ref), true);
-    if (!current.ok()) {
-        return failed(current);
-    }
+    const PostgresResult &current = locked[1];
     std::optional<Value::Map> fields;
     std::optional<Value::Map> before;
     if (current.rows() > 0) {
@@ -91,42 +86,41 @@ PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, const Ch
         m_connection.exec(Rollback);
         return Outcome::Done; // nothing to delete
     }
+    std::vector<PostgresConnection::Statement> writes;
     if (!fields) {
-        PostgresResult removed = m_connection.exec(DeleteDocument, key(ref), true);
-        if (!removed.ok()) {
-            return failed(removed);
-        }
+        writes.push_back({DeleteDocument, key(ref)});
     } else {
         PostgresParams params = key(ref);
         params.bytes(ValueCodec::encodeMap(*fields));
-        PostgresResult written =
-            m_connection.exec(before ? UpdateDocument : InsertDocument, params, true);
-        if (!written.ok()) {
-            return failed(written);
-        }
-        PostgresResult keyFailure;
-        if (!writeKeys(ref, before ? &*before : nullptr, *fields, keyFailure)) {
-            return failed(keyFailure);
-        }
+        writes.push_back({before ? UpdateDocument : InsertDocument, std::move(params)});
+        keyStatements(ref, before ? &*before : nullptr, *fields, writes);
     }
-    PostgresResult commit = m_connection.exec(Commit, {}, true);
-    if (!commit.ok()) {
-        if (m_connection.isBroken()) {
-            // The outcome is unknown; running it again could apply a transform twice.
-            error = StoreError{QStringLiteral("lost the connection to the store while saving "
-                                              "%1; the change may not have been saved")
-                                   .arg(ref.path())};
-            m_connection.close();
-            return Outcome::Failed;
+    writes.push_back({Commit, {}});
+    std::vector<PostgresResult> written = m_connection.pipeline(writes);
+    if (m_connection.isBroken()) {
+        // COMMIT went out: the outcome is unknown, and running it again could apply a
+        // transform twice.
+        error = StoreError{QStringLiteral("lost the connection to the store while saving %1; "
+                                          "the change may not have been saved")
+                               .arg(ref.path())};
+        m_connection.close();
+        return Outcome::Failed;
+    }
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (!written[i].ok()) {
+            error = StoreError{written[i].error()};
+            if (i + 1 < written.size()) {
+                m_connection.exec(Rollback); // COMMIT was skipped; the transaction is open
+            }
+            return retryable(written[i]) ? Outcome::Retry : Outcome::Failed;
         }
-        error = StoreError{commit.error()};
-        return retryable(commit) ? Outcome::Retry : Outcome::Failed;
     }
     return Outcome::Done;
 }
 
-bool PostgresWriter::writeKeys(const DocumentRef &ref, const Value::Map *before,
-                               const Value::Map &after, PostgresResult &failure) {
+void PostgresWriter::keyStatements(const DocumentRef &ref, const Value::Map *before,
+                                   const Value::Map &after,
+                                   std::vector<PostgresConnection::Statement> &statements) {
     // Only the fields whose sort key changed are touched.
     QList<QByteArray> removed, names, keys;
     if (before) {
@@ -150,20 +144,13 @@ bool PostgresWriter::writeKeys(const DocumentRef &ref, const Value::Map *before,
     if (!removed.isEmpty()) {
         PostgresParams params = key(ref);
         params.bytesArray(removed);
-        failure = m_connection.exec(PostgresSql::DeleteKeys, params, true);
-        if (!failure.ok()) {
-            return false;
-        }
+        statements.push_back({PostgresSql::DeleteKeys, std::move(params)});
     }
     if (!names.isEmpty()) {
         PostgresParams params = key(ref);
         params.bytesArray(names).bytesArray(keys);
-        failure = m_connection.exec(PostgresSql::UpsertKeys, params, true);
-        if (!failure.ok()) {
-            return false;
-        }
+        statements.push_back({PostgresSql::UpsertKeys, std::move(params)});
     }
-    return true;
 }
 
 std::optional<StoreError> PostgresWriter::update(const DocumentRef &ref,

@@ -33,8 +33,10 @@ private:
 
     std::optional<StoreError> transact(const DocumentRef &ref, const Change &change);
     Outcome attempt(const DocumentRef &ref, const Change &change, std::optional<StoreError> &error);
-    bool writeKeys(const DocumentRef &ref, const Value::Map *before, const Value::Map &after,
-                   PostgresResult &failure);
+    // The statements that bring the document's sort keys up to date.
+    static void keyStatements(const DocumentRef &ref, const Value::Map *before,
+                              const Value::Map &after,
+                              std::vector<PostgresConnection::Statement> &statements);
 
     PostgresConnection m_connection;
 };
