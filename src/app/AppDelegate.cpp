@@ -3,12 +3,14 @@
 #include "MainStoryboard.h"
 #include "model/AccountStore.h"
 #include "model/DocumentStore.h"
+#include "model/FileStore.h"
 #include "platform/Assets.h"
 #include "platform/Console.h"
 #include "platform/PamOwnerAuthentication.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "store/AccountStoreFactory.h"
+#include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"
 
 #include <QCoreApplication>
@@ -54,6 +56,13 @@ bool AppDelegate::didFinishLaunching(QString *error) {
         }
         return false;
     }
+    m_files = openFileStore(m_services.configuration, &why);
+    if (!m_files) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    }
     m_accounts = openAccountStore(m_services.configuration, &why);
     if (!m_accounts) {
         if (error) {
@@ -63,6 +72,7 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     }
     m_services.documents = m_documents.get();
     m_services.accounts = m_accounts.get();
+    m_services.files = m_files.get();
     const QString service =
         m_services.configuration.value(QStringLiteral("pam_service"), QStringLiteral("vendara"));
     m_services.makeOwnerAuthentication = [service]() -> std::unique_ptr<OwnerAuthentication> {

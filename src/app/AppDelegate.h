@@ -25,8 +25,8 @@ public:
     explicit AppDelegate(const Configuration &configuration = Configuration());
     ~AppDelegate() override;
 
-    // Opens the store and the accounts, then shows the window with the initial screen.
-    // False and `error` when the clinic's store cannot be opened.
+    // Opens the store, the file storage and the accounts, then shows the window with the initial
+    // screen. False and `error` when one of them cannot be opened.
     bool didFinishLaunching(QString *error);
     void willResignActive() {}
     void didEnterBackground() {}
@@ -53,6 +53,7 @@ private:
     AppServices m_services;
     std::unique_ptr<DocumentStore> m_documents;
     std::unique_ptr<AccountStore> m_accounts;
+    std::unique_ptr<FileStore> m_files;
     std::unique_ptr<LocalObjectStore> m_container;
     Storyboard m_storyboard{QStringLiteral("Main")};
     QPointer<Window> m_window;

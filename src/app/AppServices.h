@@ -11,6 +11,7 @@ namespace vendara {
 
 class AccountStore;
 class DocumentStore;
+class FileStore;
 
 // What the application hands its screens at construction.
 struct AppServices {
@@ -18,6 +19,7 @@ struct AppServices {
     Preferences preferences;
     DocumentStore *documents = nullptr;
     AccountStore *accounts = nullptr;
+    FileStore *files = nullptr;
     // A new owner-authentication context (one per evaluation).
     std::function<std::unique_ptr<OwnerAuthentication>()> makeOwnerAuthentication;
     // The doctor signed in now; empty at the login screen.
