@@ -305,7 +305,7 @@ void dayQuery(Database &database, int documents) {
           "CREATE INDEX vendara_field_index_key ON vendara_field_index (collection, field, key, "
           "id)",
           "ALTER TABLE vendara_field_index ADD FOREIGN KEY (collection, id) REFERENCES "
-          "vendara_documents (collection, id) ON DELETE CASCADE",
+          "vendara_documents (collection, id) ON DELETE CASCADE ON UPDATE CASCADE",
           "ANALYZE vendara_documents, vendara_field_index"}) {
         if (!loader.script(sql).ok()) {
             fail(loader.lastError());

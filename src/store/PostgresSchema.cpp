@@ -38,7 +38,8 @@ CREATE TABLE vendara_field_index (
     field bytea NOT NULL,
     key bytea NOT NULL,
     PRIMARY KEY (collection, id, field),
-    FOREIGN KEY (collection, id) REFERENCES vendara_documents (collection, id) ON DELETE CASCADE
+    FOREIGN KEY (collection, id) REFERENCES vendara_documents (collection, id)
+        ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX vendara_field_index_key ON vendara_field_index (collection, field, key, id);
 

@@ -437,6 +437,9 @@ TEST_F(PostgresStore, PasswordComesFromTheEnvironmentOrAPrivateFileAndIsNeverSho
         {"password in the URL", withPassword, password, QFile::ReadOwner, false, "must not carry"},
         {"password as a URL option", url + "?password=" + password, password, QFile::ReadOwner,
          false, "must not carry"},
+        // Connection options come from the URL: this server offers no TLS.
+        {"TLS demanded by the URL", url + "?sslmode=require", password, QFile::ReadOwner, false,
+         "SSL"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,4 +470,40 @@ TEST_F(PostgresStore, PasswordComesFromTheEnvironmentOrAPrivateFileAndIsNeverSho
             EXPECT_FALSE(line.contains(QString::fromUtf8(password))) << line.toStdString();
         }
     }
+}
+
+TEST_F(PostgresStore, ChangesMadeBehindTheStoresBackReachListeners) {
+    for (const char *id : {"a", "b", "c"}) {
+        ASSERT_TRUE(write(*store, [&](auto done) {
+            store->set(store->document("appointments", id), {{"appointment_date", at(9)}},
+                       DocumentStore::SetMode::Replace, done);
+        }));
+    }
+    Recorder recorder;
+    store->listen(&recorder, dayQuery(*store), recorder.callback());
+    ASSERT_TRUE(waitUntil([&] { return recorder.snapshots.size() == 1; }));
+    auto sql = database->connect();
+    struct Step {
+        const char *what;
+        const char *sql;
+        QStringList ids;
+    } steps[] = {
+        {"renamed by hand",
+         "UPDATE vendara_documents SET id = 'z' WHERE id = 'a'",
+         {"b", "c", "z"}},
+        {"deleted by hand", "DELETE FROM vendara_documents WHERE id = 'b'", {"c", "z"}},
+        {"emptied by hand", "TRUNCATE vendara_documents CASCADE", {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        const size_t before = recorder.snapshots.size();
+        ASSERT_TRUE(sql->exec(step.sql).ok()) << sql->lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return recorder.snapshots.size() > before; }));
+        QStringList ids;
+        for (const auto &document : recorder.snapshots.back().documents) {
+            ids << document.id();
+        }
+        EXPECT_EQ(ids, step.ids);
+    }
+    EXPECT_TRUE(changesReplay(recorder.snapshots));
 }
