@@ -190,6 +190,26 @@ void latency(Database &database, int listeners, int updates) {
     }
     spin([&] { return pending == 0; }, 120000);
 
+    if (listeners == 1) {
+        // The floor under every figure: one committed UPDATE, as the server and its disk
+        // take it, without the store around it.
+        PostgresConnection bare(database.settings());
+        QString error;
+        if (!bare.open(&error)) {
+            fail(error);
+        }
+        std::vector<double> commits;
+        for (int i = 0; i < 200; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            bare.exec("UPDATE vendara_documents SET version = version + 1 "
+                      "WHERE collection = 'appointments' AND id = 'a0'");
+            commits.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("postgres bare UPDATE commit round trip, the server's floor (median)|%.3f "
+                    "ms|\n",
+                    percentile(commits, 0.5));
+    }
     std::vector<std::unique_ptr<PostgresDocumentStore>> clients;
     std::vector<std::unique_ptr<Watcher>> watchers;
     QElapsedTimer clock;
@@ -331,6 +351,26 @@ void dayQuery(Database &database, int documents) {
     const bool usesIndex = planText.contains("vendara_field_index_key") &&
                            !planText.contains("Seq Scan on vendara_field_index");
 
+    // The server's part: the same statement on a plain connection, rows fetched, not decoded.
+    std::vector<double> sqlSamples;
+    for (int run = 0; run < 60; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        PostgresResult rows = loader.exec(PostgresSql::SelectRange,
+                                          PostgresParams()
+                                              .text(query.collection)
+                                              .bytes(query.field.toUtf8())
+                                              .bytes(PostgresIndexKey::of(query.lower))
+                                              .bytes(PostgresIndexKey::of(query.upper)),
+                                          true);
+        if (!rows.ok()) {
+            fail(rows.error());
+        }
+        if (run >= 10) {
+            sqlSamples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+
     std::vector<double> samples;
     size_t found = 0;
     for (int run = 0; run < 60; ++run) {
@@ -357,6 +397,8 @@ void dayQuery(Database &database, int documents) {
                 days * perDay, found, percentile(samples, 0.5));
     std::printf("postgres day query over %d appointments (p99)|%.3f ms|\n", days * perDay,
                 percentile(samples, 0.99));
+    std::printf("postgres day query, the SQL alone on a plain connection (median)|%.3f ms|\n",
+                percentile(sqlSamples, 0.5));
     std::printf("postgres day query plan uses the field index|%s|yes\n", usesIndex ? "yes" : "NO");
     std::fflush(stdout);
 }
@@ -376,11 +418,11 @@ int main(int argc, char **argv) {
         }
     }
     Server server;
-    {
+    if (updates > 0) {
         Database database(server);
         latency(database, 1, updates);
     }
-    {
+    if (updates > 0) {
         Database database(server);
         latency(database, 20, updates);
     }
