@@ -74,7 +74,9 @@ void PostgresReader::connectionLost(const QString &why) {
         return;
     }
     m_online = false;
-    delete m_notifier;
+    // Possibly inside the notifier's own signal: disarm it now, delete it later.
+    m_notifier->setEnabled(false);
+    m_notifier->deleteLater();
     m_notifier = nullptr;
     m_connection.close();
     m_pending.clear();
