@@ -1,5 +1,6 @@
 #include "AdminTool.h"
 
+#include "AccountCommands.h"
 #include "DemoClinic.h"
 #include "DocumentText.h"
 #include "ValueSyntax.h"
@@ -187,6 +188,9 @@ int AdminTool::run(const QStringList &arguments)
     }
     const QString command = arguments[0];
     const QStringList args = arguments.mid(1);
+    if (command == QLatin1String("account")) {
+        return runAccountCommand(args, m_configuration);
+    }
     using Handler = int (AdminTool::*)(const QStringList &);
     const std::pair<const char *, Handler> commands[] = {
         {"init", &AdminTool::init},     {"demo", &AdminTool::demo},

@@ -178,3 +178,18 @@ TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess)
     EXPECT_TRUE(watcher.waitForFinished(5000));
     EXPECT_EQ(watcher.exitCode(), 0);
 }
+
+TEST_F(AdminCommand, AccountCommandsReachTheSameStore)
+{
+    QFile password(dir.filePath("password"));
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("correct horse battery staple\n");
+    password.close();
+    const Result added = admin({"account", "add", "rao", "--password-file", dir.filePath("password")});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_FALSE(added.out.contains("correct horse")) << added.out.toStdString();
+    EXPECT_EQ(admin({"account", "list"}).out.trimmed(), QStringLiteral("rao"));
+    EXPECT_NE(admin({"account", "add", "rao", "--password-file", dir.filePath("password")}).exitCode, 0);
+    // Accounts are not documents.
+    EXPECT_TRUE(admin({"list", "accounts"}).out.isEmpty());
+}
