@@ -8,8 +8,7 @@
 namespace vendara::bench {
 
 // A realistic appointment document (about twenty fields, a diagnosis, a symptom).
-inline Value::Map appointmentFields(int i, const QDateTime &when)
-{
+inline Value::Map appointmentFields(int i, const QDateTime &when) {
     return Value::Map{
         {"appointment_date", Timestamp::fromDateTime(when)},
         {"appointment_time", when.toString(QStringLiteral("hh:mm AP"))},

@@ -24,13 +24,11 @@ constexpr int Days = 100;
 constexpr int PerDay = 1000;
 const QDate FirstDay(2026, 9, 1);
 
-QString storePath()
-{
+QString storePath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/bench-100-days.sqlite");
 }
 
-std::unique_ptr<DocumentStore> openBenchStore()
-{
+std::unique_ptr<DocumentStore> openBenchStore() {
     const bool exists = QFileInfo::exists(storePath());
     QString error;
     auto store = SqliteDocumentStore::open(storePath(), &error);
@@ -61,12 +59,12 @@ std::unique_ptr<DocumentStore> openBenchStore()
     return store;
 }
 
-void BM_MapAppointments(benchmark::State &state)
-{
+void BM_MapAppointments(benchmark::State &state) {
     std::vector<DocumentSnapshot> documents;
     const QDateTime when(QDate(2026, 12, 13), QTime(9, 0));
     for (int i = 0; i < state.range(0); ++i) {
-        documents.emplace_back(QStringLiteral("a%1").arg(i), Value(bench::appointmentFields(i, when)));
+        documents.emplace_back(QStringLiteral("a%1").arg(i),
+                               Value(bench::appointmentFields(i, when)));
     }
     for (auto _ : state) {
         for (const auto &document : documents) {
@@ -77,11 +75,11 @@ void BM_MapAppointments(benchmark::State &state)
 }
 BENCHMARK(BM_MapAppointments)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_DayQuery(benchmark::State &state)
-{
+void BM_DayQuery(benchmark::State &state) {
     static auto store = openBenchStore();
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const Query query = appointmentsQuery(dayRange(QDateTime(FirstDay.addDays(50), QTime(12, 0), zone), zone));
+    const Query query =
+        appointmentsQuery(dayRange(QDateTime(FirstDay.addDays(50), QTime(12, 0), zone), zone));
     size_t found = 0;
     for (auto _ : state) {
         QEventLoop loop;
@@ -101,8 +99,7 @@ BENCHMARK(BM_DayQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

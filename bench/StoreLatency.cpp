@@ -16,8 +16,7 @@
 
 using namespace vendara;
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int updates = argc > 1 ? atoi(argv[1]) : 2000;
     QTemporaryDir dir;
@@ -45,18 +44,20 @@ int main(int argc, char **argv)
     qint64 expected = -1;
     QElapsedTimer timer;
     std::vector<double> samples;
-    store->listen(&owner, appointmentsQuery(today), [&](const QuerySnapshot *snapshot, const StoreError *) {
-        if (!snapshot) {
-            return;
-        }
-        for (const auto &change : snapshot->changes) {
-            const Value *severity = change.document.field(QStringLiteral("severity"));
-            if (change.kind == DocumentChange::Modified && severity && severity->toInteger() == expected) {
-                samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-                loop.quit();
-            }
-        }
-    });
+    store->listen(&owner, appointmentsQuery(today),
+                  [&](const QuerySnapshot *snapshot, const StoreError *) {
+                      if (!snapshot) {
+                          return;
+                      }
+                      for (const auto &change : snapshot->changes) {
+                          const Value *severity = change.document.field(QStringLiteral("severity"));
+                          if (change.kind == DocumentChange::Modified && severity &&
+                              severity->toInteger() == expected) {
+                              samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+                              loop.quit();
+                          }
+                      }
+                  });
     QCoreApplication::processEvents();
     for (int i = 0; i < updates; ++i) {
         expected = i;
@@ -67,9 +68,10 @@ int main(int argc, char **argv)
     }
     std::sort(samples.begin(), samples.end());
     auto at = [&](double q) { return samples[size_t(q * double(samples.size() - 1))]; };
-    std::printf("sqlite write to listener callback, one process (median, %zu updates)|%.3f ms|under "
-                "1 ms\n",
-                samples.size(), at(0.5));
+    std::printf(
+        "sqlite write to listener callback, one process (median, %zu updates)|%.3f ms|under "
+        "1 ms\n",
+        samples.size(), at(0.5));
     std::printf("sqlite write to listener callback, one process (p99)|%.3f ms|\n", at(0.99));
     return 0;
 }

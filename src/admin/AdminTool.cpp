@@ -55,15 +55,13 @@ const char *const ValueHelp =
     "Values: 41 integer, 41.0 double, true/false, null, @2026-12-13T09:30:00Z or @now "
     "timestamp, \"quoted text\" or bare text, [...] / {...} as JSON.\n";
 
-bool wantsHelp(const QStringList &args)
-{
+bool wantsHelp(const QStringList &args) {
     return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
 }
 
 // Ctrl-C ends `watch` cleanly: the handler only writes a byte the event loop reads.
 int interruptPipe[2] = {-1, -1};
-void onInterrupt(int)
-{
+void onInterrupt(int) {
     const char byte = 1;
     [[maybe_unused]] auto written = ::write(interruptPipe[1], &byte, 1);
 }
@@ -73,40 +71,33 @@ void onInterrupt(int)
 AdminTool::AdminTool(Configuration configuration)
     : m_configuration(std::move(configuration))
     , m_out(stdout)
-    , m_err(stderr)
-{
-}
+    , m_err(stderr) {}
 
-void AdminTool::print(const QString &line)
-{
+void AdminTool::print(const QString &line) {
     m_out << line << '\n';
     m_out.flush();
 }
 
-void AdminTool::printBytes(const QByteArray &line)
-{
+void AdminTool::printBytes(const QByteArray &line) {
     m_out.flush();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-int AdminTool::usage(const QString &error, const QString &help)
-{
+int AdminTool::usage(const QString &error, const QString &help) {
     m_err << "vendara-admin: " << error << '\n' << help;
     m_err.flush();
     return 2;
 }
 
-int AdminTool::fail(const QString &error)
-{
+int AdminTool::fail(const QString &error) {
     m_err << "vendara-admin: " << error << '\n';
     m_err.flush();
     return 1;
 }
 
-bool AdminTool::openStore()
-{
+bool AdminTool::openStore() {
     if (m_store) {
         return true;
     }
@@ -119,8 +110,7 @@ bool AdminTool::openStore()
     return true;
 }
 
-std::optional<DocumentRef> AdminTool::parsePath(const QString &path)
-{
+std::optional<DocumentRef> AdminTool::parsePath(const QString &path) {
     const QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() != 2) {
         fail(QStringLiteral("\"%1\" is not collection/id").arg(path));
@@ -136,8 +126,7 @@ std::optional<DocumentRef> AdminTool::parsePath(const QString &path)
     return DocumentRef{parts[0], parts[1]};
 }
 
-bool AdminTool::wait(const std::function<void(DocumentStore::WriteCompletion)> &write)
-{
+bool AdminTool::wait(const std::function<void(DocumentStore::WriteCompletion)> &write) {
     QEventLoop loop;
     std::optional<StoreError> failure;
     bool done = false;
@@ -158,8 +147,7 @@ bool AdminTool::wait(const std::function<void(DocumentStore::WriteCompletion)> &
     return true;
 }
 
-std::optional<QuerySnapshot> AdminTool::read(const Query &query)
-{
+std::optional<QuerySnapshot> AdminTool::read(const Query &query) {
     QEventLoop loop;
     std::optional<QuerySnapshot> result;
     bool done = false;
@@ -178,8 +166,7 @@ std::optional<QuerySnapshot> AdminTool::read(const Query &query)
     return result;
 }
 
-int AdminTool::run(const QStringList &arguments)
-{
+int AdminTool::run(const QStringList &arguments) {
     if (arguments.isEmpty() || arguments[0] == QLatin1String("--help") ||
         arguments[0] == QLatin1String("-h") || arguments[0] == QLatin1String("help")) {
         m_out << MainHelp;
@@ -193,11 +180,16 @@ int AdminTool::run(const QStringList &arguments)
     }
     using Handler = int (AdminTool::*)(const QStringList &);
     const std::pair<const char *, Handler> commands[] = {
-        {"init", &AdminTool::init},     {"demo", &AdminTool::demo},
-        {"get", &AdminTool::get},       {"set", &AdminTool::set},
-        {"add", &AdminTool::add},       {"delete", &AdminTool::remove},
-        {"list", &AdminTool::list},     {"today", &AdminTool::today},
-        {"watch", &AdminTool::watch},   {"import", &AdminTool::importCollection},
+        {"init", &AdminTool::init},
+        {"demo", &AdminTool::demo},
+        {"get", &AdminTool::get},
+        {"set", &AdminTool::set},
+        {"add", &AdminTool::add},
+        {"delete", &AdminTool::remove},
+        {"list", &AdminTool::list},
+        {"today", &AdminTool::today},
+        {"watch", &AdminTool::watch},
+        {"import", &AdminTool::importCollection},
         {"export", &AdminTool::exportCollection},
     };
     for (const auto &[name, handler] : commands) {
@@ -209,10 +201,10 @@ int AdminTool::run(const QStringList &arguments)
                  QStringLiteral("Run vendara-admin --help for the commands.\n"));
 }
 
-int AdminTool::init(const QStringList &args)
-{
-    const QString help = QStringLiteral("Usage: vendara-admin init\nCreates the store, or migrates it "
-                                        "to this version. Safe to run again.\n");
+int AdminTool::init(const QStringList &args) {
+    const QString help =
+        QStringLiteral("Usage: vendara-admin init\nCreates the store, or migrates it "
+                       "to this version. Safe to run again.\n");
     if (wantsHelp(args)) {
         m_out << help;
         return 0;
@@ -229,10 +221,10 @@ int AdminTool::init(const QStringList &args)
     return 0;
 }
 
-int AdminTool::demo(const QStringList &args)
-{
+int AdminTool::demo(const QStringList &args) {
     const QString help = QStringLiteral(
-        "Usage: vendara-admin demo\nLoads the demo clinic: about a dozen appointments for today around "
+        "Usage: vendara-admin demo\nLoads the demo clinic: about a dozen appointments for today "
+        "around "
         "the current time, the symptom, diagnosis and prescription catalogs, and the doctor "
         "document. Demo documents are replaced; nothing else is touched.\n");
     if (wantsHelp(args)) {
@@ -252,10 +244,12 @@ int AdminTool::demo(const QStringList &args)
             return fail(QStringLiteral("cannot write the doctor identifier to %1")
                             .arg(m_configuration.filePath()));
         }
-    } else if (auto error = DocumentStore::checkName(QStringLiteral("doctor identifier"), doctorId)) {
+    } else if (auto error =
+                   DocumentStore::checkName(QStringLiteral("doctor identifier"), doctorId)) {
         return fail(*error);
     }
-    const QString photoDir = QDir(m_configuration.dataDir()).filePath(QStringLiteral("demo-photos"));
+    const QString photoDir =
+        QDir(m_configuration.dataDir()).filePath(QStringLiteral("demo-photos"));
     QString error;
     if (!DemoClinic::installPhotos(photoDir, &error)) {
         return fail(error);
@@ -281,8 +275,7 @@ int AdminTool::demo(const QStringList &args)
     return 0;
 }
 
-int AdminTool::get(const QStringList &args)
-{
+int AdminTool::get(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin get PATH [--json]\n");
     if (wantsHelp(args)) {
         m_out << help;
@@ -317,8 +310,7 @@ int AdminTool::get(const QStringList &args)
     return 0;
 }
 
-int AdminTool::set(const QStringList &args)
-{
+int AdminTool::set(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin set PATH field=value ...\n"
                                         "Sets the fields, keeps the others; creates the document "
                                         "when missing.\n") +
@@ -346,15 +338,12 @@ int AdminTool::set(const QStringList &args)
     if (!openStore()) {
         return 1;
     }
-    return wait([&](auto done) {
-               m_store->set(*ref, fields, DocumentStore::SetMode::Merge, done);
-           })
+    return wait([&](auto done) { m_store->set(*ref, fields, DocumentStore::SetMode::Merge, done); })
                ? 0
                : 1;
 }
 
-int AdminTool::add(const QStringList &args)
-{
+int AdminTool::add(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin add COLLECTION field=value ...\n"
                                         "Prints the new document's identifier.\n") +
                          QLatin1String(ValueHelp);
@@ -388,8 +377,7 @@ int AdminTool::add(const QStringList &args)
     return 0;
 }
 
-int AdminTool::remove(const QStringList &args)
-{
+int AdminTool::remove(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin delete PATH\n");
     if (wantsHelp(args)) {
         m_out << help;
@@ -405,8 +393,7 @@ int AdminTool::remove(const QStringList &args)
     return wait([&](auto done) { m_store->remove(*ref, done); }) ? 0 : 1;
 }
 
-int AdminTool::list(const QStringList &args)
-{
+int AdminTool::list(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin list COLLECTION [--where FIELD OP VALUE] [--order FIELD [--desc]] "
         "[--json]\nOP is one of == != < <= > >=; only values of VALUE's type match.\n");
@@ -492,8 +479,7 @@ int AdminTool::list(const QStringList &args)
     return 0;
 }
 
-int AdminTool::today(const QStringList &args)
-{
+int AdminTool::today(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin today [--json]\nToday's appointments "
                                         "(device calendar and time zone), one per line.\n");
     if (wantsHelp(args)) {
@@ -523,8 +509,7 @@ int AdminTool::today(const QStringList &args)
     return 0;
 }
 
-int AdminTool::watch(const QStringList &args)
-{
+int AdminTool::watch(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin watch today\nPrints each change of today's appointments as it "
         "happens (added, modified, removed), until interrupted.\n");
@@ -549,37 +534,36 @@ int AdminTool::watch(const QStringList &args)
     QObject owner;
     int status = 0;
     bool first = true;
-    m_store->listen(&owner, appointmentsQuery(todayRange()),
-                    [&](const QuerySnapshot *snapshot, const StoreError *error) {
-                        if (error) {
-                            fail(error->description);
-                            return;
-                        }
-                        if (first) {
-                            first = false;
-                            print(QStringLiteral("watching %1 appointments of today")
-                                      .arg(snapshot->documents.size()));
-                            return;
-                        }
-                        for (const DocumentChange &change : snapshot->changes) {
-                            const QString id = change.document.id();
-                            if (change.kind == DocumentChange::Removed) {
-                                print(QStringLiteral("removed ") + id);
-                                continue;
-                            }
-                            print((change.kind == DocumentChange::Added ? QStringLiteral("added ")
-                                                                        : QStringLiteral("modified ")) +
-                                  id + QStringLiteral("  ") +
-                                  DocumentText::appointmentSummary(
-                                      *appointmentFromDocument(change.document)));
-                        }
-                    });
+    m_store->listen(
+        &owner, appointmentsQuery(todayRange()),
+        [&](const QuerySnapshot *snapshot, const StoreError *error) {
+            if (error) {
+                fail(error->description);
+                return;
+            }
+            if (first) {
+                first = false;
+                print(QStringLiteral("watching %1 appointments of today")
+                          .arg(snapshot->documents.size()));
+                return;
+            }
+            for (const DocumentChange &change : snapshot->changes) {
+                const QString id = change.document.id();
+                if (change.kind == DocumentChange::Removed) {
+                    print(QStringLiteral("removed ") + id);
+                    continue;
+                }
+                print((change.kind == DocumentChange::Added ? QStringLiteral("added ")
+                                                            : QStringLiteral("modified ")) +
+                      id + QStringLiteral("  ") +
+                      DocumentText::appointmentSummary(*appointmentFromDocument(change.document)));
+            }
+        });
     QCoreApplication::exec();
     return status;
 }
 
-int AdminTool::importCollection(const QStringList &args)
-{
+int AdminTool::importCollection(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin import COLLECTION FILE.json\nFILE is a JSON array of objects as "
         "`export` writes them: \"id\" (generated when absent) and the fields. Documents with the "
@@ -605,7 +589,8 @@ int AdminTool::importCollection(const QStringList &args)
     }
     for (const auto &document : *documents) {
         if (document.id) {
-            if (auto bad = DocumentStore::checkName(QStringLiteral("document identifier"), *document.id)) {
+            if (auto bad =
+                    DocumentStore::checkName(QStringLiteral("document identifier"), *document.id)) {
                 return fail(args[1] + QStringLiteral(": ") + *bad);
             }
         }
@@ -630,8 +615,7 @@ int AdminTool::importCollection(const QStringList &args)
     return 0;
 }
 
-int AdminTool::exportCollection(const QStringList &args)
-{
+int AdminTool::exportCollection(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin export COLLECTION\nPrints a JSON array that `import` reads back "
         "exactly (integers, doubles, timestamps and bytes keep their types).\n");

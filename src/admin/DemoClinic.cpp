@@ -1,7 +1,7 @@
 #include "DemoClinic.h"
 
-#include "model/JsonValue.h"
 #include "model/AppointmentMapping.h"
+#include "model/JsonValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,52 +40,84 @@ const Patient patients[] = {
 };
 
 struct Visit {
-    int status;            // 0: none yet
+    int status; // 0: none yet
     const char *complaint;
-    const char *notes;     // or nullptr
-    double due;            // negative: none
-    int category;          // negative: none
+    const char *notes;                                   // or nullptr
+    double due;                                          // negative: none
+    int category;                                        // negative: none
     std::vector<std::pair<int, const char *>> diagnoses; // (id, name) in region dxKnee etc.
     const char *regionId;
     const char *regionName;
 };
 
 // Earliest first; the status says how far the day has come for each.
-const std::vector<Visit> &visits()
-{
+const std::vector<Visit> &visits() {
     static const std::vector<Visit> list = {
-        {4, "Knee pain on stairs", "Improving; continue quadriceps strengthening.", 0, 1,
-         {{13, "Osteoarthritis of the knee"}}, "dxKnee", "Knee"},
+        {4,
+         "Knee pain on stairs",
+         "Improving; continue quadriceps strengthening.",
+         0,
+         1,
+         {{13, "Osteoarthritis of the knee"}},
+         "dxKnee",
+         "Knee"},
         {5, "Low back pain", nullptr, 500, -1, {}, nullptr, nullptr},
-        {4, "Heel pain in the morning", nullptr, 1200, 2, {{17, "Plantar fasciitis"}},
-         "dxAnkle", "Ankle and foot"},
-        {4, "Stiff shoulder", "Review range of motion next week.", 0, 3,
-         {{4, "Frozen shoulder"}, {5, "Rotator cuff tendinopathy"}}, "dxShoulder", "Shoulder"},
-        {3, "Neck pain with tingling in the right hand", "Bring the MRI report.", 1800, 1, {},
-         nullptr, nullptr},
-        {3, "Lower back pain after lifting", nullptr, 0, -1, {{8, "Mechanical low back pain"}},
-         "dxBack", "Lower back"},
-        {2, "Swollen ankle after a fall", nullptr, 750, -1, {}, nullptr, nullptr},
-        {2, "Knee gives way while walking", "Referred by Dr. Iyer.", 2500, 2, {}, nullptr,
+        {4,
+         "Heel pain in the morning",
+         nullptr,
+         1200,
+         2,
+         {{17, "Plantar fasciitis"}},
+         "dxAnkle",
+         "Ankle and foot"},
+        {4,
+         "Stiff shoulder",
+         "Review range of motion next week.",
+         0,
+         3,
+         {{4, "Frozen shoulder"}, {5, "Rotator cuff tendinopathy"}},
+         "dxShoulder",
+         "Shoulder"},
+        {3,
+         "Neck pain with tingling in the right hand",
+         "Bring the MRI report.",
+         1800,
+         1,
+         {},
+         nullptr,
          nullptr},
+        {3,
+         "Lower back pain after lifting",
+         nullptr,
+         0,
+         -1,
+         {{8, "Mechanical low back pain"}},
+         "dxBack",
+         "Lower back"},
+        {2, "Swollen ankle after a fall", nullptr, 750, -1, {}, nullptr, nullptr},
+        {2, "Knee gives way while walking", "Referred by Dr. Iyer.", 2500, 2, {}, nullptr, nullptr},
         {2, "Pain radiating down the left leg", nullptr, -1, -1, {}, nullptr, nullptr},
         {0, "Shoulder pain at night", nullptr, -1, -1, {}, nullptr, nullptr},
-        {0, "Follow-up: knee replacement rehabilitation", "Post-operative week 6.", 3200, 4,
-         {{13, "Osteoarthritis of the knee"}}, "dxKnee", "Knee"},
+        {0,
+         "Follow-up: knee replacement rehabilitation",
+         "Post-operative week 6.",
+         3200,
+         4,
+         {{13, "Osteoarthritis of the knee"}},
+         "dxKnee",
+         "Knee"},
         {0, "Headache and neck stiffness", nullptr, -1, -1, {}, nullptr, nullptr},
     };
     return list;
 }
 
-QString slotText(const QDateTime &local)
-{
+QString slotText(const QDateTime &local) {
     return local.toString(QStringLiteral("hh:mm AP"));
 }
 
 } // namespace
 
-std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const QString &photoDir)
-{
+std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const QString &photoDir) {
     const DayRange day = dayRange(now, now.timeZone());
     const auto &list = visits();
     const int count = int(list.size());
@@ -106,8 +138,8 @@ std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const Q
         Value::Map fields{
             {"appointment_date", Timestamp::fromDateTime(when)},
             {"appointment_time", slotText(when)},
-            {"appointment_slot", slotText(when) + QStringLiteral(" - ") +
-                                     slotText(when.addSecs(30 * 60))},
+            {"appointment_slot",
+             slotText(when) + QStringLiteral(" - ") + slotText(when.addSecs(30 * 60))},
             {"appointment_information", QStringLiteral("Booked by phone")},
             {"case_id", QStringLiteral("CASE-%1").arg(1040 + i)},
             {"case_status", QStringLiteral("open")},
@@ -124,10 +156,9 @@ std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const Q
             {"last_visit_date", when.addDays(-14 - 3 * i).toString(QStringLiteral("dd/MM/yyyy"))},
             {"severity", 1 + i % 3},
             {"is_flagged", i % 5 == 1},
-            {"patient_symptoms",
-             Value::Array{Value::Map{{"symptoms", visit.complaint},
-                                     {"duration", QString::number(2 + i % 4)},
-                                     {"type", i % 2 ? "Week" : "Day"}}}},
+            {"patient_symptoms", Value::Array{Value::Map{{"symptoms", visit.complaint},
+                                                         {"duration", QString::number(2 + i % 4)},
+                                                         {"type", i % 2 ? "Week" : "Day"}}}},
         };
         if (visit.status > 0) {
             fields.emplace("appointment_status", visit.status);
@@ -145,37 +176,38 @@ std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const Q
         if (!visit.diagnoses.empty()) {
             Value::Array diagnoses;
             for (const auto &[id, name] : visit.diagnoses) {
-                diagnoses.push_back(diagnosisToValue(
-                    {id, QString::fromUtf8(name), QString::fromLatin1(visit.regionId),
-                     QString::fromUtf8(visit.regionName)}));
+                diagnoses.push_back(diagnosisToValue({id, QString::fromUtf8(name),
+                                                      QString::fromLatin1(visit.regionId),
+                                                      QString::fromUtf8(visit.regionName)}));
             }
             fields.emplace("diagnosis", std::move(diagnoses));
         }
         if (patient.photo) {
-            fields.emplace("patient_image",
-                           QUrl::fromLocalFile(QDir(photoDir).filePath(
-                                                   QString::fromLatin1(patient.photo) +
-                                                   QStringLiteral(".svg")))
-                               .toString());
+            fields.emplace(
+                "patient_image",
+                QUrl::fromLocalFile(QDir(photoDir).filePath(QString::fromLatin1(patient.photo) +
+                                                            QStringLiteral(".svg")))
+                    .toString());
         }
         if (i % 4 == 0) {
             fields.emplace("clinical_report", Value::Array{});
         }
         documents.push_back(
-            {{QStringLiteral("appointments"), QStringLiteral("DemoAppointment%1").arg(i + 1, 5, 10, QLatin1Char('0'))},
+            {{QStringLiteral("appointments"),
+              QStringLiteral("DemoAppointment%1").arg(i + 1, 5, 10, QLatin1Char('0'))},
              std::move(fields)});
     }
     return documents;
 }
 
-std::vector<DemoDocument> DemoClinic::catalogs(QString *error)
-{
+std::vector<DemoDocument> DemoClinic::catalogs(QString *error) {
     std::vector<DemoDocument> documents;
     for (const char *collection : {"symptoms", "diagnosis", "prescription"}) {
         QFile file(QStringLiteral(":/demo/%1.json").arg(QLatin1String(collection)));
         if (!file.open(QIODevice::ReadOnly)) {
             if (error) {
-                *error = QStringLiteral("demo catalog %1 is missing").arg(QLatin1String(collection));
+                *error =
+                    QStringLiteral("demo catalog %1 is missing").arg(QLatin1String(collection));
             }
             return {};
         }
@@ -183,7 +215,8 @@ std::vector<DemoDocument> DemoClinic::catalogs(QString *error)
         auto value = JsonValue::parse(file.readAll(), &why);
         if (!value || !value->array()) {
             if (error) {
-                *error = QStringLiteral("demo catalog %1 is damaged: %2").arg(QLatin1String(collection), why);
+                *error = QStringLiteral("demo catalog %1 is damaged: %2")
+                             .arg(QLatin1String(collection), why);
             }
             return {};
         }
@@ -192,7 +225,8 @@ std::vector<DemoDocument> DemoClinic::catalogs(QString *error)
             auto id = fields.find(QStringLiteral("id"));
             if (id == fields.end() || !id->second.toString()) {
                 if (error) {
-                    *error = QStringLiteral("demo catalog %1 has a document without id").arg(QLatin1String(collection));
+                    *error = QStringLiteral("demo catalog %1 has a document without id")
+                                 .arg(QLatin1String(collection));
                 }
                 return {};
             }
@@ -204,16 +238,14 @@ std::vector<DemoDocument> DemoClinic::catalogs(QString *error)
     return documents;
 }
 
-DemoDocument DemoClinic::doctor(const QString &doctorId)
-{
+DemoDocument DemoClinic::doctor(const QString &doctorId) {
     return {{QStringLiteral("doctors"), doctorId},
             {{"doctor_name", "Dr. Anika Rao"},
              {"speciality", "Physiotherapy and rehabilitation"},
              {"favourite_drugs", Value::Array{2, 6}}}};
 }
 
-bool DemoClinic::installPhotos(const QString &photoDir, QString *error)
-{
+bool DemoClinic::installPhotos(const QString &photoDir, QString *error) {
     if (!QDir().mkpath(photoDir)) {
         if (error) {
             *error = QStringLiteral("cannot create %1").arg(photoDir);

@@ -6,8 +6,7 @@
 
 namespace vendara::DocumentText {
 
-QString line(const DocumentSnapshot &document)
-{
+QString line(const DocumentSnapshot &document) {
     QStringList parts{document.id()};
     for (const auto &[name, value] : document.fields()) {
         parts << name + QLatin1Char('=') + value.debugText();
@@ -17,8 +16,7 @@ QString line(const DocumentSnapshot &document)
 
 namespace {
 
-QByteArray withId(const DocumentSnapshot &document, JsonValue::Form form)
-{
+QByteArray withId(const DocumentSnapshot &document, JsonValue::Form form) {
     Value::Map fields = document.fields();
     fields.insert_or_assign(QStringLiteral("id"), document.id());
     return JsonValue::write(Value(std::move(fields)), form);
@@ -26,25 +24,22 @@ QByteArray withId(const DocumentSnapshot &document, JsonValue::Form form)
 
 } // namespace
 
-QByteArray jsonLine(const DocumentSnapshot &document)
-{
+QByteArray jsonLine(const DocumentSnapshot &document) {
     return withId(document, JsonValue::Form::Plain);
 }
 
-QByteArray exactLine(const DocumentSnapshot &document)
-{
+QByteArray exactLine(const DocumentSnapshot &document) {
     return withId(document, JsonValue::Form::Exact);
 }
 
-QString appointmentSummary(const CloudAppointmentData &a)
-{
+QString appointmentSummary(const CloudAppointmentData &a) {
     const QString time = a.appointmentDate
                              ? a.appointmentDate->toLocalTime().toString(QStringLiteral("HH:mm"))
                              : QStringLiteral("--:--");
-    QString name = QStringList{a.patientFirstName.value_or(QString()),
-                               a.patientLastName.value_or(QString())}
-                       .join(QLatin1Char(' '))
-                       .trimmed();
+    QString name =
+        QStringList{a.patientFirstName.value_or(QString()), a.patientLastName.value_or(QString())}
+            .join(QLatin1Char(' '))
+            .trimmed();
     if (name.isEmpty()) {
         name = QStringLiteral("(no name)");
     }
@@ -53,18 +48,20 @@ QString appointmentSummary(const CloudAppointmentData &a)
         about << a.patientGender->left(1).toUpper();
     }
     about << *a.patientAge;
-    const QString state = a.appointmentStatus ? QString::number(*a.appointmentStatus)
-                                              : QStringLiteral("-");
+    const QString state =
+        a.appointmentStatus ? QString::number(*a.appointmentStatus) : QStringLiteral("-");
     QStringList diagnoses;
     for (const Diagnosis &d : *a.diagnosis) {
         if (d.diagnosisName) {
             diagnoses << *d.diagnosisName;
         }
     }
-    const QString reason = !diagnoses.isEmpty() ? QStringLiteral("diagnosis: ") + diagnoses.join(QStringLiteral(", "))
-                           : a.region        ? QStringLiteral("complaint: ") + *a.region
-                                             : QString();
-    QString text = QStringLiteral("%1  %2 (%3)  status=%4").arg(time, name, about.join(QStringLiteral(", ")), state);
+    const QString reason =
+        !diagnoses.isEmpty() ? QStringLiteral("diagnosis: ") + diagnoses.join(QStringLiteral(", "))
+        : a.region           ? QStringLiteral("complaint: ") + *a.region
+                             : QString();
+    QString text = QStringLiteral("%1  %2 (%3)  status=%4")
+                       .arg(time, name, about.join(QStringLiteral(", ")), state);
     if (a.dueAmount) {
         text += QStringLiteral("  due=") + QString::number(*a.dueAmount, 'f', 2);
     }
@@ -74,8 +71,7 @@ QString appointmentSummary(const CloudAppointmentData &a)
     return text;
 }
 
-std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error)
-{
+std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error) {
     QString why;
     auto value = JsonValue::parse(text, &why);
     if (!value) {

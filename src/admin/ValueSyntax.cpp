@@ -6,8 +6,7 @@
 
 namespace vendara::ValueSyntax {
 
-std::optional<Value> parse(const QString &text, QString *error)
-{
+std::optional<Value> parse(const QString &text, QString *error) {
     static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
     static const QRegularExpression decimal(
         QStringLiteral("^-?([0-9]+\\.[0-9]*|\\.[0-9]+|[0-9]+(\\.[0-9]*)?[eE][-+]?[0-9]+)$"));
@@ -57,8 +56,7 @@ std::optional<Value> parse(const QString &text, QString *error)
     return Value(text);
 }
 
-std::optional<std::pair<QString, Value>> parseAssignment(const QString &text, QString *error)
-{
+std::optional<std::pair<QString, Value>> parseAssignment(const QString &text, QString *error) {
     const int equals = int(text.indexOf(QLatin1Char('=')));
     if (equals <= 0) {
         if (error) {

@@ -7,15 +7,13 @@ namespace vendara {
 
 namespace {
 
-std::optional<QString> readString(const DocumentSnapshot &d, const char *key)
-{
+std::optional<QString> readString(const DocumentSnapshot &d, const char *key) {
     const Value *v = d.field(QLatin1String(key));
     return v ? v->toString() : std::nullopt;
 }
 
 // A whole number, stored as an integer or as a double without a fraction.
-std::optional<qint64> wholeNumber(const Value *v)
-{
+std::optional<qint64> wholeNumber(const Value *v) {
     if (!v) {
         return std::nullopt;
     }
@@ -32,13 +30,11 @@ std::optional<qint64> wholeNumber(const Value *v)
     return std::nullopt;
 }
 
-std::optional<qint64> readInteger(const DocumentSnapshot &d, const char *key)
-{
+std::optional<qint64> readInteger(const DocumentSnapshot &d, const char *key) {
     return wholeNumber(d.field(QLatin1String(key)));
 }
 
-std::optional<QDateTime> readDate(const DocumentSnapshot &d, const char *key)
-{
+std::optional<QDateTime> readDate(const DocumentSnapshot &d, const char *key) {
     const Value *v = d.field(QLatin1String(key));
     if (auto t = v ? v->toTimestamp() : std::nullopt) {
         return t->toDateTime(); // UTC; screens show it in the device's zone
@@ -47,8 +43,7 @@ std::optional<QDateTime> readDate(const DocumentSnapshot &d, const char *key)
 }
 
 // The elements of an array field when every one is a map; nullptr otherwise.
-const Value::Array *arrayOfMaps(const DocumentSnapshot &d, const char *key)
-{
+const Value::Array *arrayOfMaps(const DocumentSnapshot &d, const char *key) {
     const Value *v = d.field(QLatin1String(key));
     const Value::Array *array = v ? v->array() : nullptr;
     if (!array) {
@@ -62,16 +57,14 @@ const Value::Array *arrayOfMaps(const DocumentSnapshot &d, const char *key)
     return array;
 }
 
-std::optional<QString> mapString(const Value::Map &map, const char *key)
-{
+std::optional<QString> mapString(const Value::Map &map, const char *key) {
     auto it = map.find(QLatin1String(key));
     return it == map.end() ? std::nullopt : it->second.toString();
 }
 
 } // namespace
 
-CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document)
-{
+CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document) {
     auto record = std::make_shared<CloudAppointmentData>();
 
     std::vector<CloudSymptomObject> symptoms;
@@ -79,8 +72,8 @@ CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document
         symptoms.reserve(array->size());
         for (const Value &element : *array) {
             const Value::Map &map = *element.map();
-            symptoms.push_back({mapString(map, "symptoms"), mapString(map, "duration"),
-                                mapString(map, "type")});
+            symptoms.push_back(
+                {mapString(map, "symptoms"), mapString(map, "duration"), mapString(map, "type")});
         }
     }
     std::vector<Diagnosis> diagnoses;
@@ -146,8 +139,7 @@ CloudAppointmentDataRef appointmentFromDocument(const DocumentSnapshot &document
     return record;
 }
 
-Value diagnosisToValue(const Diagnosis &diagnosis)
-{
+Value diagnosisToValue(const Diagnosis &diagnosis) {
     Value::Map map;
     if (diagnosis.diagnosisId) {
         map.emplace(QStringLiteral("diagnosis_id"), *diagnosis.diagnosisId);
@@ -164,20 +156,17 @@ Value diagnosisToValue(const Diagnosis &diagnosis)
     return Value(std::move(map));
 }
 
-DayRange dayRange(const QDateTime &now, const QTimeZone &zone)
-{
+DayRange dayRange(const QDateTime &now, const QTimeZone &zone) {
     const QDate today = now.toTimeZone(zone).date();
     // startOfDay picks the first valid moment when midnight is skipped by a clock change.
     return {today.startOfDay(zone), today.addDays(1).startOfDay(zone)};
 }
 
-DayRange todayRange()
-{
+DayRange todayRange() {
     return dayRange(QDateTime::currentDateTime(), QTimeZone::systemTimeZone());
 }
 
-Query appointmentsQuery(const DayRange &range)
-{
+Query appointmentsQuery(const DayRange &range) {
     Query query;
     query.kind = Query::Kind::Range;
     query.collection = QStringLiteral("appointments");

@@ -40,9 +40,7 @@ class Drug {
 public:
     Drug(std::optional<qint64> drugId, std::optional<QString> drugName)
         : m_drugId(drugId)
-        , m_drugName(std::move(drugName))
-    {
-    }
+        , m_drugName(std::move(drugName)) {}
 
     const std::optional<qint64> &drugId() const { return m_drugId; }
     const std::optional<QString> &drugName() const { return m_drugName; }
@@ -68,9 +66,7 @@ public:
                  std::vector<DrugRef> drugs)
         : m_templateId(templateId)
         , m_templateName(std::move(templateName))
-        , m_drugs(std::move(drugs))
-    {
-    }
+        , m_drugs(std::move(drugs)) {}
 
     const std::optional<qint64> &templateId() const { return m_templateId; }
     const std::optional<QString> &templateName() const { return m_templateName; }

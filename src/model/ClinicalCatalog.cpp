@@ -8,8 +8,7 @@ namespace vendara {
 
 namespace {
 
-const Value::Array *arrayOfMaps(const Value *value)
-{
+const Value::Array *arrayOfMaps(const Value *value) {
     const Value::Array *array = value ? value->array() : nullptr;
     if (!array) {
         return nullptr;
@@ -22,26 +21,22 @@ const Value::Array *arrayOfMaps(const Value *value)
     return array;
 }
 
-std::optional<qint64> integerAt(const Value::Map &map, const char *key)
-{
+std::optional<qint64> integerAt(const Value::Map &map, const char *key) {
     auto it = map.find(QLatin1String(key));
     return it == map.end() ? std::nullopt : it->second.toInteger();
 }
 
-std::optional<QString> stringAt(const Value::Map &map, const char *key)
-{
+std::optional<QString> stringAt(const Value::Map &map, const char *key) {
     auto it = map.find(QLatin1String(key));
     return it == map.end() ? std::nullopt : it->second.toString();
 }
 
-std::optional<QString> stringField(const DocumentSnapshot &document, const char *key)
-{
+std::optional<QString> stringField(const DocumentSnapshot &document, const char *key) {
     const Value *value = document.field(QLatin1String(key));
     return value ? value->toString() : std::nullopt;
 }
 
-void skipped(const QString &what, const QString &why)
-{
+void skipped(const QString &what, const QString &why) {
     Console::line(QStringLiteral("Skipping %1: %2").arg(what, why));
 }
 
@@ -50,8 +45,7 @@ const QString CounterId = QStringLiteral("diagnosis_count");
 
 } // namespace
 
-std::optional<SymptomsByRegion> symptomsFromDocument(const DocumentSnapshot &document)
-{
+std::optional<SymptomsByRegion> symptomsFromDocument(const DocumentSnapshot &document) {
     const Value::Array *entries = arrayOfMaps(document.field(QLatin1String("symptoms")));
     if (!entries) {
         skipped(QStringLiteral("symptoms/") + document.id(),
@@ -71,8 +65,7 @@ std::optional<SymptomsByRegion> symptomsFromDocument(const DocumentSnapshot &doc
 }
 
 void loadSymptomCatalog(DocumentStore &store,
-                        std::function<void(std::vector<SymptomsByRegion>)> completion)
-{
+                        std::function<void(std::vector<SymptomsByRegion>)> completion) {
     const Query query = store.orderedQuery(store.collection(QStringLiteral("symptoms")),
                                            QStringLiteral("region_id"), true);
     store.getDocuments(query, [completion = std::move(completion)](const QuerySnapshot *snapshot,
@@ -94,8 +87,7 @@ void loadSymptomCatalog(DocumentStore &store,
 void applyDiagnosisCatalogChange(const DocumentChange &change,
                                  std::vector<DiagnosisRegion> &regions,
                                  std::vector<Diagnosis> &diagnoses,
-                                 std::optional<qint64> &diagnosisCountOnServer)
-{
+                                 std::optional<qint64> &diagnosisCountOnServer) {
     const DocumentSnapshot &document = change.document;
     if (document.id() == CounterId) {
         const Value *count = document.field(QLatin1String("count"));
@@ -126,33 +118,31 @@ void applyDiagnosisCatalogChange(const DocumentChange &change,
 }
 
 ListenerRegistration listenDiagnosisCatalog(DocumentStore &store, QObject *owner,
-                                            std::function<void(const DocumentChange &)> onChange)
-{
-    return store.listen(owner, store.collection(DiagnosisCollection),
-                        [onChange = std::move(onChange)](const QuerySnapshot *snapshot,
-                                                         const StoreError *error) {
-                            if (error) {
-                                Console::line(QStringLiteral("Error fetching diagnosis : ") +
-                                              error->description);
-                                return;
-                            }
-                            for (const DocumentChange &change : snapshot->changes) {
-                                onChange(change);
-                            }
-                        });
+                                            std::function<void(const DocumentChange &)> onChange) {
+    return store.listen(
+        owner, store.collection(DiagnosisCollection),
+        [onChange = std::move(onChange)](const QuerySnapshot *snapshot, const StoreError *error) {
+            if (error) {
+                Console::line(QStringLiteral("Error fetching diagnosis : ") + error->description);
+                return;
+            }
+            for (const DocumentChange &change : snapshot->changes) {
+                onChange(change);
+            }
+        });
 }
 
 void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
                                       const std::optional<QList<qint64>> &favourites,
                                       std::vector<DrugRef> &drugs,
-                                      std::vector<DrugTemplateRef> &templates)
-{
+                                      std::vector<DrugTemplateRef> &templates) {
     const QString where = QStringLiteral("prescription/") + document.id();
     const Value::Array *drugEntries = arrayOfMaps(document.field(QLatin1String("drug_array")));
     const Value::Array *templateEntries =
         arrayOfMaps(document.field(QLatin1String("template_array")));
     if (!drugEntries || !templateEntries) {
-        skipped(where, QStringLiteral("\"drug_array\" and \"template_array\" must be lists of maps"));
+        skipped(where,
+                QStringLiteral("\"drug_array\" and \"template_array\" must be lists of maps"));
         return;
     }
     for (const Value &entry : *drugEntries) {
@@ -176,12 +166,14 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
     for (const Value &entry : *templateEntries) {
         const Value::Map &map = *entry.map();
         const auto templateId = integerAt(map, "template_id");
-        const QString name = QStringLiteral("template %1 of %2")
-                                 .arg(templateId ? QString::number(*templateId) : QStringLiteral("?"), where);
+        const QString name =
+            QStringLiteral("template %1 of %2")
+                .arg(templateId ? QString::number(*templateId) : QStringLiteral("?"), where);
         auto ids = map.find(QLatin1String("drugs"));
         const Value::Array *idList = ids == map.end() ? nullptr : ids->second.array();
-        const bool allIntegers = idList && std::all_of(idList->begin(), idList->end(),
-                                                       [](const Value &v) { return v.toInteger().has_value(); });
+        const bool allIntegers =
+            idList && std::all_of(idList->begin(), idList->end(),
+                                  [](const Value &v) { return v.toInteger().has_value(); });
         if (!allIntegers) {
             skipped(name, QStringLiteral("\"drugs\" is not a list of drug ids"));
             continue;
@@ -198,33 +190,31 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
             }
             members.push_back(*found);
         }
-        templates.push_back(std::make_shared<DrugTemplate>(templateId, stringAt(map, "template_name"),
-                                                           std::move(members)));
+        templates.push_back(std::make_shared<DrugTemplate>(
+            templateId, stringAt(map, "template_name"), std::move(members)));
     }
 }
 
-ListenerRegistration listenPrescriptionCatalog(DocumentStore &store, QObject *owner,
-                                               std::function<void(const DocumentSnapshot &)> onAdded)
-{
-    return store.listen(owner, store.collection(QStringLiteral("prescription")),
-                        [onAdded = std::move(onAdded)](const QuerySnapshot *snapshot,
-                                                       const StoreError *error) {
-                            if (error) {
-                                Console::line(
-                                    QStringLiteral("Error while fetching prescriptions from server : ") +
-                                    error->description);
-                                return;
-                            }
-                            for (const DocumentChange &change : snapshot->changes) {
-                                if (change.kind == DocumentChange::Added) {
-                                    onAdded(change.document);
-                                }
-                            }
-                        });
+ListenerRegistration
+listenPrescriptionCatalog(DocumentStore &store, QObject *owner,
+                          std::function<void(const DocumentSnapshot &)> onAdded) {
+    return store.listen(
+        owner, store.collection(QStringLiteral("prescription")),
+        [onAdded = std::move(onAdded)](const QuerySnapshot *snapshot, const StoreError *error) {
+            if (error) {
+                Console::line(QStringLiteral("Error while fetching prescriptions from server : ") +
+                              error->description);
+                return;
+            }
+            for (const DocumentChange &change : snapshot->changes) {
+                if (change.kind == DocumentChange::Added) {
+                    onAdded(change.document);
+                }
+            }
+        });
 }
 
-QList<qint64> favouriteDrugsFrom(const DocumentSnapshot *doctor)
-{
+QList<qint64> favouriteDrugsFrom(const DocumentSnapshot *doctor) {
     const Value *value = doctor ? doctor->field(QLatin1String("favourite_drugs")) : nullptr;
     const Value::Array *array = value ? value->array() : nullptr;
     if (!array) {
@@ -243,32 +233,30 @@ QList<qint64> favouriteDrugsFrom(const DocumentSnapshot *doctor)
 
 ListenerRegistration listenFavouriteDrugs(DocumentStore &store, QObject *owner,
                                           const QString &doctorId,
-                                          std::function<void(QList<qint64>)> callback)
-{
-    return store.listen(owner, store.document(QStringLiteral("doctors"), doctorId),
-                        [callback = std::move(callback)](const DocumentSnapshot *doctor,
-                                                         const StoreError *error) {
-                            if (error) {
-                                Console::line(
-                                    QStringLiteral("Error while fetching doctor details from server : ") +
-                                    error->description);
-                                return;
-                            }
-                            callback(favouriteDrugsFrom(doctor));
-                        });
+                                          std::function<void(QList<qint64>)> callback) {
+    return store.listen(
+        owner, store.document(QStringLiteral("doctors"), doctorId),
+        [callback = std::move(callback)](const DocumentSnapshot *doctor, const StoreError *error) {
+            if (error) {
+                Console::line(QStringLiteral("Error while fetching doctor details from server : ") +
+                              error->description);
+                return;
+            }
+            callback(favouriteDrugsFrom(doctor));
+        });
 }
 
-void setDrugFavourite(DocumentStore &store, const QString &doctorId,
-                      std::optional<qint64> drugId, bool favourite)
-{
+void setDrugFavourite(DocumentStore &store, const QString &doctorId, std::optional<qint64> drugId,
+                      bool favourite) {
     const Value::Array ids{Value(drugId.value_or(0))};
-    store.update(store.document(QStringLiteral("doctors"), doctorId),
-                 {{QStringLiteral("favourite_drugs"), favourite ? arrayUnion(ids) : arrayRemove(ids)}});
+    store.update(
+        store.document(QStringLiteral("doctors"), doctorId),
+        {{QStringLiteral("favourite_drugs"), favourite ? arrayUnion(ids) : arrayRemove(ids)}});
 }
 
-void allocateDiagnosisIds(DocumentStore &store, int count,
-                          std::function<void(std::optional<qint64>, const StoreError *)> completion)
-{
+void allocateDiagnosisIds(
+    DocumentStore &store, int count,
+    std::function<void(std::optional<qint64>, const StoreError *)> completion) {
     // Read the counter, then move it on only if nobody else did in between; otherwise read
     // again. The store checks and writes in one step.
     struct Attempt : std::enable_shared_from_this<Attempt> {
@@ -278,10 +266,11 @@ void allocateDiagnosisIds(DocumentStore &store, int count,
         int triesLeft = 50;
 
         Attempt(DocumentStore &s, int n, decltype(completion) c)
-            : store(s), count(n), completion(std::move(c)) {}
+            : store(s)
+            , count(n)
+            , completion(std::move(c)) {}
 
-        void run()
-        {
+        void run() {
             auto self = shared_from_this();
             const DocumentRef counter = store.document(DiagnosisCollection, CounterId);
             store.getDocument(counter, [self, counter](const DocumentSnapshot *document,
@@ -294,8 +283,9 @@ void allocateDiagnosisIds(DocumentStore &store, int count,
                 const qint64 current = stored && stored->toInteger() ? *stored->toInteger() : 0;
                 const qint64 last = current + self->count;
                 auto written = [self, current](const StoreError *error) {
-                    const bool lostRace = error && (error->code == StoreError::Code::FailedPrecondition ||
-                                                    error->code == StoreError::Code::AlreadyExists);
+                    const bool lostRace =
+                        error && (error->code == StoreError::Code::FailedPrecondition ||
+                                  error->code == StoreError::Code::AlreadyExists);
                     if (lostRace && --self->triesLeft > 0) {
                         self->run();
                     } else if (error) {
@@ -323,8 +313,7 @@ void allocateDiagnosisIds(DocumentStore &store, int count,
 namespace {
 
 void addDiagnoses(DocumentStore &store, const QStringList &names, DiagnosisIdsCompletion completion,
-                  std::function<void(Value::Array entries, DocumentStore::WriteCompletion)> write)
-{
+                  std::function<void(Value::Array entries, DocumentStore::WriteCompletion)> write) {
     auto finish = [completion](const std::vector<qint64> *ids, const StoreError *error) {
         if (completion) {
             completion(ids, error);
@@ -332,30 +321,30 @@ void addDiagnoses(DocumentStore &store, const QStringList &names, DiagnosisIdsCo
             Console::line(QStringLiteral("Error : ") + error->description);
         }
     };
-    allocateDiagnosisIds(store, int(names.size()),
-                         [names, finish, write](std::optional<qint64> first, const StoreError *error) {
-                             if (error) {
-                                 finish(nullptr, error);
-                                 return;
-                             }
-                             Value::Array entries;
-                             std::vector<qint64> ids;
-                             for (qsizetype i = 0; i < names.size(); ++i) {
-                                 ids.push_back(*first + i);
-                                 entries.push_back(Value::Map{{"diagnosis_id", ids.back()},
-                                                              {"diagnosis_name", names[i]}});
-                             }
-                             write(std::move(entries), [ids, finish](const StoreError *error) {
-                                 finish(error ? nullptr : &ids, error);
-                             });
-                         });
+    allocateDiagnosisIds(
+        store, int(names.size()),
+        [names, finish, write](std::optional<qint64> first, const StoreError *error) {
+            if (error) {
+                finish(nullptr, error);
+                return;
+            }
+            Value::Array entries;
+            std::vector<qint64> ids;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                ids.push_back(*first + i);
+                entries.push_back(
+                    Value::Map{{"diagnosis_id", ids.back()}, {"diagnosis_name", names[i]}});
+            }
+            write(std::move(entries), [ids, finish](const StoreError *error) {
+                finish(error ? nullptr : &ids, error);
+            });
+        });
 }
 
 } // namespace
 
 void addDiagnosesToRegion(DocumentStore &store, const QString &regionId, const QStringList &names,
-                          DiagnosisIdsCompletion completion)
-{
+                          DiagnosisIdsCompletion completion) {
     addDiagnoses(store, names, std::move(completion),
                  [&store, regionId](Value::Array entries, DocumentStore::WriteCompletion done) {
                      store.update(store.document(DiagnosisCollection, regionId),
@@ -365,8 +354,7 @@ void addDiagnosesToRegion(DocumentStore &store, const QString &regionId, const Q
 }
 
 void addRegionWithDiagnoses(DocumentStore &store, const QString &regionName,
-                            const QStringList &names, DiagnosisIdsCompletion completion)
-{
+                            const QStringList &names, DiagnosisIdsCompletion completion) {
     addDiagnoses(store, names, std::move(completion),
                  [&store, regionName](Value::Array entries, DocumentStore::WriteCompletion done) {
                      store.add(store.collection(DiagnosisCollection),

@@ -37,8 +37,9 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
                                       std::vector<DrugRef> &drugs,
                                       std::vector<DrugTemplateRef> &templates);
 // Listens to the prescription catalog and calls `onAdded` for each added document.
-ListenerRegistration listenPrescriptionCatalog(DocumentStore &store, QObject *owner,
-                                               std::function<void(const DocumentSnapshot &)> onAdded);
+ListenerRegistration
+listenPrescriptionCatalog(DocumentStore &store, QObject *owner,
+                          std::function<void(const DocumentSnapshot &)> onAdded);
 
 // "favourite_drugs" of a doctor document; empty when missing or not a list of integers.
 QList<qint64> favouriteDrugsFrom(const DocumentSnapshot *doctor);
@@ -47,8 +48,8 @@ ListenerRegistration listenFavouriteDrugs(DocumentStore &store, QObject *owner,
                                           const QString &doctorId,
                                           std::function<void(QList<qint64>)> callback);
 // Adds the drug to, or removes it from, the doctor's favourites (0 for an absent id).
-void setDrugFavourite(DocumentStore &store, const QString &doctorId,
-                      std::optional<qint64> drugId, bool favourite);
+void setDrugFavourite(DocumentStore &store, const QString &doctorId, std::optional<qint64> drugId,
+                      bool favourite);
 
 // Files new diagnoses in the catalog. Identifiers come from the counter document
 // "diagnosis_count", taken in one atomic step in the store so that two tablets saving at
@@ -56,13 +57,14 @@ void setDrugFavourite(DocumentStore &store, const QString &doctorId,
 // empty) receives the identifiers given, in the order of `names`, or the error.
 using DiagnosisIdsCompletion =
     std::function<void(const std::vector<qint64> *ids, const StoreError *error)>;
-void addDiagnosesToRegion(DocumentStore &store, const QString &regionId,
-                          const QStringList &names, DiagnosisIdsCompletion completion = {});
+void addDiagnosesToRegion(DocumentStore &store, const QString &regionId, const QStringList &names,
+                          DiagnosisIdsCompletion completion = {});
 void addRegionWithDiagnoses(DocumentStore &store, const QString &regionName,
                             const QStringList &names, DiagnosisIdsCompletion completion = {});
 
 // Takes `count` identifiers from the counter; the first is delivered. Exposed for tests.
-void allocateDiagnosisIds(DocumentStore &store, int count,
-                          std::function<void(std::optional<qint64> first, const StoreError *)> completion);
+void allocateDiagnosisIds(
+    DocumentStore &store, int count,
+    std::function<void(std::optional<qint64> first, const StoreError *)> completion);
 
 } // namespace vendara

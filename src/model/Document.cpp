@@ -2,15 +2,13 @@
 
 namespace vendara {
 
-const Value::Map &DocumentSnapshot::fields() const
-{
+const Value::Map &DocumentSnapshot::fields() const {
     static const Value::Map empty;
     const Value::Map *map = m_data.map();
     return map ? *map : empty;
 }
 
-const Value *DocumentSnapshot::field(const QString &name) const
-{
+const Value *DocumentSnapshot::field(const QString &name) const {
     const Value::Map *map = m_data.map();
     if (!map) {
         return nullptr;
@@ -19,8 +17,7 @@ const Value *DocumentSnapshot::field(const QString &name) const
     return it == map->end() ? nullptr : &it->second;
 }
 
-const Value *DocumentSnapshot::field(QLatin1String name) const
-{
+const Value *DocumentSnapshot::field(QLatin1String name) const {
     const Value::Map *map = m_data.map();
     if (!map) {
         return nullptr;
@@ -29,15 +26,17 @@ const Value *DocumentSnapshot::field(QLatin1String name) const
     return it == map->end() ? nullptr : &it->second;
 }
 
-bool Query::matches(const DocumentSnapshot &document) const
-{
+bool Query::matches(const DocumentSnapshot &document) const {
     if (!document.exists()) {
         return false;
     }
     switch (kind) {
-    case Kind::Collection: return true;
-    case Kind::Document: return document.id() == documentId;
-    case Kind::Ordered: return document.field(field) != nullptr;
+    case Kind::Collection:
+        return true;
+    case Kind::Document:
+        return document.id() == documentId;
+    case Kind::Ordered:
+        return document.field(field) != nullptr;
     case Kind::Range: {
         const Value *value = document.field(field);
         // Only values of the bounds' type fall in a range: a date stored as text never
@@ -52,8 +51,7 @@ bool Query::matches(const DocumentSnapshot &document) const
     return false;
 }
 
-bool Query::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const
-{
+bool Query::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const {
     if (kind == Kind::Range || kind == Kind::Ordered) {
         static const Value missing;
         const Value *x = a.field(field);
@@ -66,15 +64,16 @@ bool Query::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const
     return a.id() < b.id();
 }
 
-QString Query::describe() const
-{
+QString Query::describe() const {
     switch (kind) {
-    case Kind::Collection: return collection;
-    case Kind::Document: return collection + QLatin1Char('/') + documentId;
+    case Kind::Collection:
+        return collection;
+    case Kind::Document:
+        return collection + QLatin1Char('/') + documentId;
     case Kind::Ordered:
         return QStringLiteral("%1 ordered by %2 %3")
-            .arg(collection, field, ascending ? QStringLiteral("ascending")
-                                              : QStringLiteral("descending"));
+            .arg(collection, field,
+                 ascending ? QStringLiteral("ascending") : QStringLiteral("descending"));
     case Kind::Range:
         return QStringLiteral("%1 where %2 >= %3 and < %4")
             .arg(collection, field, lower.debugText(), upper.debugText());

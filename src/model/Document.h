@@ -30,7 +30,9 @@ struct DocumentRef {
 class DocumentSnapshot {
 public:
     DocumentSnapshot() = default;
-    DocumentSnapshot(QString id, Value data) : m_id(std::move(id)), m_data(std::move(data)) {}
+    DocumentSnapshot(QString id, Value data)
+        : m_id(std::move(id))
+        , m_data(std::move(data)) {}
 
     const QString &id() const { return m_id; }
     bool exists() const { return m_data.map() != nullptr; }

@@ -7,34 +7,28 @@
 
 namespace vendara {
 
-void ListenerRegistration::remove()
-{
+void ListenerRegistration::remove() {
     if (m_store) {
         m_store->removeListener(m_id);
     }
     m_id = 0;
 }
 
-bool ListenerRegistration::isActive() const
-{
+bool ListenerRegistration::isActive() const {
     return m_store && m_store->m_listeners.contains(m_id);
 }
 
 DocumentStore::DocumentStore(QObject *parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-DocumentStore::~DocumentStore()
-{
+DocumentStore::~DocumentStore() {
     for (const auto &listener : std::as_const(m_listeners)) {
         QObject::disconnect(listener->ownerConnection);
     }
 }
 
 Query DocumentStore::rangeQuery(const CollectionRef &collection, const QString &field,
-                                const Value &lower, const Value &upper) const
-{
+                                const Value &lower, const Value &upper) const {
     Query query;
     query.kind = Query::Kind::Range;
     query.collection = collection.path;
@@ -45,8 +39,7 @@ Query DocumentStore::rangeQuery(const CollectionRef &collection, const QString &
 }
 
 Query DocumentStore::orderedQuery(const CollectionRef &collection, const QString &field,
-                                  bool ascending) const
-{
+                                  bool ascending) const {
     Query query;
     query.kind = Query::Kind::Ordered;
     query.collection = collection.path;
@@ -55,15 +48,13 @@ Query DocumentStore::orderedQuery(const CollectionRef &collection, const QString
     return query;
 }
 
-Query DocumentStore::collectionQuery(const CollectionRef &collection) const
-{
+Query DocumentStore::collectionQuery(const CollectionRef &collection) const {
     Query query;
     query.collection = collection.path;
     return query;
 }
 
-std::optional<QString> DocumentStore::checkName(const QString &what, const QString &name)
-{
+std::optional<QString> DocumentStore::checkName(const QString &what, const QString &name) {
     if (name.isEmpty()) {
         return QStringLiteral("%1 is empty").arg(what);
     }
@@ -79,8 +70,7 @@ std::optional<QString> DocumentStore::checkName(const QString &what, const QStri
     return std::nullopt;
 }
 
-std::optional<QString> DocumentStore::checkQuery(const Query &query) const
-{
+std::optional<QString> DocumentStore::checkQuery(const Query &query) const {
     if (auto error = checkName(QStringLiteral("collection"), query.collection)) {
         return error;
     }
@@ -100,17 +90,14 @@ std::optional<QString> DocumentStore::checkQuery(const Query &query) const
 
 namespace {
 
-std::optional<QString> checkRef(const DocumentRef &ref)
-{
+std::optional<QString> checkRef(const DocumentRef &ref) {
     if (auto error = DocumentStore::checkName(QStringLiteral("collection"), ref.collection)) {
         return error;
     }
     return DocumentStore::checkName(QStringLiteral("document identifier"), ref.id);
 }
 
-template <typename Fields>
-std::optional<QString> checkFields(const Fields &fields)
-{
+template <typename Fields> std::optional<QString> checkFields(const Fields &fields) {
     for (const auto &entry : fields) {
         if (entry.first.isEmpty() || entry.first.size() > 256) {
             return QStringLiteral("field name is empty or longer than 256 characters");
@@ -119,8 +106,7 @@ std::optional<QString> checkFields(const Fields &fields)
     return std::nullopt;
 }
 
-Query documentQuery(const DocumentRef &ref)
-{
+Query documentQuery(const DocumentRef &ref) {
     Query query;
     query.kind = Query::Kind::Document;
     query.collection = ref.collection;
@@ -130,8 +116,7 @@ Query documentQuery(const DocumentRef &ref)
 
 } // namespace
 
-void DocumentStore::getDocuments(const Query &query, QueryCallback completion)
-{
+void DocumentStore::getDocuments(const Query &query, QueryCallback completion) {
     if (auto error = checkQuery(query)) {
         MainQueue::post(this, [completion, error] {
             const StoreError e{*error};
@@ -142,8 +127,7 @@ void DocumentStore::getDocuments(const Query &query, QueryCallback completion)
     doGet(query, std::move(completion));
 }
 
-void DocumentStore::getDocument(const DocumentRef &ref, DocumentCallback completion)
-{
+void DocumentStore::getDocument(const DocumentRef &ref, DocumentCallback completion) {
     getDocuments(documentQuery(ref), [completion, id = ref.id](const QuerySnapshot *snapshot,
                                                                const StoreError *error) {
         if (error) {
@@ -157,8 +141,7 @@ void DocumentStore::getDocument(const DocumentRef &ref, DocumentCallback complet
 }
 
 ListenerRegistration DocumentStore::listen(QObject *owner, const Query &query,
-                                           QueryCallback callback)
-{
+                                           QueryCallback callback) {
     Q_ASSERT_X(owner, "DocumentStore::listen", "a listener needs an owner");
     const quint64 id = m_nextListenerId++;
     if (auto error = checkQuery(query)) {
@@ -180,14 +163,12 @@ ListenerRegistration DocumentStore::listen(QObject *owner, const Query &query,
 }
 
 ListenerRegistration DocumentStore::listen(QObject *owner, const CollectionRef &collection,
-                                           QueryCallback callback)
-{
+                                           QueryCallback callback) {
     return listen(owner, collectionQuery(collection), std::move(callback));
 }
 
 ListenerRegistration DocumentStore::listen(QObject *owner, const DocumentRef &ref,
-                                           DocumentCallback callback)
-{
+                                           DocumentCallback callback) {
     return listen(owner, documentQuery(ref),
                   [callback, id = ref.id](const QuerySnapshot *snapshot, const StoreError *error) {
                       if (error) {
@@ -201,8 +182,7 @@ ListenerRegistration DocumentStore::listen(QObject *owner, const DocumentRef &re
                   });
 }
 
-void DocumentStore::removeListener(quint64 id)
-{
+void DocumentStore::removeListener(quint64 id) {
     auto it = m_listeners.find(id);
     if (it == m_listeners.end()) {
         return;
@@ -212,8 +192,7 @@ void DocumentStore::removeListener(quint64 id)
     doStopListening(id);
 }
 
-void DocumentStore::deliver(quint64 listenerId, const QuerySnapshot &snapshot)
-{
+void DocumentStore::deliver(quint64 listenerId, const QuerySnapshot &snapshot) {
     auto it = m_listeners.find(listenerId);
     if (it == m_listeners.end() || !(*it)->owner) {
         return;
@@ -223,8 +202,7 @@ void DocumentStore::deliver(quint64 listenerId, const QuerySnapshot &snapshot)
     listener->callback(&snapshot, nullptr);
 }
 
-void DocumentStore::deliverError(quint64 listenerId, const StoreError &error)
-{
+void DocumentStore::deliverError(quint64 listenerId, const StoreError &error) {
     auto it = m_listeners.find(listenerId);
     if (it == m_listeners.end() || !(*it)->owner) {
         return;
@@ -233,8 +211,7 @@ void DocumentStore::deliverError(quint64 listenerId, const StoreError &error)
     listener->callback(nullptr, &error);
 }
 
-void DocumentStore::complete(const WriteCompletion &completion, const StoreError *error)
-{
+void DocumentStore::complete(const WriteCompletion &completion, const StoreError *error) {
     if (completion) {
         completion(error);
     } else if (error) {
@@ -243,8 +220,7 @@ void DocumentStore::complete(const WriteCompletion &completion, const StoreError
 }
 
 void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
-                           WriteCompletion completion)
-{
+                           WriteCompletion completion) {
     auto error = checkRef(ref);
     if (!error) {
         error = checkFields(updates);
@@ -260,8 +236,7 @@ void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
 }
 
 void DocumentStore::updateIf(const DocumentRef &ref, const Value::Map &expected,
-                             const FieldUpdates &updates, WriteCompletion completion)
-{
+                             const FieldUpdates &updates, WriteCompletion completion) {
     auto error = checkRef(ref);
     if (!error) {
         error = checkFields(updates);
@@ -277,8 +252,7 @@ void DocumentStore::updateIf(const DocumentRef &ref, const Value::Map &expected,
 }
 
 void DocumentStore::doUpdateIf(const DocumentRef &, const Value::Map &, const FieldUpdates &,
-                               WriteCompletion completion)
-{
+                               WriteCompletion completion) {
     MainQueue::post(this, [completion] {
         const StoreError e{QStringLiteral("conditional updates are not supported by this store")};
         complete(completion, &e);
@@ -286,8 +260,7 @@ void DocumentStore::doUpdateIf(const DocumentRef &, const Value::Map &, const Fi
 }
 
 void DocumentStore::create(const DocumentRef &ref, const Value::Map &fields,
-                           WriteCompletion completion)
-{
+                           WriteCompletion completion) {
     auto error = checkRef(ref);
     if (!error) {
         error = checkFields(fields);
@@ -303,8 +276,7 @@ void DocumentStore::create(const DocumentRef &ref, const Value::Map &fields,
 }
 
 DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map &fields,
-                               WriteCompletion completion)
-{
+                               WriteCompletion completion) {
     const DocumentRef ref{collection.path, generateId()};
     auto error = checkRef(ref);
     if (!error) {
@@ -322,8 +294,7 @@ DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map
 }
 
 void DocumentStore::set(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                        WriteCompletion completion)
-{
+                        WriteCompletion completion) {
     auto error = checkRef(ref);
     if (!error) {
         error = checkFields(fields);
@@ -338,8 +309,7 @@ void DocumentStore::set(const DocumentRef &ref, const Value::Map &fields, SetMod
     doSet(ref, fields, mode, false, std::move(completion));
 }
 
-void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion)
-{
+void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion) {
     if (auto error = checkRef(ref)) {
         MainQueue::post(this, [completion, error] {
             const StoreError e{*error, StoreError::Code::InvalidArgument};
@@ -350,10 +320,8 @@ void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion)
     doRemove(ref, std::move(completion));
 }
 
-QString DocumentStore::generateId()
-{
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+QString DocumentStore::generateId() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString id;
     id.reserve(20);
     QRandomGenerator *random = QRandomGenerator::system();

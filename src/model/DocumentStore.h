@@ -25,7 +25,9 @@ public:
 
 private:
     friend class DocumentStore;
-    ListenerRegistration(DocumentStore *store, quint64 id) : m_store(store), m_id(id) {}
+    ListenerRegistration(DocumentStore *store, quint64 id)
+        : m_store(store)
+        , m_id(id) {}
     QPointer<DocumentStore> m_store;
     quint64 m_id = 0;
 };
@@ -49,12 +51,10 @@ public:
     virtual QString backendName() const = 0;
 
     CollectionRef collection(const QString &path) const { return {path}; }
-    DocumentRef document(const CollectionRef &collection, const QString &id) const
-    {
+    DocumentRef document(const CollectionRef &collection, const QString &id) const {
         return {collection.path, id};
     }
-    DocumentRef document(const QString &collection, const QString &id) const
-    {
+    DocumentRef document(const QString &collection, const QString &id) const {
         return {collection, id};
     }
     Query rangeQuery(const CollectionRef &collection, const QString &field, const Value &lower,

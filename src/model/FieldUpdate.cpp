@@ -4,35 +4,35 @@
 
 namespace vendara {
 
-FieldUpdate arrayUnion(Value::Array elements)
-{
+FieldUpdate arrayUnion(Value::Array elements) {
     FieldUpdate update;
     update.kind = FieldUpdate::Kind::ArrayUnion;
     update.elements = std::move(elements);
     return update;
 }
 
-FieldUpdate arrayRemove(Value::Array elements)
-{
+FieldUpdate arrayRemove(Value::Array elements) {
     FieldUpdate update;
     update.kind = FieldUpdate::Kind::ArrayRemove;
     update.elements = std::move(elements);
     return update;
 }
 
-FieldUpdate deleteField()
-{
+FieldUpdate deleteField() {
     FieldUpdate update;
     update.kind = FieldUpdate::Kind::Delete;
     return update;
 }
 
-void applyUpdates(Value::Map &fields, const FieldUpdates &updates)
-{
+void applyUpdates(Value::Map &fields, const FieldUpdates &updates) {
     for (const auto &[name, update] : updates) {
         switch (update.kind) {
-        case FieldUpdate::Kind::Set: fields.insert_or_assign(name, update.value); break;
-        case FieldUpdate::Kind::Delete: fields.erase(name); break;
+        case FieldUpdate::Kind::Set:
+            fields.insert_or_assign(name, update.value);
+            break;
+        case FieldUpdate::Kind::Delete:
+            fields.erase(name);
+            break;
         case FieldUpdate::Kind::ArrayUnion:
         case FieldUpdate::Kind::ArrayRemove: {
             Value::Array current;

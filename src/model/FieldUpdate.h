@@ -14,17 +14,15 @@ namespace vendara {
 struct FieldUpdate {
     enum class Kind { Set, ArrayUnion, ArrayRemove, Delete };
     Kind kind = Kind::Set;
-    Value value;            // Set
-    Value::Array elements;  // ArrayUnion, ArrayRemove
+    Value value;           // Set
+    Value::Array elements; // ArrayUnion, ArrayRemove
 
     FieldUpdate() = default;
     // Anything a Value can be made of sets the field to it.
     template <typename T>
-        requires std::constructible_from<Value, T> &&
-                 (!std::same_as<std::remove_cvref_t<T>, FieldUpdate>)
-    FieldUpdate(T &&v) : value(std::forward<T>(v))
-    {
-    }
+    requires std::constructible_from<Value, T> &&
+        (!std::same_as<std::remove_cvref_t<T>, FieldUpdate>)FieldUpdate(T &&v)
+        : value(std::forward<T>(v)) {}
 };
 
 using FieldUpdates = std::map<QString, FieldUpdate>;

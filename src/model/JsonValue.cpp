@@ -8,20 +8,33 @@ namespace vendara::JsonValue {
 
 namespace {
 
-void writeString(QByteArray &out, const QString &text)
-{
+void writeString(QByteArray &out, const QString &text) {
     QString escaped;
     escaped.reserve(text.size() + 2);
     escaped += QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': escaped += QLatin1String("\\\""); break;
-        case '\\': escaped += QLatin1String("\\\\"); break;
-        case '\n': escaped += QLatin1String("\\n"); break;
-        case '\r': escaped += QLatin1String("\\r"); break;
-        case '\t': escaped += QLatin1String("\\t"); break;
-        case '\b': escaped += QLatin1String("\\b"); break;
-        case '\f': escaped += QLatin1String("\\f"); break;
+        case '"':
+            escaped += QLatin1String("\\\"");
+            break;
+        case '\\':
+            escaped += QLatin1String("\\\\");
+            break;
+        case '\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case '\r':
+            escaped += QLatin1String("\\r");
+            break;
+        case '\t':
+            escaped += QLatin1String("\\t");
+            break;
+        case '\b':
+            escaped += QLatin1String("\\b");
+            break;
+        case '\f':
+            escaped += QLatin1String("\\f");
+            break;
         default:
             if (c.unicode() < 0x20) {
                 escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
@@ -34,12 +47,17 @@ void writeString(QByteArray &out, const QString &text)
     out += escaped.toUtf8();
 }
 
-void writeValue(QByteArray &out, const Value &value, Form form)
-{
+void writeValue(QByteArray &out, const Value &value, Form form) {
     switch (value.type()) {
-    case Value::Type::Null: out += "null"; break;
-    case Value::Type::Boolean: out += *value.toBool() ? "true" : "false"; break;
-    case Value::Type::Integer: out += QByteArray::number(*value.toInteger()); break;
+    case Value::Type::Null:
+        out += "null";
+        break;
+    case Value::Type::Boolean:
+        out += *value.toBool() ? "true" : "false";
+        break;
+    case Value::Type::Integer:
+        out += QByteArray::number(*value.toInteger());
+        break;
     case Value::Type::Double: {
         const double d = *value.toDouble();
         if (!std::isfinite(d)) {
@@ -76,7 +94,9 @@ void writeValue(QByteArray &out, const Value &value, Form form)
             writeString(out, value.toTimestamp()->toIsoString());
         }
         break;
-    case Value::Type::String: writeString(out, *value.toString()); break;
+    case Value::Type::String:
+        writeString(out, *value.toString());
+        break;
     case Value::Type::Bytes:
         if (form == Form::Exact) {
             out += "{\"$bytes\":\"" + value.toBytes()->toBase64() + "\"}";
@@ -117,10 +137,10 @@ void writeValue(QByteArray &out, const Value &value, Form form)
 
 class Parser {
 public:
-    explicit Parser(const QByteArray &text) : m_text(text) {}
+    explicit Parser(const QByteArray &text)
+        : m_text(text) {}
 
-    std::optional<Value> parseDocument(QString *error)
-    {
+    std::optional<Value> parseDocument(QString *error) {
         auto value = parseValue(0);
         skipSpace();
         if (value && m_pos != m_text.size()) {
@@ -139,8 +159,7 @@ private:
     QString m_error;
     qsizetype m_errorPos = 0;
 
-    std::nullopt_t fail(const char *message)
-    {
+    std::nullopt_t fail(const char *message) {
         if (m_error.isEmpty()) {
             m_error = QString::fromUtf8(message);
             m_errorPos = m_pos;
@@ -148,16 +167,14 @@ private:
         return std::nullopt;
     }
 
-    void skipSpace()
-    {
+    void skipSpace() {
         while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\n' ||
                                          m_text[m_pos] == '\r' || m_text[m_pos] == '\t')) {
             ++m_pos;
         }
     }
 
-    bool consume(const char *word)
-    {
+    bool consume(const char *word) {
         const qsizetype n = qsizetype(std::strlen(word));
         if (m_text.mid(m_pos, n) == word) {
             m_pos += n;
@@ -166,8 +183,7 @@ private:
         return false;
     }
 
-    std::optional<Value> parseValue(int depth)
-    {
+    std::optional<Value> parseValue(int depth) {
         if (depth > 64) {
             return fail("nesting too deep");
         }
@@ -204,8 +220,7 @@ private:
         return fail("unexpected character");
     }
 
-    std::optional<Value> parseNumber()
-    {
+    std::optional<Value> parseNumber() {
         const qsizetype start = m_pos;
         bool isDouble = false;
         if (m_text[m_pos] == '-') {
@@ -256,8 +271,7 @@ private:
         return Value(d);
     }
 
-    std::optional<QString> parseString()
-    {
+    std::optional<QString> parseString() {
         ++m_pos; // opening quote
         QByteArray utf8;
         QString result;
@@ -279,14 +293,30 @@ private:
             }
             const char e = m_text[m_pos++];
             switch (e) {
-            case '"': utf8 += '"'; break;
-            case '\\': utf8 += '\\'; break;
-            case '/': utf8 += '/'; break;
-            case 'b': utf8 += '\b'; break;
-            case 'f': utf8 += '\f'; break;
-            case 'n': utf8 += '\n'; break;
-            case 'r': utf8 += '\r'; break;
-            case 't': utf8 += '\t'; break;
+            case '"':
+                utf8 += '"';
+                break;
+            case '\\':
+                utf8 += '\\';
+                break;
+            case '/':
+                utf8 += '/';
+                break;
+            case 'b':
+                utf8 += '\b';
+                break;
+            case 'f':
+                utf8 += '\f';
+                break;
+            case 'n':
+                utf8 += '\n';
+                break;
+            case 'r':
+                utf8 += '\r';
+                break;
+            case 't':
+                utf8 += '\t';
+                break;
             case 'u': {
                 if (m_pos + 4 > m_text.size()) {
                     return fail("bad escape");
@@ -302,14 +332,14 @@ private:
                 result += QChar(unit);
                 break;
             }
-            default: return fail("bad escape");
+            default:
+                return fail("bad escape");
             }
         }
         return fail("unterminated string");
     }
 
-    std::optional<Value> parseArray(int depth)
-    {
+    std::optional<Value> parseArray(int depth) {
         ++m_pos;
         Value::Array elements;
         skipSpace();
@@ -336,8 +366,7 @@ private:
         }
     }
 
-    std::optional<Value> parseObject(int depth)
-    {
+    std::optional<Value> parseObject(int depth) {
         const qsizetype start = m_pos;
         ++m_pos;
         Value::Map entries;
@@ -380,8 +409,7 @@ private:
     }
 
     // The wrappers for what JSON cannot say.
-    std::optional<Value> unwrap(Value::Map entries, qsizetype start)
-    {
+    std::optional<Value> unwrap(Value::Map entries, qsizetype start) {
         if (entries.size() != 1) {
             return Value(std::move(entries));
         }
@@ -396,8 +424,8 @@ private:
             return Value(*t);
         }
         if (key == QLatin1String("$bytes")) {
-            auto decoded = text ? QByteArray::fromBase64Encoding(text->toLatin1(),
-                                                                 QByteArray::AbortOnBase64DecodingErrors)
+            auto decoded = text ? QByteArray::fromBase64Encoding(
+                                      text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
                                 : QByteArray::FromBase64Result{};
             if (!text || !decoded) {
                 m_pos = start;
@@ -427,15 +455,13 @@ private:
 
 } // namespace
 
-QByteArray write(const Value &value, Form form)
-{
+QByteArray write(const Value &value, Form form) {
     QByteArray out;
     writeValue(out, value, form);
     return out;
 }
 
-std::optional<Value> parse(const QByteArray &text, QString *error)
-{
+std::optional<Value> parse(const QByteArray &text, QString *error) {
     return Parser(text).parseDocument(error);
 }
 

@@ -9,18 +9,15 @@
 
 namespace vendara {
 
-Timestamp Timestamp::fromDateTime(const QDateTime &dateTime)
-{
+Timestamp Timestamp::fromDateTime(const QDateTime &dateTime) {
     return Timestamp{dateTime.toMSecsSinceEpoch() * 1000};
 }
 
-Timestamp Timestamp::now()
-{
+Timestamp Timestamp::now() {
     return fromDateTime(QDateTime::currentDateTimeUtc());
 }
 
-QDateTime Timestamp::toDateTime() const
-{
+QDateTime Timestamp::toDateTime() const {
     // Floor division so that times before 1970 round towards the past.
     qint64 ms = micros / 1000;
     if (micros % 1000 < 0) {
@@ -29,8 +26,7 @@ QDateTime Timestamp::toDateTime() const
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-QString Timestamp::toIsoString() const
-{
+QString Timestamp::toIsoString() const {
     qint64 seconds = micros / 1000000;
     qint64 fraction = micros % 1000000;
     if (fraction < 0) {
@@ -49,8 +45,7 @@ QString Timestamp::toIsoString() const
     return text + QLatin1Char('Z');
 }
 
-std::optional<Timestamp> Timestamp::fromIsoString(const QString &text)
-{
+std::optional<Timestamp> Timestamp::fromIsoString(const QString &text) {
     // Qt parses up to milliseconds; take the fraction ourselves to keep microseconds.
     QString rest = text.trimmed();
     qint64 fractionMicros = 0;
@@ -75,90 +70,88 @@ std::optional<Timestamp> Timestamp::fromIsoString(const QString &text)
     return Timestamp{parsed.toSecsSinceEpoch() * 1000000 + fractionMicros};
 }
 
-std::optional<bool> Value::toBool() const
-{
+std::optional<bool> Value::toBool() const {
     if (auto p = std::get_if<bool>(&m_data)) {
         return *p;
     }
     return std::nullopt;
 }
 
-std::optional<qint64> Value::toInteger() const
-{
+std::optional<qint64> Value::toInteger() const {
     if (auto p = std::get_if<qint64>(&m_data)) {
         return *p;
     }
     return std::nullopt;
 }
 
-std::optional<double> Value::toDouble() const
-{
+std::optional<double> Value::toDouble() const {
     if (auto p = std::get_if<double>(&m_data)) {
         return *p;
     }
     return std::nullopt;
 }
 
-std::optional<double> Value::toNumber() const
-{
+std::optional<double> Value::toNumber() const {
     if (auto p = std::get_if<qint64>(&m_data)) {
         return double(*p);
     }
     return toDouble();
 }
 
-std::optional<Timestamp> Value::toTimestamp() const
-{
+std::optional<Timestamp> Value::toTimestamp() const {
     if (auto p = std::get_if<Timestamp>(&m_data)) {
         return *p;
     }
     return std::nullopt;
 }
 
-std::optional<QString> Value::toString() const
-{
+std::optional<QString> Value::toString() const {
     if (auto p = std::get_if<QString>(&m_data)) {
         return *p;
     }
     return std::nullopt;
 }
 
-std::optional<QByteArray> Value::toBytes() const
-{
+std::optional<QByteArray> Value::toBytes() const {
     if (auto p = std::get_if<QByteArray>(&m_data)) {
         return *p;
     }
     return std::nullopt;
 }
 
-const Value::Array *Value::array() const
-{
+const Value::Array *Value::array() const {
     if (auto p = std::get_if<std::shared_ptr<const Array>>(&m_data)) {
         return p->get();
     }
     return nullptr;
 }
 
-const Value::Map *Value::map() const
-{
+const Value::Map *Value::map() const {
     if (auto p = std::get_if<std::shared_ptr<const Map>>(&m_data)) {
         return p->get();
     }
     return nullptr;
 }
 
-int Value::typeOrder() const
-{
+int Value::typeOrder() const {
     switch (type()) {
-    case Type::Null: return 0;
-    case Type::Boolean: return 1;
+    case Type::Null:
+        return 0;
+    case Type::Boolean:
+        return 1;
     case Type::Integer:
-    case Type::Double: return 2;
-    case Type::Timestamp: return 3;
-    case Type::String: return 4;
-    case Type::Bytes: return 5;
-    case Type::Array: return 6;
-    case Type::Map: return 7;
+    case Type::Double:
+        return 2;
+    case Type::Timestamp:
+        return 3;
+    case Type::String:
+        return 4;
+    case Type::Bytes:
+        return 5;
+    case Type::Array:
+        return 6;
+    case Type::Map:
+        return 7;
     }
     return 0;
 }
@@ -167,18 +160,17 @@ namespace {
 
 // Exact comparison of any two numbers; NaN sorts before every other number, and at equal
 // value an integer sorts before a double so that the order agrees with equality.
-std::strong_ordering compareNumbers(const Value &a, const Value &b)
-{
+std::strong_ordering compareNumbers(const Value &a, const Value &b) {
     const bool aNan = a.type() == Value::Type::Double && std::isnan(*a.toDouble());
     const bool bNan = b.type() == Value::Type::Double && std::isnan(*b.toDouble());
     if (aNan || bNan) {
         return bNan <=> aNan;
     }
     // long double holds every 64-bit integer exactly on the platforms we build for.
-    const long double x = a.type() == Value::Type::Integer ? (long double)*a.toInteger()
-                                                           : (long double)*a.toDouble();
-    const long double y = b.type() == Value::Type::Integer ? (long double)*b.toInteger()
-                                                           : (long double)*b.toDouble();
+    const long double x =
+        a.type() == Value::Type::Integer ? (long double)*a.toInteger() : (long double)*a.toDouble();
+    const long double y =
+        b.type() == Value::Type::Integer ? (long double)*b.toInteger() : (long double)*b.toDouble();
     if (x < y) {
         return std::strong_ordering::less;
     }
@@ -190,8 +182,7 @@ std::strong_ordering compareNumbers(const Value &a, const Value &b)
 
 // Unicode code point order (the order of UTF-8 bytes, which SQL indexes use), not the
 // order of UTF-16 code units.
-std::strong_ordering compareStrings(const QString &a, const QString &b)
-{
+std::strong_ordering compareStrings(const QString &a, const QString &b) {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t *x = reinterpret_cast<const char16_t *>(a.constData());
     const char16_t *y = reinterpret_cast<const char16_t *>(b.constData());
@@ -210,37 +201,45 @@ std::strong_ordering compareStrings(const QString &a, const QString &b)
 
 } // namespace
 
-bool operator==(const Value &a, const Value &b)
-{
+bool operator==(const Value &a, const Value &b) {
     if (a.type() != b.type()) {
         return false;
     }
     switch (a.type()) {
-    case Value::Type::Null: return true;
-    case Value::Type::Boolean: return *a.toBool() == *b.toBool();
-    case Value::Type::Integer: return *a.toInteger() == *b.toInteger();
+    case Value::Type::Null:
+        return true;
+    case Value::Type::Boolean:
+        return *a.toBool() == *b.toBool();
+    case Value::Type::Integer:
+        return *a.toInteger() == *b.toInteger();
     case Value::Type::Double: {
         // Bitwise-equal doubles are equal, so NaN equals itself and 0.0 differs from -0.0.
         const double x = *a.toDouble(), y = *b.toDouble();
         return std::memcmp(&x, &y, sizeof x) == 0;
     }
-    case Value::Type::Timestamp: return *a.toTimestamp() == *b.toTimestamp();
-    case Value::Type::String: return *a.toString() == *b.toString();
-    case Value::Type::Bytes: return *a.toBytes() == *b.toBytes();
-    case Value::Type::Array: return a.array() == b.array() || *a.array() == *b.array();
-    case Value::Type::Map: return a.map() == b.map() || *a.map() == *b.map();
+    case Value::Type::Timestamp:
+        return *a.toTimestamp() == *b.toTimestamp();
+    case Value::Type::String:
+        return *a.toString() == *b.toString();
+    case Value::Type::Bytes:
+        return *a.toBytes() == *b.toBytes();
+    case Value::Type::Array:
+        return a.array() == b.array() || *a.array() == *b.array();
+    case Value::Type::Map:
+        return a.map() == b.map() || *a.map() == *b.map();
     }
     return false;
 }
 
-std::strong_ordering operator<=>(const Value &a, const Value &b)
-{
+std::strong_ordering operator<=>(const Value &a, const Value &b) {
     if (auto c = a.typeOrder() <=> b.typeOrder(); c != 0) {
         return c;
     }
     switch (a.type()) {
-    case Value::Type::Null: return std::strong_ordering::equal;
-    case Value::Type::Boolean: return *a.toBool() <=> *b.toBool();
+    case Value::Type::Null:
+        return std::strong_ordering::equal;
+    case Value::Type::Boolean:
+        return *a.toBool() <=> *b.toBool();
     case Value::Type::Integer:
     case Value::Type::Double: {
         auto c = compareNumbers(a, b);
@@ -250,8 +249,10 @@ std::strong_ordering operator<=>(const Value &a, const Value &b)
         }
         return c;
     }
-    case Value::Type::Timestamp: return *a.toTimestamp() <=> *b.toTimestamp();
-    case Value::Type::String: return compareStrings(*a.toString(), *b.toString());
+    case Value::Type::Timestamp:
+        return *a.toTimestamp() <=> *b.toTimestamp();
+    case Value::Type::String:
+        return compareStrings(*a.toString(), *b.toString());
     case Value::Type::Bytes: {
         const int c = std::memcmp(a.toBytes()->constData(), b.toBytes()->constData(),
                                   size_t(std::min(a.toBytes()->size(), b.toBytes()->size())));
@@ -287,12 +288,14 @@ std::strong_ordering operator<=>(const Value &a, const Value &b)
     return std::strong_ordering::equal;
 }
 
-QString Value::debugText() const
-{
+QString Value::debugText() const {
     switch (type()) {
-    case Type::Null: return QStringLiteral("null");
-    case Type::Boolean: return *toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Integer: return QString::number(*toInteger());
+    case Type::Null:
+        return QStringLiteral("null");
+    case Type::Boolean:
+        return *toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Integer:
+        return QString::number(*toInteger());
     case Type::Double: {
         QString text = QString::number(*toDouble(), 'g', 17);
         if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
@@ -301,9 +304,12 @@ QString Value::debugText() const
         }
         return text;
     }
-    case Type::Timestamp: return QLatin1Char('@') + toTimestamp()->toIsoString();
-    case Type::String: return QLatin1Char('"') + *toString() + QLatin1Char('"');
-    case Type::Bytes: return QStringLiteral("<%1 bytes>").arg(toBytes()->size());
+    case Type::Timestamp:
+        return QLatin1Char('@') + toTimestamp()->toIsoString();
+    case Type::String:
+        return QLatin1Char('"') + *toString() + QLatin1Char('"');
+    case Type::Bytes:
+        return QStringLiteral("<%1 bytes>").arg(toBytes()->size());
     case Type::Array: {
         QStringList parts;
         for (const Value &v : *array()) {
@@ -322,18 +328,26 @@ QString Value::debugText() const
     return {};
 }
 
-QString typeName(Value::Type type)
-{
+QString typeName(Value::Type type) {
     switch (type) {
-    case Value::Type::Null: return QStringLiteral("null");
-    case Value::Type::Boolean: return QStringLiteral("boolean");
-    case Value::Type::Integer: return QStringLiteral("integer");
-    case Value::Type::Double: return QStringLiteral("double");
-    case Value::Type::Timestamp: return QStringLiteral("timestamp");
-    case Value::Type::String: return QStringLiteral("string");
-    case Value::Type::Bytes: return QStringLiteral("bytes");
-    case Value::Type::Array: return QStringLiteral("array");
-    case Value::Type::Map: return QStringLiteral("map");
+    case Value::Type::Null:
+        return QStringLiteral("null");
+    case Value::Type::Boolean:
+        return QStringLiteral("boolean");
+    case Value::Type::Integer:
+        return QStringLiteral("integer");
+    case Value::Type::Double:
+        return QStringLiteral("double");
+    case Value::Type::Timestamp:
+        return QStringLiteral("timestamp");
+    case Value::Type::String:
+        return QStringLiteral("string");
+    case Value::Type::Bytes:
+        return QStringLiteral("bytes");
+    case Value::Type::Array:
+        return QStringLiteral("array");
+    case Value::Type::Map:
+        return QStringLiteral("map");
     }
     return {};
 }

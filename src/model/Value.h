@@ -39,17 +39,25 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : m_data(b) {}
-    Value(int i) : m_data(qint64(i)) {}
-    Value(qint64 i) : m_data(i) {}
-    Value(double d) : m_data(d) {}
-    Value(Timestamp t) : m_data(t) {}
-    Value(const QString &s) : m_data(s) {}
-    Value(const char *utf8) : m_data(QString::fromUtf8(utf8)) {}
-    Value(Array a) : m_data(std::make_shared<const Array>(std::move(a))) {}
-    Value(Map m) : m_data(std::make_shared<const Map>(std::move(m))) {}
-    static Value bytes(const QByteArray &b)
-    {
+    Value(bool b)
+        : m_data(b) {}
+    Value(int i)
+        : m_data(qint64(i)) {}
+    Value(qint64 i)
+        : m_data(i) {}
+    Value(double d)
+        : m_data(d) {}
+    Value(Timestamp t)
+        : m_data(t) {}
+    Value(const QString &s)
+        : m_data(s) {}
+    Value(const char *utf8)
+        : m_data(QString::fromUtf8(utf8)) {}
+    Value(Array a)
+        : m_data(std::make_shared<const Array>(std::move(a))) {}
+    Value(Map m)
+        : m_data(std::make_shared<const Map>(std::move(m))) {}
+    static Value bytes(const QByteArray &b) {
         Value v;
         v.m_data = b;
         return v;

@@ -2,12 +2,12 @@
 
 #include <QtCore/qfloat16.h>
 
+#include <QCborStreamWriter>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <QCborStreamWriter>
 
 namespace vendara::ValueCodec {
 
@@ -16,19 +16,30 @@ namespace {
 // Tag number for a timestamp: an integer of microseconds since the Unix epoch, UTC.
 constexpr QCborTag TimestampTag = QCborTag(0x5654);
 
-void write(QCborStreamWriter &out, const Value &value)
-{
+void write(QCborStreamWriter &out, const Value &value) {
     switch (value.type()) {
-    case Value::Type::Null: out.append(nullptr); break;
-    case Value::Type::Boolean: out.append(*value.toBool()); break;
-    case Value::Type::Integer: out.append(*value.toInteger()); break;
-    case Value::Type::Double: out.append(*value.toDouble()); break;
+    case Value::Type::Null:
+        out.append(nullptr);
+        break;
+    case Value::Type::Boolean:
+        out.append(*value.toBool());
+        break;
+    case Value::Type::Integer:
+        out.append(*value.toInteger());
+        break;
+    case Value::Type::Double:
+        out.append(*value.toDouble());
+        break;
     case Value::Type::Timestamp:
         out.append(TimestampTag);
         out.append(value.toTimestamp()->micros);
         break;
-    case Value::Type::String: out.append(*value.toString()); break;
-    case Value::Type::Bytes: out.append(*value.toBytes()); break;
+    case Value::Type::String:
+        out.append(*value.toString());
+        break;
+    case Value::Type::Bytes:
+        out.append(*value.toBytes());
+        break;
     case Value::Type::Array:
         out.startArray(quint64(value.array()->size()));
         for (const Value &element : *value.array()) {
@@ -53,14 +64,11 @@ class Reader {
 public:
     Reader(const QByteArray &bytes)
         : m_p(reinterpret_cast<const uchar *>(bytes.constData()))
-        , m_end(m_p + bytes.size())
-    {
-    }
+        , m_end(m_p + bytes.size()) {}
 
     bool atEnd() const { return m_p == m_end; }
 
-    std::optional<Value> value(int depth)
-    {
+    std::optional<Value> value(int depth) {
         int major;
         quint64 arg;
         uchar info;
@@ -138,9 +146,12 @@ public:
         }
         case 7:
             switch (info) {
-            case 20: return Value(false);
-            case 21: return Value(true);
-            case 22: return Value();
+            case 20:
+                return Value(false);
+            case 21:
+                return Value(true);
+            case 22:
+                return Value();
             case 25: {
                 const quint16 bits = quint16(arg);
                 qfloat16 half;
@@ -158,7 +169,8 @@ public:
                 std::memcpy(&d, &arg, sizeof d);
                 return Value(d);
             }
-            default: return std::nullopt;
+            default:
+                return std::nullopt;
             }
         }
         return std::nullopt;
@@ -170,8 +182,7 @@ private:
 
     bool has(quint64 n) const { return quint64(m_end - m_p) >= n; }
 
-    bool head(int &major, quint64 &arg, uchar &info)
-    {
+    bool head(int &major, quint64 &arg, uchar &info) {
         if (!has(1)) {
             return false;
         }
@@ -193,8 +204,7 @@ private:
         return true;
     }
 
-    std::optional<QString> string(quint64 length)
-    {
+    std::optional<QString> string(quint64 length) {
         if (!has(length)) {
             return std::nullopt;
         }
@@ -204,8 +214,7 @@ private:
     }
 
     // Field names repeat in every document: share one QString per name.
-    std::optional<QString> internedKey(quint64 length)
-    {
+    std::optional<QString> internedKey(quint64 length) {
         if (!has(length)) {
             return std::nullopt;
         }
@@ -216,7 +225,9 @@ private:
             if (keys.size() > 4096) {
                 keys.clear();
             }
-            it = keys.emplace(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).first;
+            it = keys.emplace(std::string(bytes),
+                              QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
+                     .first;
         }
         m_p += length;
         return it->second;
@@ -230,16 +241,14 @@ private:
 
 } // namespace
 
-QByteArray encode(const Value &value)
-{
+QByteArray encode(const Value &value) {
     QByteArray bytes;
     QCborStreamWriter out(&bytes);
     write(out, value);
     return bytes;
 }
 
-QByteArray encodeMap(const Value::Map &map)
-{
+QByteArray encodeMap(const Value::Map &map) {
     QByteArray bytes;
     QCborStreamWriter out(&bytes);
     out.startMap(quint64(map.size()));
@@ -251,8 +260,7 @@ QByteArray encodeMap(const Value::Map &map)
     return bytes;
 }
 
-std::optional<Value> decode(const QByteArray &bytes)
-{
+std::optional<Value> decode(const QByteArray &bytes) {
     Reader reader(bytes);
     auto value = reader.value(0);
     if (!value || !reader.atEnd()) {
@@ -261,8 +269,7 @@ std::optional<Value> decode(const QByteArray &bytes)
     return value;
 }
 
-std::optional<Value::Map> decodeMap(const QByteArray &bytes)
-{
+std::optional<Value::Map> decodeMap(const QByteArray &bytes) {
     auto value = decode(bytes);
     if (!value || !value->map()) {
         return std::nullopt;

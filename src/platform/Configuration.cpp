@@ -10,13 +10,11 @@ namespace vendara {
 
 namespace {
 
-QString envName(const QString &key)
-{
+QString envName(const QString &key) {
     return QStringLiteral("VENDARA_") + key.toUpper();
 }
 
-QString defaultConfigPath()
-{
+QString defaultConfigPath() {
     const QString fromEnv = qEnvironmentVariable("VENDARA_CONFIG");
     if (!fromEnv.isEmpty()) {
         return fromEnv;
@@ -28,17 +26,12 @@ QString defaultConfigPath()
 } // namespace
 
 Configuration::Configuration()
-    : m_filePath(defaultConfigPath())
-{
-}
+    : m_filePath(defaultConfigPath()) {}
 
 Configuration::Configuration(const QString &filePath)
-    : m_filePath(filePath)
-{
-}
+    : m_filePath(filePath) {}
 
-QString Configuration::value(const QString &key, const QString &fallback) const
-{
+QString Configuration::value(const QString &key, const QString &fallback) const {
     const QByteArray env = qgetenv(envName(key).toUtf8().constData());
     if (!env.isEmpty()) {
         return QString::fromUtf8(env);
@@ -53,8 +46,7 @@ QString Configuration::value(const QString &key, const QString &fallback) const
     return fallback;
 }
 
-bool Configuration::setValue(const QString &key, const QString &value)
-{
+bool Configuration::setValue(const QString &key, const QString &value) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.setValue(key, value);
@@ -62,8 +54,7 @@ bool Configuration::setValue(const QString &key, const QString &value)
     return settings.status() == QSettings::NoError;
 }
 
-QString Configuration::dataDir() const
-{
+QString Configuration::dataDir() const {
     QString dir = qEnvironmentVariable("VENDARA_DATA_DIR");
     if (dir.isEmpty()) {
         dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -73,25 +64,21 @@ QString Configuration::dataDir() const
     return dir;
 }
 
-QString Configuration::storeUrl() const
-{
+QString Configuration::storeUrl() const {
     return value(QStringLiteral("store"),
                  QStringLiteral("sqlite:") + dataDir() + QStringLiteral("/clinic.sqlite"));
 }
 
-QString Configuration::filesUrl() const
-{
+QString Configuration::filesUrl() const {
     return value(QStringLiteral("files"),
                  QStringLiteral("dir:") + dataDir() + QStringLiteral("/files"));
 }
 
-QString Configuration::doctorId() const
-{
+QString Configuration::doctorId() const {
     return value(QStringLiteral("doctor_id"));
 }
 
-QString Configuration::secret(const QString &key, QString *error) const
-{
+QString Configuration::secret(const QString &key, QString *error) const {
     const QByteArray env = qgetenv(envName(key).toUtf8().constData());
     if (!env.isEmpty()) {
         return QString::fromUtf8(env);
@@ -101,11 +88,12 @@ QString Configuration::secret(const QString &key, QString *error) const
         return {};
     }
     QFileInfo info(path);
-    if (info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                              QFile::WriteOther)) {
+    if (info.permissions() &
+        (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)) {
         if (error) {
-            *error = QStringLiteral("secrets file %1 must be readable by its owner only (chmod 600)")
-                         .arg(path);
+            *error =
+                QStringLiteral("secrets file %1 must be readable by its owner only (chmod 600)")
+                    .arg(path);
         }
         return {};
     }

@@ -22,8 +22,8 @@ public:
     // Where this user's data lives (VENDARA_DATA_DIR overrides); created on demand.
     QString dataDir() const;
 
-    QString storeUrl() const;  // "sqlite:<path>" or "postgresql://..."
-    QString filesUrl() const;  // "dir:<path>" or "http(s)://..."
+    QString storeUrl() const; // "sqlite:<path>" or "postgresql://..."
+    QString filesUrl() const; // "dir:<path>" or "http(s)://..."
     QString doctorId() const;
 
     // A secret such as "store_password": VENDARA_STORE_PASSWORD, else the file named by

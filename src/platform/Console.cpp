@@ -13,8 +13,7 @@ QMutex consoleMutex;
 Console::Sink consoleSink = nullptr;
 } // namespace
 
-void Console::line(const QString &text)
-{
+void Console::line(const QString &text) {
     QString oneLine = text;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray bytes = oneLine.toUtf8() + '\n';
@@ -34,8 +33,7 @@ void Console::line(const QString &text)
     }
 }
 
-void Console::setSink(Sink sink)
-{
+void Console::setSink(Sink sink) {
     QMutexLocker lock(&consoleMutex);
     consoleSink = sink;
 }

@@ -10,14 +10,12 @@ namespace vendara {
 
 namespace {
 
-qreal widthAt(const Ink &ink, qreal pressure)
-{
+qreal widthAt(const Ink &ink, qreal pressure) {
     // Light pressure still leaves a visible line.
     return ink.width * std::clamp(0.35 + 0.65 * pressure, 0.35, 1.0);
 }
 
-qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
-{
+qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
     const QPointF ab = b - a;
     const qreal lengthSquared = QPointF::dotProduct(ab, ab);
     if (lengthSquared == 0) {
@@ -29,8 +27,7 @@ qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 
 } // namespace
 
-QRectF Stroke::bounds() const
-{
+QRectF Stroke::bounds() const {
     if (points.empty()) {
         return {};
     }
@@ -46,15 +43,13 @@ QRectF Stroke::bounds() const
     return QRectF(QPointF(left - half, top - half), QPointF(right + half, bottom + half));
 }
 
-void Drawing::append(Stroke stroke)
-{
+void Drawing::append(Stroke stroke) {
     if (!stroke.points.empty()) {
         m_strokes.push_back(std::move(stroke));
     }
 }
 
-bool Drawing::eraseAt(const QPointF &point, qreal radius)
-{
+bool Drawing::eraseAt(const QPointF &point, qreal radius) {
     const auto before = m_strokes.size();
     std::erase_if(m_strokes, [&](const Stroke &stroke) {
         const qreal reach = radius + stroke.ink.width / 2;
@@ -65,7 +60,8 @@ bool Drawing::eraseAt(const QPointF &point, qreal radius)
             return QLineF(point, stroke.points[0].location).length() <= reach;
         }
         for (size_t i = 1; i < stroke.points.size(); ++i) {
-            if (distanceToSegment(point, stroke.points[i - 1].location, stroke.points[i].location) <= reach) {
+            if (distanceToSegment(point, stroke.points[i - 1].location,
+                                  stroke.points[i].location) <= reach) {
                 return true;
             }
         }
@@ -74,8 +70,7 @@ bool Drawing::eraseAt(const QPointF &point, qreal radius)
     return m_strokes.size() != before;
 }
 
-QRectF Drawing::bounds() const
-{
+QRectF Drawing::bounds() const {
     QRectF result;
     for (const Stroke &stroke : m_strokes) {
         result = result.isNull() ? stroke.bounds() : result.united(stroke.bounds());
@@ -83,8 +78,7 @@ QRectF Drawing::bounds() const
     return result;
 }
 
-Drawing Drawing::transformed(const QTransform &transform) const
-{
+Drawing Drawing::transformed(const QTransform &transform) const {
     const qreal scale = std::sqrt(std::abs(transform.determinant()));
     Drawing copy;
     for (const Stroke &stroke : m_strokes) {
@@ -98,8 +92,7 @@ Drawing Drawing::transformed(const QTransform &transform) const
     return copy;
 }
 
-void Drawing::renderStroke(QPainter &painter, const Stroke &stroke)
-{
+void Drawing::renderStroke(QPainter &painter, const Stroke &stroke) {
     QColor color = stroke.ink.color;
     if (stroke.ink.kind == Ink::Kind::Marker) {
         color.setAlphaF(color.alphaF() * 0.45);
@@ -139,14 +132,13 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke)
             piece.quadTo(control, to);
         }
         const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
-        painter.strokePath(piece, QPen(color, widthAt(stroke.ink, pressure), Qt::SolidLine, cap,
-                                       Qt::RoundJoin));
+        painter.strokePath(
+            piece, QPen(color, widthAt(stroke.ink, pressure), Qt::SolidLine, cap, Qt::RoundJoin));
         from = to;
     }
 }
 
-void Drawing::render(QPainter &painter) const
-{
+void Drawing::render(QPainter &painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const Stroke &stroke : m_strokes) {

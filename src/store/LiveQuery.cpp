@@ -6,31 +6,27 @@
 
 namespace vendara {
 
-int LiveQuery::indexOf(const DocumentSnapshot &document) const
-{
+int LiveQuery::indexOf(const DocumentSnapshot &document) const {
     auto it = std::lower_bound(m_documents.begin(), m_documents.end(), document, Less{&m_query});
     Q_ASSERT(it != m_documents.end() && it->id() == document.id());
     return int(it - m_documents.begin());
 }
 
-int LiveQuery::insertSorted(const DocumentSnapshot &document)
-{
+int LiveQuery::insertSorted(const DocumentSnapshot &document) {
     auto it = std::lower_bound(m_documents.begin(), m_documents.end(), document, Less{&m_query});
     const int index = int(it - m_documents.begin());
     m_documents.insert(it, document);
     return index;
 }
 
-QuerySnapshot LiveQuery::snapshot(std::vector<DocumentChange> changes) const
-{
+QuerySnapshot LiveQuery::snapshot(std::vector<DocumentChange> changes) const {
     QuerySnapshot result;
     result.documents = m_documents;
     result.changes = std::move(changes);
     return result;
 }
 
-std::optional<QuerySnapshot> LiveQuery::reset(std::vector<DocumentSnapshot> fresh)
-{
+std::optional<QuerySnapshot> LiveQuery::reset(std::vector<DocumentSnapshot> fresh) {
     std::erase_if(fresh, [this](const DocumentSnapshot &d) { return !m_query.matches(d); });
     if (!m_delivered) {
         m_delivered = true;
@@ -58,13 +54,11 @@ std::optional<QuerySnapshot> LiveQuery::reset(std::vector<DocumentSnapshot> fres
     return apply(states);
 }
 
-std::optional<QuerySnapshot> LiveQuery::apply(const DocumentSnapshot &document)
-{
+std::optional<QuerySnapshot> LiveQuery::apply(const DocumentSnapshot &document) {
     return apply(std::vector<DocumentSnapshot>{document});
 }
 
-std::optional<QuerySnapshot> LiveQuery::apply(const std::vector<DocumentSnapshot> &documents)
-{
+std::optional<QuerySnapshot> LiveQuery::apply(const std::vector<DocumentSnapshot> &documents) {
     if (!m_delivered) {
         return std::nullopt; // the first snapshot comes from reset()
     }
@@ -107,8 +101,8 @@ std::optional<QuerySnapshot> LiveQuery::apply(const std::vector<DocumentSnapshot
         }
         const int newIndex = insertSorted(document);
         m_byId.insert(document.id(), document);
-        changes.push_back({old ? DocumentChange::Modified : DocumentChange::Added, document,
-                           oldIndex, newIndex});
+        changes.push_back(
+            {old ? DocumentChange::Modified : DocumentChange::Added, document, oldIndex, newIndex});
     }
     return snapshot(std::move(changes));
 }

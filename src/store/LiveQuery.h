@@ -14,7 +14,8 @@ namespace vendara {
 // it returns to the listener.
 class LiveQuery {
 public:
-    explicit LiveQuery(Query query) : m_query(std::move(query)) {}
+    explicit LiveQuery(Query query)
+        : m_query(std::move(query)) {}
 
     const Query &query() const { return m_query; }
     const std::vector<DocumentSnapshot> &documents() const { return m_documents; }
@@ -35,8 +36,7 @@ public:
 private:
     struct Less {
         const Query *query;
-        bool operator()(const DocumentSnapshot &a, const DocumentSnapshot &b) const
-        {
+        bool operator()(const DocumentSnapshot &a, const DocumentSnapshot &b) const {
             return query->lessThan(a, b);
         }
     };
@@ -45,7 +45,7 @@ private:
     QuerySnapshot snapshot(std::vector<DocumentChange> changes) const;
 
     Query m_query;
-    std::vector<DocumentSnapshot> m_documents;  // in the query's order
+    std::vector<DocumentSnapshot> m_documents; // in the query's order
     QHash<QString, DocumentSnapshot> m_byId;
     bool m_delivered = false;
 };

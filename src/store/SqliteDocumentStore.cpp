@@ -5,8 +5,7 @@
 namespace vendara {
 
 std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(const QString &path,
-                                                               QString *error)
-{
+                                                               QString *error) {
     auto engine = SqliteEngine::open(path, error);
     if (!engine) {
         return nullptr;
@@ -16,8 +15,7 @@ std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(const QString &pa
 
 SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engine)
     : m_path(path)
-    , m_engine(engine)
-{
+    , m_engine(engine) {
     m_thread.setObjectName(QStringLiteral("sqlite store"));
     // Deliveries are queued to this object: once it is gone, pending ones are dropped.
     m_engine->setSinks({
@@ -37,24 +35,22 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engi
     onWorker([](SqliteEngine &engine) { engine.startWatching(WatchIntervalMs); });
 }
 
-SqliteDocumentStore::~SqliteDocumentStore()
-{
+SqliteDocumentStore::~SqliteDocumentStore() {
     // Queued after every write already asked for, so none is lost; then the connection
     // closes on its own thread.
     QThread *thread = &m_thread;
-    QMetaObject::invokeMethod(m_engine, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_engine, [thread] { thread->quit(); }, Qt::QueuedConnection);
     m_thread.wait();
 }
 
-void SqliteDocumentStore::onWorker(std::function<void(SqliteEngine &)> work)
-{
+void SqliteDocumentStore::onWorker(std::function<void(SqliteEngine &)> work) {
     SqliteEngine *engine = m_engine;
     QMetaObject::invokeMethod(
         engine, [engine, work = std::move(work)] { work(*engine); }, Qt::QueuedConnection);
 }
 
-void SqliteDocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error)
-{
+void SqliteDocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error) {
     QMetaObject::invokeMethod(
         this,
         [completion = std::move(completion), error = std::move(error)] {
@@ -63,8 +59,7 @@ void SqliteDocumentStore::finishWrite(WriteCompletion completion, std::optional<
         Qt::QueuedConnection);
 }
 
-void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion)
-{
+void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion) {
     onWorker([this, query, completion = std::move(completion)](SqliteEngine &engine) {
         QString error;
         auto documents = engine.read(query, &error);
@@ -88,27 +83,23 @@ void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion)
     });
 }
 
-void SqliteDocumentStore::doListen(quint64 listenerId, const Query &query)
-{
+void SqliteDocumentStore::doListen(quint64 listenerId, const Query &query) {
     onWorker([listenerId, query](SqliteEngine &engine) { engine.listen(listenerId, query); });
 }
 
-void SqliteDocumentStore::doStopListening(quint64 listenerId)
-{
+void SqliteDocumentStore::doStopListening(quint64 listenerId) {
     onWorker([listenerId](SqliteEngine &engine) { engine.stopListening(listenerId); });
 }
 
 void SqliteDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
-                                   WriteCompletion completion)
-{
+                                   WriteCompletion completion) {
     onWorker([this, ref, updates, completion = std::move(completion)](SqliteEngine &engine) {
         finishWrite(completion, engine.update(ref, updates));
     });
 }
 
 void SqliteDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                                bool mustNotExist, WriteCompletion completion)
-{
+                                bool mustNotExist, WriteCompletion completion) {
     onWorker([this, ref, fields, mode, mustNotExist,
               completion = std::move(completion)](SqliteEngine &engine) {
         finishWrite(completion, engine.set(ref, fields, mode == SetMode::Merge, mustNotExist));
@@ -116,15 +107,14 @@ void SqliteDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields
 }
 
 void SqliteDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
-                                     const FieldUpdates &updates, WriteCompletion completion)
-{
-    onWorker([this, ref, expected, updates, completion = std::move(completion)](SqliteEngine &engine) {
-        finishWrite(completion, engine.update(ref, updates, &expected));
-    });
+                                     const FieldUpdates &updates, WriteCompletion completion) {
+    onWorker(
+        [this, ref, expected, updates, completion = std::move(completion)](SqliteEngine &engine) {
+            finishWrite(completion, engine.update(ref, updates, &expected));
+        });
 }
 
-void SqliteDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion)
-{
+void SqliteDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion) {
     onWorker([this, ref, completion = std::move(completion)](SqliteEngine &engine) {
         finishWrite(completion, engine.remove(ref));
     });

@@ -35,12 +35,9 @@ CREATE TABLE IF NOT EXISTS changes(
 } // namespace
 
 SqliteEngine::SqliteEngine(sqlite3 *db)
-    : m_db(db)
-{
-}
+    : m_db(db) {}
 
-SqliteEngine::~SqliteEngine()
-{
+SqliteEngine::~SqliteEngine() {
     // Statements first: a connection with live statements does not close.
     m_selectOne.reset();
     m_selectCollection.reset();
@@ -62,13 +59,11 @@ SqliteEngine::~SqliteEngine()
     sqlite3_close(m_db);
 }
 
-QString SqliteEngine::lastError() const
-{
+QString SqliteEngine::lastError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
-bool SqliteEngine::exec(const char *sql, QString *error)
-{
+bool SqliteEngine::exec(const char *sql, QString *error) {
     char *message = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         if (error) {
@@ -80,13 +75,11 @@ bool SqliteEngine::exec(const char *sql, QString *error)
     return true;
 }
 
-std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *error)
-{
+std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *error) {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error) {
             *error = QStringLiteral("cannot open %1: %2")
@@ -108,8 +101,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *e
     return engine;
 }
 
-bool SqliteEngine::prepare(QString *error)
-{
+bool SqliteEngine::prepare(QString *error) {
     if (!exec("BEGIN IMMEDIATE", error)) {
         return false;
     }
@@ -137,19 +129,18 @@ bool SqliteEngine::prepare(QString *error)
     auto make = [this](const char *sql) { return std::make_unique<SqliteStatement>(m_db, sql); };
     m_selectOne = make("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
     m_selectCollection = make("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id");
-    m_selectRange = make(
-        "SELECT d.id, d.data FROM field_index f JOIN documents d "
-        "ON d.collection = f.collection AND d.id = f.id "
-        "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3 AND f.value >= ?4 "
-        "AND f.value < ?5 ORDER BY f.value, f.id");
-    m_selectRankOnly = make(
-        "SELECT d.id, d.data FROM field_index f JOIN documents d "
-        "ON d.collection = f.collection AND d.id = f.id "
-        "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3");
-    m_selectOrdered = make(
-        "SELECT d.id, d.data FROM field_index f JOIN documents d "
-        "ON d.collection = f.collection AND d.id = f.id "
-        "WHERE f.collection = ?1 AND f.field = ?2 ORDER BY f.rank, f.value, f.id");
+    m_selectRange =
+        make("SELECT d.id, d.data FROM field_index f JOIN documents d "
+             "ON d.collection = f.collection AND d.id = f.id "
+             "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3 AND f.value >= ?4 "
+             "AND f.value < ?5 ORDER BY f.value, f.id");
+    m_selectRankOnly = make("SELECT d.id, d.data FROM field_index f JOIN documents d "
+                            "ON d.collection = f.collection AND d.id = f.id "
+                            "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3");
+    m_selectOrdered =
+        make("SELECT d.id, d.data FROM field_index f JOIN documents d "
+             "ON d.collection = f.collection AND d.id = f.id "
+             "WHERE f.collection = ?1 AND f.field = ?2 ORDER BY f.rank, f.value, f.id");
     m_upsert = make(
         "INSERT INTO documents(collection, id, data, version) VALUES (?1, ?2, ?3, 1) "
         "ON CONFLICT(collection, id) DO UPDATE SET data = excluded.data, version = version + 1");
@@ -165,11 +156,10 @@ bool SqliteEngine::prepare(QString *error)
     m_begin = make("BEGIN IMMEDIATE");
     m_commit = make("COMMIT");
     m_rollback = make("ROLLBACK");
-    for (auto *statement : {&m_selectOne, &m_selectCollection, &m_selectRange, &m_selectRankOnly,
-                            &m_selectOrdered, &m_upsert, &m_deleteDoc, &m_deleteIndex,
-                            &m_insertIndex, &m_insertChange, &m_changesSince, &m_maxSeq,
-                            &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit,
-                            &m_rollback}) {
+    for (auto *statement :
+         {&m_selectOne, &m_selectCollection, &m_selectRange, &m_selectRankOnly, &m_selectOrdered,
+          &m_upsert, &m_deleteDoc, &m_deleteIndex, &m_insertIndex, &m_insertChange, &m_changesSince,
+          &m_maxSeq, &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit, &m_rollback}) {
         if (!(*statement)->isValid()) {
             if (error) {
                 *error = lastError();
@@ -184,8 +174,7 @@ bool SqliteEngine::prepare(QString *error)
     return true;
 }
 
-void SqliteEngine::startWatching(int intervalMs)
-{
+void SqliteEngine::startWatching(int intervalMs) {
     if (m_watch) {
         return;
     }
@@ -211,8 +200,7 @@ void SqliteEngine::startWatching(int intervalMs)
 }
 
 std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &query,
-                                                                QString *error)
-{
+                                                                QString *error) {
     SqliteStatement *statement = nullptr;
     switch (query.kind) {
     case Query::Kind::Document:
@@ -269,8 +257,7 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
     return documents;
 }
 
-void SqliteEngine::listen(quint64 listenerId, const Query &query)
-{
+void SqliteEngine::listen(quint64 listenerId, const Query &query) {
     auto live = std::make_shared<LiveQuery>(query);
     QString error;
     auto documents = read(query, &error);
@@ -286,13 +273,11 @@ void SqliteEngine::listen(quint64 listenerId, const Query &query)
     }
 }
 
-void SqliteEngine::stopListening(quint64 listenerId)
-{
+void SqliteEngine::stopListening(quint64 listenerId) {
     m_live.remove(listenerId);
 }
 
-std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed)
-{
+std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed) {
     SqliteReset reset(*m_selectOne);
     m_selectOne->bind(1, ref.collection).bind(2, ref.id);
     const int rc = m_selectOne->step();
@@ -311,8 +296,7 @@ std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, boo
     return data;
 }
 
-bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields)
-{
+bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields) {
     {
         SqliteReset reset(*m_deleteIndex);
         m_deleteIndex->bind(1, ref.collection).bind(2, ref.id);
@@ -322,7 +306,9 @@ bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Val
     }
     if (fields) {
         SqliteReset reset(*m_upsert);
-        m_upsert->bind(1, ref.collection).bind(2, ref.id).bindBlob(3, ValueCodec::encodeMap(*fields));
+        m_upsert->bind(1, ref.collection)
+            .bind(2, ref.id)
+            .bindBlob(3, ValueCodec::encodeMap(*fields));
         if (m_upsert->step() != SQLITE_DONE) {
             return false;
         }
@@ -351,8 +337,7 @@ bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Val
 
 std::optional<StoreError> SqliteEngine::writeTransaction(
     const DocumentRef &ref,
-    const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change)
-{
+    const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change) {
     {
         SqliteReset reset(*m_begin);
         if (m_begin->step() != SQLITE_DONE) {
@@ -389,51 +374,49 @@ std::optional<StoreError> SqliteEngine::writeTransaction(
     return std::nullopt;
 }
 
-std::optional<StoreError> SqliteEngine::update(const DocumentRef &ref,
-                                               const FieldUpdates &updates,
-                                               const Value::Map *expected)
-{
-    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
-        if (!fields) {
-            return StoreError{QStringLiteral("No document to update: ") + ref.path(),
-                              StoreError::Code::NotFound};
-        }
-        if (expected) {
-            for (const auto &[name, value] : *expected) {
-                auto it = fields->find(name);
-                if (it == fields->end() || !(it->second == value)) {
-                    return StoreError{QStringLiteral("%1 changed: %2 is no longer %3")
-                                          .arg(ref.path(), name, value.debugText()),
-                                      StoreError::Code::FailedPrecondition};
+std::optional<StoreError> SqliteEngine::update(const DocumentRef &ref, const FieldUpdates &updates,
+                                               const Value::Map *expected) {
+    return writeTransaction(
+        ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
+            if (!fields) {
+                return StoreError{QStringLiteral("No document to update: ") + ref.path(),
+                                  StoreError::Code::NotFound};
+            }
+            if (expected) {
+                for (const auto &[name, value] : *expected) {
+                    auto it = fields->find(name);
+                    if (it == fields->end() || !(it->second == value)) {
+                        return StoreError{QStringLiteral("%1 changed: %2 is no longer %3")
+                                              .arg(ref.path(), name, value.debugText()),
+                                          StoreError::Code::FailedPrecondition};
+                    }
                 }
             }
-        }
-        applyUpdates(*fields, updates);
-        return std::nullopt;
-    });
+            applyUpdates(*fields, updates);
+            return std::nullopt;
+        });
 }
 
 std::optional<StoreError> SqliteEngine::set(const DocumentRef &ref, const Value::Map &newFields,
-                                            bool merge, bool mustNotExist)
-{
-    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
-        if (fields && mustNotExist) {
-            return StoreError{QStringLiteral("Document already exists: ") + ref.path(),
-                              StoreError::Code::AlreadyExists};
-        }
-        if (merge && fields) {
-            for (const auto &[name, value] : newFields) {
-                fields->insert_or_assign(name, value);
+                                            bool merge, bool mustNotExist) {
+    return writeTransaction(
+        ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
+            if (fields && mustNotExist) {
+                return StoreError{QStringLiteral("Document already exists: ") + ref.path(),
+                                  StoreError::Code::AlreadyExists};
             }
-        } else {
-            fields = newFields;
-        }
-        return std::nullopt;
-    });
+            if (merge && fields) {
+                for (const auto &[name, value] : newFields) {
+                    fields->insert_or_assign(name, value);
+                }
+            } else {
+                fields = newFields;
+            }
+            return std::nullopt;
+        });
 }
 
-std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref)
-{
+std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref) {
     auto result = writeTransaction(ref, [](std::optional<Value::Map> &fields) {
         fields.reset();
         return std::optional<StoreError>();
@@ -445,8 +428,7 @@ std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref)
 }
 
 std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collection,
-                                                           const QString &id)
-{
+                                                           const QString &id) {
     SqliteReset reset(*m_selectOne);
     m_selectOne->bind(1, collection).bind(2, id);
     const int rc = m_selectOne->step();
@@ -463,8 +445,7 @@ std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collec
     return DocumentSnapshot(id, std::move(*data));
 }
 
-void SqliteEngine::processChanges()
-{
+void SqliteEngine::processChanges() {
     QHash<QString, QSet<QString>> changed; // collection -> ids
     qint64 first = -1;
     qint64 last = m_lastSeq;
@@ -517,8 +498,7 @@ void SqliteEngine::processChanges()
     }
 }
 
-void SqliteEngine::refreshAll()
-{
+void SqliteEngine::refreshAll() {
     for (auto it = m_live.begin(); it != m_live.end(); ++it) {
         QString error;
         auto documents = read(it.value()->query(), &error);
@@ -528,7 +508,8 @@ void SqliteEngine::refreshAll()
             }
             continue;
         }
-        if (auto snapshot = it.value()->reset(std::move(*documents)); snapshot && m_sinks.snapshot) {
+        if (auto snapshot = it.value()->reset(std::move(*documents));
+            snapshot && m_sinks.snapshot) {
             m_sinks.snapshot(it.key(), std::move(*snapshot));
         }
     }

@@ -78,8 +78,8 @@ private:
 
     std::unique_ptr<SqliteStatement> m_selectOne, m_selectCollection, m_selectRange,
         m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_insertIndex,
-        m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges, m_dataVersionStmt,
-        m_begin, m_commit, m_rollback;
+        m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges, m_dataVersionStmt, m_begin,
+        m_commit, m_rollback;
 };
 
 } // namespace vendara

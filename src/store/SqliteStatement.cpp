@@ -4,43 +4,40 @@
 
 namespace vendara {
 
-SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
-        SQLITE_OK) {
+SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
         m_stmt = nullptr;
     }
 }
 
-SqliteStatement::~SqliteStatement()
-{
+SqliteStatement::~SqliteStatement() {
     sqlite3_finalize(m_stmt);
 }
 
-SqliteStatement &SqliteStatement::bind(int index, const QString &text)
-{
+SqliteStatement &SqliteStatement::bind(int index, const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bind(int index, qint64 number)
-{
+SqliteStatement &SqliteStatement::bind(int index, qint64 number) {
     sqlite3_bind_int64(m_stmt, index, number);
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bindBlob(int index, const QByteArray &bytes)
-{
+SqliteStatement &SqliteStatement::bindBlob(int index, const QByteArray &bytes) {
     sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bindIndexValue(int index, const Value &value)
-{
+SqliteStatement &SqliteStatement::bindIndexValue(int index, const Value &value) {
     switch (value.type()) {
-    case Value::Type::Boolean: sqlite3_bind_int64(m_stmt, index, *value.toBool() ? 1 : 0); break;
-    case Value::Type::Integer: sqlite3_bind_int64(m_stmt, index, *value.toInteger()); break;
+    case Value::Type::Boolean:
+        sqlite3_bind_int64(m_stmt, index, *value.toBool() ? 1 : 0);
+        break;
+    case Value::Type::Integer:
+        sqlite3_bind_int64(m_stmt, index, *value.toInteger());
+        break;
     case Value::Type::Double:
         if (std::isnan(*value.toDouble())) {
             sqlite3_bind_null(m_stmt, index);
@@ -51,34 +48,36 @@ SqliteStatement &SqliteStatement::bindIndexValue(int index, const Value &value)
     case Value::Type::Timestamp:
         sqlite3_bind_int64(m_stmt, index, value.toTimestamp()->micros);
         break;
-    case Value::Type::String: bind(index, *value.toString()); break;
-    case Value::Type::Bytes: bindBlob(index, *value.toBytes()); break;
+    case Value::Type::String:
+        bind(index, *value.toString());
+        break;
+    case Value::Type::Bytes:
+        bindBlob(index, *value.toBytes());
+        break;
     case Value::Type::Null:
     case Value::Type::Array:
-    case Value::Type::Map: sqlite3_bind_null(m_stmt, index); break;
+    case Value::Type::Map:
+        sqlite3_bind_null(m_stmt, index);
+        break;
     }
     return *this;
 }
 
-int SqliteStatement::step()
-{
+int SqliteStatement::step() {
     return sqlite3_step(m_stmt);
 }
 
-void SqliteStatement::reset()
-{
+void SqliteStatement::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-QString SqliteStatement::columnText(int column) const
-{
+QString SqliteStatement::columnText(int column) const {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
 }
 
-QByteArray SqliteStatement::columnBlob(int column) const
-{
+QByteArray SqliteStatement::columnBlob(int column) const {
     const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
     return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
 }

@@ -33,7 +33,9 @@ public:
     qint64 columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const; // a copy
-    bool columnIsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    bool columnIsNull(int column) const {
+        return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    }
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
@@ -42,7 +44,8 @@ private:
 // Resets a statement when the scope ends, so that no read stays open.
 class SqliteReset {
 public:
-    explicit SqliteReset(SqliteStatement &statement) : m_statement(statement) {}
+    explicit SqliteReset(SqliteStatement &statement)
+        : m_statement(statement) {}
     ~SqliteReset() { m_statement.reset(); }
 
 private:

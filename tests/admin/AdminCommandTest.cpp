@@ -21,8 +21,7 @@ class AdminCommand : public ::testing::Test {
 protected:
     QTemporaryDir dir;
 
-    QProcessEnvironment environment() const
-    {
+    QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VENDARA_STORE", "sqlite:" + dir.filePath("clinic.sqlite"));
         env.insert("VENDARA_CONFIG", dir.filePath("vendara.conf"));
@@ -31,8 +30,7 @@ protected:
         return env;
     }
 
-    Result admin(const QStringList &args, const QByteArray &input = {})
-    {
+    Result admin(const QStringList &args, const QByteArray &input = {}) {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(VENDARA_ADMIN_BINARY, args);
@@ -46,16 +44,16 @@ protected:
 
 } // namespace
 
-TEST_F(AdminCommand, SetGetListAndDeleteKeepTypes)
-{
+TEST_F(AdminCommand, SetGetListAndDeleteKeepTypes) {
     ASSERT_EQ(admin({"init"}).exitCode, 0);
     Result r = admin({"set", "patients/p1", "age=41", "weight=71.5", "name=Meera Nair",
                       "active=true", "seen=@2026-12-13T09:30:00Z", "tags=[1,\"a\"]", "gone=null"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     r = admin({"get", "patients/p1", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.trimmed(), R"({"active":true,"age":41,"gone":null,"id":"p1","name":"Meera Nair",)"
-                               R"("seen":"2026-12-13T09:30:00Z","tags":[1,"a"],"weight":71.5})");
+    EXPECT_EQ(r.out.trimmed(),
+              R"({"active":true,"age":41,"gone":null,"id":"p1","name":"Meera Nair",)"
+              R"("seen":"2026-12-13T09:30:00Z","tags":[1,"a"],"weight":71.5})");
 
     admin({"set", "patients/p2", "age=41.0"});
     admin({"set", "patients/p3", "age=\"41\""});
@@ -74,8 +72,7 @@ TEST_F(AdminCommand, SetGetListAndDeleteKeepTypes)
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
 }
 
-TEST_F(AdminCommand, BadInputGivesOneLineAndANonZeroExit)
-{
+TEST_F(AdminCommand, BadInputGivesOneLineAndANonZeroExit) {
     struct Case {
         QStringList args;
         int exitCode;
@@ -107,8 +104,7 @@ TEST_F(AdminCommand, BadInputGivesOneLineAndANonZeroExit)
     }
 }
 
-TEST_F(AdminCommand, ExportThenImportRestoresEveryValueExactly)
-{
+TEST_F(AdminCommand, ExportThenImportRestoresEveryValueExactly) {
     admin({"set", "catalog/x", "count=41", "ratio=41.0", "when=@2026-12-13T09:30:00.000001Z",
            "list=[1,2.5,{\"k\":null}]", "name=\"quoted \\\"text\\\"\""});
     const QString id = admin({"add", "catalog", "n=1"}).out.trimmed();
@@ -129,8 +125,7 @@ TEST_F(AdminCommand, ExportThenImportRestoresEveryValueExactly)
     EXPECT_TRUE(again.out.contains(R"("when":{"$timestamp":"2026-12-13T09:30:00.000001Z"})"));
 }
 
-TEST_F(AdminCommand, DemoClinicShowsInTodayInTimeOrder)
-{
+TEST_F(AdminCommand, DemoClinicShowsInTodayInTimeOrder) {
     const Result demo = admin({"demo"});
     ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
     const Result today = admin({"today"});
@@ -153,8 +148,7 @@ TEST_F(AdminCommand, DemoClinicShowsInTodayInTimeOrder)
     EXPECT_TRUE(QRegularExpression("doctor_id=[A-Za-z0-9]{20}").match(conf.readAll()).hasMatch());
 }
 
-TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess)
-{
+TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess) {
     ASSERT_EQ(admin({"demo"}).exitCode, 0);
     QProcess watcher;
     watcher.setProcessEnvironment(environment());
@@ -164,32 +158,49 @@ TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess)
         out += QString::fromUtf8(watcher.readAllStandardOutput());
         return false;
     };
-    ASSERT_TRUE(vendara::test::waitUntil([&] { readSome(); return out.contains("watching"); }, 10000))
+    ASSERT_TRUE(vendara::test::waitUntil(
+        [&] {
+            readSome();
+            return out.contains("watching");
+        },
+        10000))
         << out.toStdString();
 
-    ASSERT_EQ(admin({"set", "appointments/DemoAppointment00010", "appointment_status=2"}).exitCode, 0);
-    ASSERT_TRUE(vendara::test::waitUntil([&] { readSome(); return out.contains("modified DemoAppointment00010"); }, 5000))
+    ASSERT_EQ(admin({"set", "appointments/DemoAppointment00010", "appointment_status=2"}).exitCode,
+              0);
+    ASSERT_TRUE(vendara::test::waitUntil(
+        [&] {
+            readSome();
+            return out.contains("modified DemoAppointment00010");
+        },
+        5000))
         << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression("modified DemoAppointment00010 .*status=2")));
 
     ASSERT_EQ(admin({"delete", "appointments/DemoAppointment00001"}).exitCode, 0);
-    ASSERT_TRUE(vendara::test::waitUntil([&] { readSome(); return out.contains("removed DemoAppointment00001"); }, 5000));
+    ASSERT_TRUE(vendara::test::waitUntil(
+        [&] {
+            readSome();
+            return out.contains("removed DemoAppointment00001");
+        },
+        5000));
     watcher.terminate();
     EXPECT_TRUE(watcher.waitForFinished(5000));
     EXPECT_EQ(watcher.exitCode(), 0);
 }
 
-TEST_F(AdminCommand, AccountCommandsReachTheSameStore)
-{
+TEST_F(AdminCommand, AccountCommandsReachTheSameStore) {
     QFile password(dir.filePath("password"));
     ASSERT_TRUE(password.open(QIODevice::WriteOnly));
     password.write("correct horse battery staple\n");
     password.close();
-    const Result added = admin({"account", "add", "rao", "--password-file", dir.filePath("password")});
+    const Result added =
+        admin({"account", "add", "rao", "--password-file", dir.filePath("password")});
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     EXPECT_FALSE(added.out.contains("correct horse")) << added.out.toStdString();
     EXPECT_EQ(admin({"account", "list"}).out.trimmed(), QStringLiteral("rao"));
-    EXPECT_NE(admin({"account", "add", "rao", "--password-file", dir.filePath("password")}).exitCode, 0);
+    EXPECT_NE(
+        admin({"account", "add", "rao", "--password-file", dir.filePath("password")}).exitCode, 0);
     // Accounts are not documents.
     EXPECT_TRUE(admin({"list", "accounts"}).out.isEmpty());
 }

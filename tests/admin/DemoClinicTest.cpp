@@ -7,8 +7,7 @@
 
 using namespace vendara;
 
-TEST(DemoClinic, AppointmentsFallOnTheDayOfNowWhateverTheHour)
-{
+TEST(DemoClinic, AppointmentsFallOnTheDayOfNowWhateverTheHour) {
     const QTimeZone zones[] = {QTimeZone("Asia/Kolkata"), QTimeZone("America/Los_Angeles"),
                                QTimeZone("Europe/London")};
     const QTime hours[] = {QTime(0, 5), QTime(9, 0), QTime(13, 30), QTime(23, 55)};
@@ -30,9 +29,9 @@ TEST(DemoClinic, AppointmentsFallOnTheDayOfNowWhateverTheHour)
     }
 }
 
-TEST(DemoClinic, DayHasEveryStateAndBothKindsOfReason)
-{
-    const auto documents = DemoClinic::appointments(QDateTime::currentDateTime(), QStringLiteral("/p"));
+TEST(DemoClinic, DayHasEveryStateAndBothKindsOfReason) {
+    const auto documents =
+        DemoClinic::appointments(QDateTime::currentDateTime(), QStringLiteral("/p"));
     QSet<qint64> states;
     int withoutState = 0, withDiagnosis = 0, complaintOnly = 0, withPhoto = 0;
     for (const DemoDocument &d : documents) {
@@ -55,8 +54,7 @@ TEST(DemoClinic, DayHasEveryStateAndBothKindsOfReason)
     EXPECT_GT(withPhoto, 0);
 }
 
-TEST(DemoClinic, CatalogsLoadFromResourcesWithTheirShapes)
-{
+TEST(DemoClinic, CatalogsLoadFromResourcesWithTheirShapes) {
     QString error;
     const auto documents = DemoClinic::catalogs(&error);
     ASSERT_FALSE(documents.empty()) << error.toStdString();

@@ -1,13 +1,12 @@
-#include "admin/DocumentText.h"
 #include "admin/ValueSyntax.h"
+#include "admin/DocumentText.h"
 #include "support/ValuePrinter.h"
 
 #include <gtest/gtest.h>
 
 using namespace vendara;
 
-TEST(ValueSyntax, EachFormGivesItsType)
-{
+TEST(ValueSyntax, EachFormGivesItsType) {
     struct Case {
         const char *text;
         Value expected;
@@ -38,8 +37,7 @@ TEST(ValueSyntax, EachFormGivesItsType)
     }
 }
 
-TEST(ValueSyntax, BadValuesAreRefusedWithAReason)
-{
+TEST(ValueSyntax, BadValuesAreRefusedWithAReason) {
     for (const char *text : {"99999999999999999999", "@yesterday", "[1,", "{\"a\":}", "\"open"}) {
         QString error;
         EXPECT_FALSE(ValueSyntax::parse(QString::fromUtf8(text), &error)) << text;
@@ -54,8 +52,7 @@ TEST(ValueSyntax, BadValuesAreRefusedWithAReason)
     EXPECT_EQ(assignment->second, Value("a=b"));
 }
 
-TEST(DocumentText, ExportFileIsReadAllOrNothing)
-{
+TEST(DocumentText, ExportFileIsReadAllOrNothing) {
     QString error;
     auto documents = DocumentText::parseExport(
         R"([{"id":"a","n":1,"at":{"$timestamp":"2026-12-13T09:30:00Z"}},{"n":2.0}])", &error);

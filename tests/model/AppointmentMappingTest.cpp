@@ -6,13 +6,11 @@ using namespace vendara;
 
 namespace {
 
-DocumentSnapshot doc(Value::Map fields)
-{
+DocumentSnapshot doc(Value::Map fields) {
     return DocumentSnapshot(QStringLiteral("appt1"), Value(std::move(fields)));
 }
 
-Value diagnosisMap(qint64 id, const char *name)
-{
+Value diagnosisMap(qint64 id, const char *name) {
     return Value::Map{{"diagnosis_id", id},
                       {"diagnosis_name", name},
                       {"region_id", "r1"},
@@ -21,8 +19,7 @@ Value diagnosisMap(qint64 id, const char *name)
 
 } // namespace
 
-TEST(AppointmentMapping, EmptyDocumentGivesOnlyIdentifierAndDefaults)
-{
+TEST(AppointmentMapping, EmptyDocumentGivesOnlyIdentifierAndDefaults) {
     const auto record = appointmentFromDocument(doc({}));
     EXPECT_EQ(record->appointmentId, QStringLiteral("appt1"));
     EXPECT_EQ(record->patientAge, QStringLiteral("0"));
@@ -39,52 +36,69 @@ TEST(AppointmentMapping, EmptyDocumentGivesOnlyIdentifierAndDefaults)
     EXPECT_FALSE(record->patientFirstName);
 }
 
-TEST(AppointmentMapping, EachFieldTakesOnlyItsStoredType)
-{
+TEST(AppointmentMapping, EachFieldTakesOnlyItsStoredType) {
     const QDateTime when(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC);
     struct Case {
         const char *name;
         Value::Map fields;
         std::function<void(const CloudAppointmentData &)> check;
     } cases[] = {
-        {"age as integer", {{"patient_age", 41}},
+        {"age as integer",
+         {{"patient_age", 41}},
          [](auto &r) { EXPECT_EQ(r.patientAge, QStringLiteral("41")); }},
-        {"age as text", {{"patient_age", "41"}},
+        {"age as text",
+         {{"patient_age", "41"}},
          [](auto &r) { EXPECT_EQ(r.patientAge, QStringLiteral("0")); }},
-        {"age as whole double", {{"patient_age", 41.0}},
+        {"age as whole double",
+         {{"patient_age", 41.0}},
          [](auto &r) { EXPECT_EQ(r.patientAge, QStringLiteral("41")); }},
-        {"age with a fraction", {{"patient_age", 41.5}},
+        {"age with a fraction",
+         {{"patient_age", 41.5}},
          [](auto &r) { EXPECT_EQ(r.patientAge, QStringLiteral("0")); }},
-        {"date as timestamp", {{"appointment_date", Timestamp::fromDateTime(when)}},
+        {"date as timestamp",
+         {{"appointment_date", Timestamp::fromDateTime(when)}},
          [when](auto &r) { EXPECT_EQ(r.appointmentDate, when); }},
-        {"date as text", {{"appointment_date", "2026-12-13T09:30:00Z"}},
+        {"date as text",
+         {{"appointment_date", "2026-12-13T09:30:00Z"}},
          [](auto &r) { EXPECT_FALSE(r.appointmentDate); }},
-        {"complaint fills region", {{"complaint", "Knee pain"}, {"region", "ignored"}},
+        {"complaint fills region",
+         {{"complaint", "Knee pain"}, {"region", "ignored"}},
          [](auto &r) { EXPECT_EQ(r.region, QStringLiteral("Knee pain")); }},
-        {"status integer", {{"appointment_status", 2}},
+        {"status integer",
+         {{"appointment_status", 2}},
          [](auto &r) { EXPECT_EQ(r.appointmentStatus, 2); }},
-        {"status as text", {{"appointment_status", "2"}},
+        {"status as text",
+         {{"appointment_status", "2"}},
          [](auto &r) { EXPECT_FALSE(r.appointmentStatus); }},
-        {"status as boolean", {{"appointment_status", true}},
+        {"status as boolean",
+         {{"appointment_status", true}},
          [](auto &r) { EXPECT_FALSE(r.appointmentStatus); }},
         {"flag", {{"is_flagged", true}}, [](auto &r) { EXPECT_EQ(r.isFlagged, true); }},
         {"flag as number", {{"is_flagged", 1}}, [](auto &r) { EXPECT_FALSE(r.isFlagged); }},
-        {"due amount integer", {{"due_amount", 1500}},
+        {"due amount integer",
+         {{"due_amount", 1500}},
          [](auto &r) { EXPECT_EQ(r.dueAmount, 1500.0); }},
-        {"due amount double", {{"due_amount", 99.5}},
+        {"due amount double",
+         {{"due_amount", 99.5}},
          [](auto &r) { EXPECT_EQ(r.dueAmount, 99.5); }},
         {"due amount text", {{"due_amount", "99.5"}}, [](auto &r) { EXPECT_FALSE(r.dueAmount); }},
-        {"notes", {{"notes", "Bring X-ray"}},
+        {"notes",
+         {{"notes", "Bring X-ray"}},
          [](auto &r) { EXPECT_EQ(r.appointmentNotes, QStringLiteral("Bring X-ray")); }},
-        {"reports", {{"clinical_report", Value::Array{"a.png", "b.png"}}},
+        {"reports",
+         {{"clinical_report", Value::Array{"a.png", "b.png"}}},
          [](auto &r) {
-             EXPECT_EQ(r.clinicalReports, QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+             EXPECT_EQ(r.clinicalReports,
+                       QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
          }},
-        {"empty reports", {{"clinical_report", Value::Array{}}},
+        {"empty reports",
+         {{"clinical_report", Value::Array{}}},
          [](auto &r) { EXPECT_EQ(r.clinicalReports, QStringList()); }},
-        {"reports with a number", {{"clinical_report", Value::Array{"a.png", 3}}},
+        {"reports with a number",
+         {{"clinical_report", Value::Array{"a.png", 3}}},
          [](auto &r) { EXPECT_FALSE(r.clinicalReports); }},
-        {"check-in", {{"check_in_time", Timestamp::fromDateTime(when)}},
+        {"check-in",
+         {{"check_in_time", Timestamp::fromDateTime(when)}},
          [when](auto &r) { EXPECT_EQ(r.checkedInTime, when); }},
         {"case category", {{"case_category", 3}}, [](auto &r) { EXPECT_EQ(r.caseCategory, 3); }},
     };
@@ -94,22 +108,21 @@ TEST(AppointmentMapping, EachFieldTakesOnlyItsStoredType)
     }
 }
 
-TEST(AppointmentMapping, DiagnosesKeepOrderAndMissingKeys)
-{
+TEST(AppointmentMapping, DiagnosesKeepOrderAndMissingKeys) {
     Value::Map withoutName{{"diagnosis_id", 7}, {"region_id", "r1"}};
-    const auto record = appointmentFromDocument(doc(
-        {{"diagnosis", Value::Array{diagnosisMap(3, "Sprain"), withoutName, diagnosisMap(1, "Tear")}}}));
+    const auto record = appointmentFromDocument(
+        doc({{"diagnosis",
+              Value::Array{diagnosisMap(3, "Sprain"), withoutName, diagnosisMap(1, "Tear")}}}));
     ASSERT_EQ(record->diagnosis->size(), 3u);
-    EXPECT_EQ((*record->diagnosis)[0],
-              (Diagnosis{3, QStringLiteral("Sprain"), QStringLiteral("r1"), QStringLiteral("Knee")}));
+    EXPECT_EQ((*record->diagnosis)[0], (Diagnosis{3, QStringLiteral("Sprain"), QStringLiteral("r1"),
+                                                  QStringLiteral("Knee")}));
     EXPECT_EQ((*record->diagnosis)[1].diagnosisId, 7);
     EXPECT_FALSE((*record->diagnosis)[1].diagnosisName);
     EXPECT_FALSE((*record->diagnosis)[1].regionName);
     EXPECT_EQ((*record->diagnosis)[2].diagnosisName, QStringLiteral("Tear"));
 }
 
-TEST(AppointmentMapping, ListWithOneNonMapElementCountsAsMissing)
-{
+TEST(AppointmentMapping, ListWithOneNonMapElementCountsAsMissing) {
     for (const char *field : {"diagnosis", "patient_symptoms"}) {
         SCOPED_TRACE(field);
         const auto record = appointmentFromDocument(
@@ -121,25 +134,25 @@ TEST(AppointmentMapping, ListWithOneNonMapElementCountsAsMissing)
     EXPECT_TRUE(notAList->diagnosis->empty());
 }
 
-TEST(AppointmentMapping, SymptomsReadTheirThreeKeys)
-{
-    const auto record = appointmentFromDocument(doc({{"patient_symptoms",
-        Value::Array{Value::Map{{"symptoms", "Swelling"}, {"duration", "3"}, {"type", "Day"}},
-                     Value::Map{{"symptoms", 5}}}}}));
+TEST(AppointmentMapping, SymptomsReadTheirThreeKeys) {
+    const auto record = appointmentFromDocument(
+        doc({{"patient_symptoms",
+              Value::Array{Value::Map{{"symptoms", "Swelling"}, {"duration", "3"}, {"type", "Day"}},
+                           Value::Map{{"symptoms", 5}}}}}));
     ASSERT_EQ(record->patientSymptoms->size(), 2u);
     EXPECT_EQ((*record->patientSymptoms)[0],
-              (CloudSymptomObject{QStringLiteral("Swelling"), QStringLiteral("3"), QStringLiteral("Day")}));
+              (CloudSymptomObject{QStringLiteral("Swelling"), QStringLiteral("3"),
+                                  QStringLiteral("Day")}));
     EXPECT_EQ((*record->patientSymptoms)[1], CloudSymptomObject{});
 }
 
-TEST(DayRange, CoversOneCalendarDayInTheZone)
-{
+TEST(DayRange, CoversOneCalendarDayInTheZone) {
     struct Case {
         const char *zone;
         QDate date;
         QTime time;
-        qint64 hours;       // length of the day
-        QTime startTime;    // local start of the day
+        qint64 hours;    // length of the day
+        QTime startTime; // local start of the day
     } cases[] = {
         {"Europe/London", QDate(2026, 12, 13), QTime(10, 0), 24, QTime(0, 0)},
         {"Europe/London", QDate(2026, 3, 29), QTime(23, 30), 23, QTime(0, 0)},
@@ -164,15 +177,16 @@ TEST(DayRange, CoversOneCalendarDayInTheZone)
     }
 }
 
-TEST(DayRange, QueryIsATimestampRangeOnAppointmentDate)
-{
+TEST(DayRange, QueryIsATimestampRangeOnAppointmentDate) {
     const QTimeZone zone("Europe/Berlin");
     const DayRange range = dayRange(QDateTime(QDate(2026, 12, 13), QTime(8, 0), zone), zone);
     const Query query = appointmentsQuery(range);
     EXPECT_EQ(query.collection, QStringLiteral("appointments"));
     EXPECT_EQ(query.field, QStringLiteral("appointment_date"));
-    EXPECT_EQ(query.lower, Value(Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 12), QTime(23, 0), Qt::UTC))));
-    EXPECT_EQ(query.upper, Value(Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 13), QTime(23, 0), Qt::UTC))));
+    EXPECT_EQ(query.lower, Value(Timestamp::fromDateTime(
+                               QDateTime(QDate(2026, 12, 12), QTime(23, 0), Qt::UTC))));
+    EXPECT_EQ(query.upper, Value(Timestamp::fromDateTime(
+                               QDateTime(QDate(2026, 12, 13), QTime(23, 0), Qt::UTC))));
     const DocumentSnapshot asText(QStringLiteral("a"),
                                   Value::Map{{"appointment_date", "2026-12-13T09:00:00Z"}});
     EXPECT_FALSE(query.matches(asText));

@@ -1,5 +1,5 @@
-#include "model/JsonValue.h"
 #include "model/Value.h"
+#include "model/JsonValue.h"
 #include "model/ValueCodec.h"
 #include "support/ValuePrinter.h"
 
@@ -12,8 +12,7 @@ using namespace vendara;
 
 namespace {
 
-Value sampleMap()
-{
+Value sampleMap() {
     return Value(Value::Map{
         {"int", qint64(41)},
         {"double", 41.0},
@@ -24,8 +23,7 @@ Value sampleMap()
     });
 }
 
-std::vector<Value> everyKind()
-{
+std::vector<Value> everyKind() {
     return {
         Value(),
         Value(false),
@@ -56,8 +54,7 @@ std::vector<Value> everyKind()
 
 } // namespace
 
-TEST(ValueCodec, EveryKindRoundTripsExactly)
-{
+TEST(ValueCodec, EveryKindRoundTripsExactly) {
     for (const Value &value : everyKind()) {
         auto decoded = ValueCodec::decode(ValueCodec::encode(value));
         ASSERT_TRUE(decoded) << value.debugText().toStdString();
@@ -66,17 +63,14 @@ TEST(ValueCodec, EveryKindRoundTripsExactly)
     }
 }
 
-TEST(ValueCodec, RefusesWhatItDidNotWrite)
-{
-    for (const QByteArray &bytes :
-         {QByteArray(), QByteArray("\xff"), QByteArray("\x9f\x01"), QByteArray("\xd9\x56\x54\x61\x61"),
-          QByteArray("\x01\x02")}) {
+TEST(ValueCodec, RefusesWhatItDidNotWrite) {
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("\xff"), QByteArray("\x9f\x01"),
+                                    QByteArray("\xd9\x56\x54\x61\x61"), QByteArray("\x01\x02")}) {
         EXPECT_FALSE(ValueCodec::decode(bytes)) << bytes.toHex().toStdString();
     }
 }
 
-TEST(JsonValue, ExactFormRoundTripsEveryKind)
-{
+TEST(JsonValue, ExactFormRoundTripsEveryKind) {
     for (const Value &value : everyKind()) {
         const QByteArray text = JsonValue::write(value);
         QString error;
@@ -86,8 +80,7 @@ TEST(JsonValue, ExactFormRoundTripsEveryKind)
     }
 }
 
-TEST(JsonValue, NumbersKeepTheirKind)
-{
+TEST(JsonValue, NumbersKeepTheirKind) {
     struct Case {
         const char *text;
         Value expected;
@@ -108,8 +101,7 @@ TEST(JsonValue, NumbersKeepTheirKind)
     }
 }
 
-TEST(JsonValue, BadTextIsRefusedWithAReason)
-{
+TEST(JsonValue, BadTextIsRefusedWithAReason) {
     for (const char *text : {"", "{", "[1,]", "01x", "\"open", "{\"a\" 1}", "99999999999999999999",
                              "{\"$timestamp\":\"yesterday\"}", "tru"}) {
         QString error;
@@ -118,15 +110,13 @@ TEST(JsonValue, BadTextIsRefusedWithAReason)
     }
 }
 
-TEST(JsonValue, PlainFormWritesTimestampsAsIsoText)
-{
+TEST(JsonValue, PlainFormWritesTimestampsAsIsoText) {
     const Value value(Value::Map{{"at", Timestamp{1797154200000000}}, {"n", 2.5}});
     EXPECT_EQ(JsonValue::write(value, JsonValue::Form::Plain),
               QByteArray("{\"at\":\"2026-12-13T09:30:00Z\",\"n\":2.5}"));
 }
 
-TEST(Value, IntegersAndDoublesAreDistinctButOrderedByValue)
-{
+TEST(Value, IntegersAndDoublesAreDistinctButOrderedByValue) {
     EXPECT_NE(Value(qint64(41)), Value(41.0));
     EXPECT_LT(Value(qint64(41)), Value(41.0)); // equal value: integer first, a total order
     EXPECT_LT(Value(41.0), Value(qint64(42)));
@@ -135,27 +125,39 @@ TEST(Value, IntegersAndDoublesAreDistinctButOrderedByValue)
     EXPECT_LT(Value(std::nan("")), Value(-std::numeric_limits<double>::infinity()));
 }
 
-TEST(Value, OrderIsByTypeThenValue)
-{
+TEST(Value, OrderIsByTypeThenValue) {
     // Each entry is less than the next.
     const std::vector<Value> ascending = {
-        Value(),        Value(false),           Value(true),         Value(qint64(-5)),
-        Value(1.5),     Value(qint64(2)),       Value(Timestamp{0}), Value(Timestamp{1}),
-        Value(""),      Value("B"),             Value("a"),          Value("é"),
-        Value("\uFFFD"), Value("😀"),        Value::bytes("a"),   Value(Value::Array{}),
-        Value(Value::Array{1}), Value(Value::Array{1, 2}), Value(Value::Array{2}),
-        Value(Value::Map{}), Value(Value::Map{{"a", 1}}),
+        Value(),
+        Value(false),
+        Value(true),
+        Value(qint64(-5)),
+        Value(1.5),
+        Value(qint64(2)),
+        Value(Timestamp{0}),
+        Value(Timestamp{1}),
+        Value(""),
+        Value("B"),
+        Value("a"),
+        Value("é"),
+        Value("\uFFFD"),
+        Value("😀"),
+        Value::bytes("a"),
+        Value(Value::Array{}),
+        Value(Value::Array{1}),
+        Value(Value::Array{1, 2}),
+        Value(Value::Array{2}),
+        Value(Value::Map{}),
+        Value(Value::Map{{"a", 1}}),
     };
     for (size_t i = 0; i + 1 < ascending.size(); ++i) {
-        EXPECT_LT(ascending[i], ascending[i + 1])
-            << ascending[i].debugText().toStdString() << " < "
-            << ascending[i + 1].debugText().toStdString();
+        EXPECT_LT(ascending[i], ascending[i + 1]) << ascending[i].debugText().toStdString() << " < "
+                                                  << ascending[i + 1].debugText().toStdString();
         EXPECT_GT(ascending[i + 1], ascending[i]);
     }
 }
 
-TEST(Timestamp, IsoTextKeepsMicroseconds)
-{
+TEST(Timestamp, IsoTextKeepsMicroseconds) {
     struct Case {
         qint64 micros;
         const char *text;

@@ -17,16 +17,14 @@ namespace {
 
 class ClinicalCatalogStore : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         backend = makeBackend(GetParam());
         ASSERT_TRUE(backend);
         store = backend->open();
         ASSERT_TRUE(store);
     }
 
-    void put(const QString &collection, const QString &id, const Value::Map &fields)
-    {
+    void put(const QString &collection, const QString &id, const Value::Map &fields) {
         bool done = false;
         store->set(store->document(collection, id), fields, DocumentStore::SetMode::Replace,
                    [&](const StoreError *e) {
@@ -36,29 +34,30 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }
 
-    DocumentSnapshot get(const QString &collection, const QString &id)
-    {
+    DocumentSnapshot get(const QString &collection, const QString &id) {
         DocumentSnapshot result;
         bool done = false;
-        store->getDocument(store->document(collection, id), [&](const DocumentSnapshot *d, const StoreError *) {
-            result = *d;
-            done = true;
-        });
+        store->getDocument(store->document(collection, id),
+                           [&](const DocumentSnapshot *d, const StoreError *) {
+                               result = *d;
+                               done = true;
+                           });
         EXPECT_TRUE(waitUntil([&] { return done; }));
         return result;
     }
 
-    std::vector<qint64> add(DocumentStore &client, const QString &regionId, const QStringList &names)
-    {
+    std::vector<qint64> add(DocumentStore &client, const QString &regionId,
+                            const QStringList &names) {
         std::vector<qint64> ids;
         bool done = false;
-        addDiagnosesToRegion(client, regionId, names, [&](const std::vector<qint64> *given, const StoreError *e) {
-            EXPECT_FALSE(e) << (e ? e->description.toStdString() : "");
-            if (given) {
-                ids = *given;
-            }
-            done = true;
-        });
+        addDiagnosesToRegion(client, regionId, names,
+                             [&](const std::vector<qint64> *given, const StoreError *e) {
+                                 EXPECT_FALSE(e) << (e ? e->description.toStdString() : "");
+                                 if (given) {
+                                     ids = *given;
+                                 }
+                                 done = true;
+                             });
         EXPECT_TRUE(waitUntil([&] { return done; }));
         return ids;
     }
@@ -69,11 +68,12 @@ protected:
 
 } // namespace
 
-TEST_P(ClinicalCatalogStore, SymptomRegionsArriveInRegionOrder)
-{
+TEST_P(ClinicalCatalogStore, SymptomRegionsArriveInRegionOrder) {
     put("symptoms", "a", {{"region_id", 2}, {"region_name", "Knee"}, {"symptoms", Value::Array{}}});
-    put("symptoms", "b", {{"region_id", 1}, {"region_name", "Neck"},
-                          {"symptoms", Value::Array{Value::Map{{"id", 1}, {"name", "Stiffness"}}}}});
+    put("symptoms", "b",
+        {{"region_id", 1},
+         {"region_name", "Neck"},
+         {"symptoms", Value::Array{Value::Map{{"id", 1}, {"name", "Stiffness"}}}}});
     std::vector<SymptomsByRegion> regions;
     bool done = false;
     loadSymptomCatalog(*store, [&](std::vector<SymptomsByRegion> r) {
@@ -86,8 +86,7 @@ TEST_P(ClinicalCatalogStore, SymptomRegionsArriveInRegionOrder)
     EXPECT_EQ(regions[1].regionName, QStringLiteral("Knee"));
 }
 
-TEST_P(ClinicalCatalogStore, NewDiagnosesTakeTheNextIdentifiersFromTheCounter)
-{
+TEST_P(ClinicalCatalogStore, NewDiagnosesTakeTheNextIdentifiersFromTheCounter) {
     put("diagnosis", "dxKnee", {{"region_name", "Knee"}, {"diagnosis", Value::Array{}}});
     // No counter yet: numbering starts at 1 and the counter document is made.
     EXPECT_EQ(add(*store, "dxKnee", {"Sprain", "Tear"}), (std::vector<qint64>{1, 2}));
@@ -104,10 +103,11 @@ TEST_P(ClinicalCatalogStore, NewDiagnosesTakeTheNextIdentifiersFromTheCounter)
     // A new region is a new document with a generated identifier.
     std::vector<qint64> ids;
     bool done = false;
-    addRegionWithDiagnoses(*store, "Hip", {"Hip bursitis"}, [&](const std::vector<qint64> *given, const StoreError *) {
-        ids = *given;
-        done = true;
-    });
+    addRegionWithDiagnoses(*store, "Hip", {"Hip bursitis"},
+                           [&](const std::vector<qint64> *given, const StoreError *) {
+                               ids = *given;
+                               done = true;
+                           });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(ids, std::vector<qint64>{44});
     std::vector<DiagnosisRegion> regions;
@@ -119,15 +119,15 @@ TEST_P(ClinicalCatalogStore, NewDiagnosesTakeTheNextIdentifiersFromTheCounter)
     });
     ASSERT_TRUE(waitUntil([&] { return regions.size() == 2 && counter; }));
     EXPECT_EQ(counter, 44);
-    auto hip = std::find_if(diagnoses.begin(), diagnoses.end(),
-                            [](const Diagnosis &d) { return d.regionName == QStringLiteral("Hip"); });
+    auto hip = std::find_if(diagnoses.begin(), diagnoses.end(), [](const Diagnosis &d) {
+        return d.regionName == QStringLiteral("Hip");
+    });
     ASSERT_NE(hip, diagnoses.end());
     EXPECT_EQ(hip->diagnosisId, 44);
     EXPECT_EQ(hip->diagnosisName, QStringLiteral("Hip bursitis"));
 }
 
-TEST_P(ClinicalCatalogStore, TwoTabletsSavingAtOnceNeverShareAnIdentifier)
-{
+TEST_P(ClinicalCatalogStore, TwoTabletsSavingAtOnceNeverShareAnIdentifier) {
     put("diagnosis", "dxKnee", {{"region_name", "Knee"}, {"diagnosis", Value::Array{}}});
     put("diagnosis", "diagnosis_count", {{"count", 41}});
     auto tablet = backend->open();
@@ -153,8 +153,7 @@ TEST_P(ClinicalCatalogStore, TwoTabletsSavingAtOnceNeverShareAnIdentifier)
     EXPECT_EQ(get("diagnosis", "dxKnee").field("diagnosis")->array()->size(), 20u);
 }
 
-TEST_P(ClinicalCatalogStore, FavouritesAreAddedAndRemovedInTheDoctorDocument)
-{
+TEST_P(ClinicalCatalogStore, FavouritesAreAddedAndRemovedInTheDoctorDocument) {
     put("doctors", "doc", {{"favourite_drugs", Value::Array{2}}});
     QList<QList<qint64>> seen;
     QObject owner;

@@ -6,18 +6,15 @@ using namespace vendara;
 
 namespace {
 
-DocumentSnapshot doc(const char *id, int rank)
-{
+DocumentSnapshot doc(const char *id, int rank) {
     return DocumentSnapshot(QString::fromLatin1(id), Value::Map{{"rank", rank}});
 }
 
-DocumentSnapshot gone(const char *id)
-{
+DocumentSnapshot gone(const char *id) {
     return DocumentSnapshot(QString::fromLatin1(id), Value());
 }
 
-Query byRank()
-{
+Query byRank() {
     Query query;
     query.kind = Query::Kind::Ordered;
     query.collection = QStringLiteral("c");
@@ -26,8 +23,7 @@ Query byRank()
 }
 
 // Replays the changes on the old list: must give the new list, or the indices are wrong.
-std::vector<QString> replay(std::vector<QString> list, const QuerySnapshot &snapshot)
-{
+std::vector<QString> replay(std::vector<QString> list, const QuerySnapshot &snapshot) {
     for (const auto &change : snapshot.changes) {
         if (change.oldIndex >= 0) {
             EXPECT_EQ(list.at(size_t(change.oldIndex)), change.document.id());
@@ -40,8 +36,7 @@ std::vector<QString> replay(std::vector<QString> list, const QuerySnapshot &snap
     return list;
 }
 
-std::vector<QString> ids(const QuerySnapshot &snapshot)
-{
+std::vector<QString> ids(const QuerySnapshot &snapshot) {
     std::vector<QString> result;
     for (const auto &d : snapshot.documents) {
         result.push_back(d.id());
@@ -51,8 +46,7 @@ std::vector<QString> ids(const QuerySnapshot &snapshot)
 
 } // namespace
 
-TEST(LiveQuery, BatchChangeIndicesReplayOntoTheOldList)
-{
+TEST(LiveQuery, BatchChangeIndicesReplayOntoTheOldList) {
     struct Case {
         const char *what;
         std::vector<DocumentSnapshot> batch;
@@ -61,12 +55,14 @@ TEST(LiveQuery, BatchChangeIndicesReplayOntoTheOldList)
         {"remove two, add one between", {gone("b"), gone("d"), doc("x", 25)}},
         {"everything moves", {doc("a", 5), doc("b", 4), doc("c", 3), doc("d", 2), doc("e", 1)}},
         {"unchanged data is no change", {doc("c", 30)}},
-        {"leave by losing the field", {DocumentSnapshot("c", Value::Map{{"other", 1}}), doc("f", 60)}},
+        {"leave by losing the field",
+         {DocumentSnapshot("c", Value::Map{{"other", 1}}), doc("f", 60)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         LiveQuery live(byRank());
-        auto first = live.reset({doc("e", 50), doc("d", 40), doc("c", 30), doc("b", 20), doc("a", 10)});
+        auto first =
+            live.reset({doc("e", 50), doc("d", 40), doc("c", 30), doc("b", 20), doc("a", 10)});
         ASSERT_TRUE(first);
         const std::vector<QString> before = ids(*first);
         EXPECT_EQ(before, (std::vector<QString>{"a", "b", "c", "d", "e"}));
@@ -82,8 +78,7 @@ TEST(LiveQuery, BatchChangeIndicesReplayOntoTheOldList)
     }
 }
 
-TEST(LiveQuery, ResetDiffsAgainstWhatTheListenerHad)
-{
+TEST(LiveQuery, ResetDiffsAgainstWhatTheListenerHad) {
     LiveQuery live(byRank());
     live.reset({doc("a", 1), doc("b", 2), doc("c", 3)});
     auto next = live.reset({doc("b", 2), doc("c", 0), doc("d", 4)});

@@ -25,8 +25,7 @@ public:
     std::vector<QuerySnapshot> snapshots;
     std::vector<StoreError> errors;
 
-    DocumentStore::QueryCallback callback()
-    {
+    DocumentStore::QueryCallback callback() {
         return [this](const QuerySnapshot *snapshot, const StoreError *error) {
             if (snapshot) {
                 snapshots.push_back(*snapshot);
@@ -35,12 +34,10 @@ public:
             }
         };
     }
-    bool waitFor(size_t count, int ms = 5000)
-    {
+    bool waitFor(size_t count, int ms = 5000) {
         return waitUntil([&] { return snapshots.size() >= count; }, ms);
     }
-    QStringList ids(size_t index) const
-    {
+    QStringList ids(size_t index) const {
         QStringList result;
         for (const auto &d : snapshots.at(index).documents) {
             result << d.id();
@@ -52,8 +49,7 @@ public:
 struct WriteResult {
     bool done = false;
     std::optional<StoreError> error;
-    DocumentStore::WriteCompletion completion()
-    {
+    DocumentStore::WriteCompletion completion() {
         return [this](const StoreError *e) {
             done = true;
             if (e) {
@@ -61,11 +57,12 @@ struct WriteResult {
             }
         };
     }
-    bool wait() { return waitUntil([this] { return done; }); }
+    bool wait() {
+        return waitUntil([this] { return done; });
+    }
 };
 
-QString changeText(const DocumentChange &c)
-{
+QString changeText(const DocumentChange &c) {
     return QStringLiteral("%1 %2 %3->%4")
         .arg(c.kind == DocumentChange::Added      ? QStringLiteral("added")
              : c.kind == DocumentChange::Modified ? QStringLiteral("modified")
@@ -75,8 +72,7 @@ QString changeText(const DocumentChange &c)
         .arg(c.newIndex);
 }
 
-QStringList changeTexts(const QuerySnapshot &snapshot)
-{
+QStringList changeTexts(const QuerySnapshot &snapshot) {
     QStringList result;
     for (const auto &c : snapshot.changes) {
         result << changeText(c);
@@ -84,24 +80,21 @@ QStringList changeTexts(const QuerySnapshot &snapshot)
     return result;
 }
 
-Timestamp at(int hour, int minute = 0)
-{
+Timestamp at(int hour, int minute = 0) {
     return Timestamp::fromDateTime(
         QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC).addSecs(hour * 3600 + minute * 60));
 }
 
 class StoreConformance : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         backend = makeBackend(GetParam());
         ASSERT_TRUE(backend);
         store = backend->open();
         ASSERT_TRUE(store);
     }
 
-    void put(const QString &collection, const QString &id, const Value::Map &fields)
-    {
+    void put(const QString &collection, const QString &id, const Value::Map &fields) {
         WriteResult result;
         store->set(store->document(collection, id), fields, DocumentStore::SetMode::Replace,
                    result.completion());
@@ -109,8 +102,7 @@ protected:
         ASSERT_FALSE(result.error) << result.error->description.toStdString();
     }
 
-    std::optional<DocumentSnapshot> get(const QString &collection, const QString &id)
-    {
+    std::optional<DocumentSnapshot> get(const QString &collection, const QString &id) {
         std::optional<DocumentSnapshot> found;
         bool done = false;
         store->getDocument(store->document(collection, id),
@@ -125,8 +117,7 @@ protected:
         return found;
     }
 
-    QuerySnapshot read(const Query &query)
-    {
+    QuerySnapshot read(const Query &query) {
         QuerySnapshot result;
         bool done = false;
         store->getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
@@ -140,8 +131,7 @@ protected:
         return result;
     }
 
-    Query dayQuery() const
-    {
+    Query dayQuery() const {
         return store->rangeQuery(store->collection(QStringLiteral("appointments")),
                                  QStringLiteral("appointment_date"), at(0), at(24));
     }
@@ -152,8 +142,7 @@ protected:
 
 } // namespace
 
-TEST_P(StoreConformance, EveryValueKindRoundTripsExactly)
-{
+TEST_P(StoreConformance, EveryValueKindRoundTripsExactly) {
     const Value::Map fields{
         {"null", nullptr},
         {"true", true},
@@ -183,8 +172,7 @@ TEST_P(StoreConformance, EveryValueKindRoundTripsExactly)
     EXPECT_FALSE(back->field(QStringLiteral("absent")));
 }
 
-TEST_P(StoreConformance, RangeQueryMatchesOnlyValuesOfTheBoundsType)
-{
+TEST_P(StoreConformance, RangeQueryMatchesOnlyValuesOfTheBoundsType) {
     put("appointments", "b-nine", {{"appointment_date", at(9)}});
     put("appointments", "a-nine", {{"appointment_date", at(9)}});
     put("appointments", "eight", {{"appointment_date", at(8)}});
@@ -204,8 +192,7 @@ TEST_P(StoreConformance, RangeQueryMatchesOnlyValuesOfTheBoundsType)
     EXPECT_EQ(ids, QStringList({"midnight", "eight", "a-nine", "b-nine"}));
 }
 
-TEST_P(StoreConformance, OrderedQueryOrdersByFieldThenIdentifier)
-{
+TEST_P(StoreConformance, OrderedQueryOrdersByFieldThenIdentifier) {
     put("symptoms", "c", {{"region_id", 2}});
     put("symptoms", "a", {{"region_id", 10}});
     put("symptoms", "b", {{"region_id", 2}});
@@ -229,8 +216,7 @@ TEST_P(StoreConformance, OrderedQueryOrdersByFieldThenIdentifier)
               QStringList({"a", "b", "c", "d", "e", "f"}));
 }
 
-TEST_P(StoreConformance, ListenerReportsEveryDocumentAddedFirstThenEachChange)
-{
+TEST_P(StoreConformance, ListenerReportsEveryDocumentAddedFirstThenEachChange) {
     put("appointments", "p1", {{"appointment_date", at(9)}, {"appointment_status", 1}});
     put("appointments", "p2", {{"appointment_date", at(10)}});
     put("appointments", "p3", {{"appointment_date", at(11)}});
@@ -248,26 +234,45 @@ TEST_P(StoreConformance, ListenerReportsEveryDocumentAddedFirstThenEachChange)
         QStringList ids;
     } steps[] = {
         {"field change in place",
-         [&] { store->update(store->document("appointments", "p1"), {{"appointment_status", 2}}); },
-         {"modified p1 0->0"}, {"p1", "p2", "p3"}},
+         [&] {
+             store->update(store->document("appointments", "p1"), {{"appointment_status", 2}});
+         },
+         {"modified p1 0->0"},
+         {"p1", "p2", "p3"}},
         {"moves later in the day",
-         [&] { store->update(store->document("appointments", "p1"), {{"appointment_date", at(12)}}); },
-         {"modified p1 0->2"}, {"p2", "p3", "p1"}},
+         [&] {
+             store->update(store->document("appointments", "p1"), {{"appointment_date", at(12)}});
+         },
+         {"modified p1 0->2"},
+         {"p2", "p3", "p1"}},
         {"new document in range",
-         [&] { store->set(store->document("appointments", "p0"), {{"appointment_date", at(8)}}); },
-         {"added p0 -1->0"}, {"p0", "p2", "p3", "p1"}},
+         [&] {
+             store->set(store->document("appointments", "p0"), {{"appointment_date", at(8)}});
+         },
+         {"added p0 -1->0"},
+         {"p0", "p2", "p3", "p1"}},
         {"moved out of range by an update",
-         [&] { store->update(store->document("appointments", "p2"), {{"appointment_date", at(30)}}); },
-         {"removed p2 1->-1"}, {"p0", "p3", "p1"}},
+         [&] {
+             store->update(store->document("appointments", "p2"), {{"appointment_date", at(30)}});
+         },
+         {"removed p2 1->-1"},
+         {"p0", "p3", "p1"}},
         {"moved into range by an update",
-         [&] { store->update(store->document("appointments", "p2"), {{"appointment_date", at(10)}}); },
-         {"added p2 -1->1"}, {"p0", "p2", "p3", "p1"}},
+         [&] {
+             store->update(store->document("appointments", "p2"), {{"appointment_date", at(10)}});
+         },
+         {"added p2 -1->1"},
+         {"p0", "p2", "p3", "p1"}},
         {"date turned to text leaves the range",
-         [&] { store->update(store->document("appointments", "p3"), {{"appointment_date", "11:00"}}); },
-         {"removed p3 2->-1"}, {"p0", "p2", "p1"}},
+         [&] {
+             store->update(store->document("appointments", "p3"), {{"appointment_date", "11:00"}});
+         },
+         {"removed p3 2->-1"},
+         {"p0", "p2", "p1"}},
         {"deleted",
          [&] { store->remove(store->document("appointments", "p0")); },
-         {"removed p0 0->-1"}, {"p2", "p1"}},
+         {"removed p0 0->-1"},
+         {"p2", "p1"}},
     };
     size_t expected = 1;
     for (const auto &step : steps) {
@@ -287,8 +292,7 @@ TEST_P(StoreConformance, ListenerReportsEveryDocumentAddedFirstThenEachChange)
     EXPECT_TRUE(recorder.errors.empty());
 }
 
-TEST_P(StoreConformance, DocumentAndCollectionListeners)
-{
+TEST_P(StoreConformance, DocumentAndCollectionListeners) {
     Recorder collection;
     store->listen(&collection, store->collection(QStringLiteral("doctors")), collection.callback());
     std::vector<std::optional<Value>> favourites;
@@ -298,19 +302,20 @@ TEST_P(StoreConformance, DocumentAndCollectionListeners)
                       const Value *v = snapshot->field(QStringLiteral("favourite_drugs"));
                       favourites.push_back(v ? std::optional<Value>(*v) : std::nullopt);
                   });
-    ASSERT_TRUE(waitUntil([&] { return favourites.size() == 1 && collection.snapshots.size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return favourites.size() == 1 && collection.snapshots.size() == 1; }));
     EXPECT_FALSE(favourites[0]);
     EXPECT_TRUE(collection.snapshots[0].documents.empty());
 
     put("doctors", "doc2", {{"favourite_drugs", Value::Array{9}}});
     put("doctors", "doc1", {{"favourite_drugs", Value::Array{3}}});
-    ASSERT_TRUE(waitUntil([&] { return favourites.size() == 2 && collection.snapshots.size() == 3; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return favourites.size() == 2 && collection.snapshots.size() == 3; }));
     EXPECT_EQ(favourites[1], Value(Value::Array{3}));
     EXPECT_EQ(collection.ids(2), QStringList({"doc1", "doc2"}));
 }
 
-TEST_P(StoreConformance, ArrayTransformsAddMissingAndRemoveEveryCopy)
-{
+TEST_P(StoreConformance, ArrayTransformsAddMissingAndRemoveEveryCopy) {
     put("doctors", "d", {{"favourite_drugs", Value::Array{1, 2, 2}}, {"name", "Dr Rao"}});
     struct Case {
         FieldUpdate update;
@@ -332,9 +337,11 @@ TEST_P(StoreConformance, ArrayTransformsAddMissingAndRemoveEveryCopy)
         EXPECT_EQ(*back->field("name"), Value("Dr Rao")); // other fields kept
     }
     // On a missing or non-array field a union makes the array.
-    store->update(store->document("doctors", "d"), {{"name", arrayUnion({7})}, {"new", arrayUnion({8})}});
+    store->update(store->document("doctors", "d"),
+                  {{"name", arrayUnion({7})}, {"new", arrayUnion({8})}});
     WriteResult last;
-    store->update(store->document("doctors", "d"), {{"other", arrayRemove({1})}}, last.completion());
+    store->update(store->document("doctors", "d"), {{"other", arrayRemove({1})}},
+                  last.completion());
     ASSERT_TRUE(last.wait());
     auto back = get("doctors", "d");
     EXPECT_EQ(*back->field("name"), Value(Value::Array{7}));
@@ -342,8 +349,7 @@ TEST_P(StoreConformance, ArrayTransformsAddMissingAndRemoveEveryCopy)
     EXPECT_EQ(*back->field("other"), Value(Value::Array{}));
 }
 
-TEST_P(StoreConformance, ConcurrentUnionsFromTwoClientsBothLand)
-{
+TEST_P(StoreConformance, ConcurrentUnionsFromTwoClientsBothLand) {
     put("doctors", "d", {{"favourite_drugs", Value::Array{}}});
     auto other = backend->open();
     int done = 0;
@@ -364,13 +370,13 @@ TEST_P(StoreConformance, ConcurrentUnionsFromTwoClientsBothLand)
     EXPECT_EQ(values.size(), 20);
 }
 
-TEST_P(StoreConformance, UpdateOfAMissingDocumentCreatesNothing)
-{
+TEST_P(StoreConformance, UpdateOfAMissingDocumentCreatesNothing) {
     WriteResult result;
     store->update(store->document("appointments", "ghost"), {{"notes", "x"}}, result.completion());
     ASSERT_TRUE(result.wait());
     ASSERT_TRUE(result.error);
-    EXPECT_TRUE(result.error->description.contains("ghost")) << result.error->description.toStdString();
+    EXPECT_TRUE(result.error->description.contains("ghost"))
+        << result.error->description.toStdString();
     EXPECT_FALSE(get("appointments", "ghost")->exists());
 
     // Without a completion the failure goes to the console, one line.
@@ -384,17 +390,17 @@ TEST_P(StoreConformance, UpdateOfAMissingDocumentCreatesNothing)
     EXPECT_TRUE(lines[0].startsWith("Error : ")) << lines[0].toStdString();
 }
 
-TEST_P(StoreConformance, AddGeneratesDistinctTwentyCharacterIdentifiers)
-{
+TEST_P(StoreConformance, AddGeneratesDistinctTwentyCharacterIdentifiers) {
     QSet<QString> ids;
     int done = 0;
     for (int i = 0; i < 50; ++i) {
-        const DocumentRef ref = store->add(store->collection("diagnosis"), {{"n", i}},
-                                           [&](const StoreError *e) {
-                                               EXPECT_FALSE(e);
-                                               ++done;
-                                           });
-        EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{20}$").match(ref.id).hasMatch()) << ref.id.toStdString();
+        const DocumentRef ref =
+            store->add(store->collection("diagnosis"), {{"n", i}}, [&](const StoreError *e) {
+                EXPECT_FALSE(e);
+                ++done;
+            });
+        EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{20}$").match(ref.id).hasMatch())
+            << ref.id.toStdString();
         ids.insert(ref.id);
     }
     ASSERT_TRUE(waitUntil([&] { return done == 50; }));
@@ -402,12 +408,12 @@ TEST_P(StoreConformance, AddGeneratesDistinctTwentyCharacterIdentifiers)
     EXPECT_EQ(read(store->collectionQuery(store->collection("diagnosis"))).documents.size(), 50u);
 }
 
-TEST_P(StoreConformance, ListenerEndsWithItsOwner)
-{
+TEST_P(StoreConformance, ListenerEndsWithItsOwner) {
     auto owner = std::make_unique<Recorder>();
     Recorder *recorder = owner.get();
     int calls = 0;
-    store->listen(owner.get(), dayQuery(), [&calls](const QuerySnapshot *, const StoreError *) { ++calls; });
+    store->listen(owner.get(), dayQuery(),
+                  [&calls](const QuerySnapshot *, const StoreError *) { ++calls; });
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
     EXPECT_EQ(store->listenerCount(), 1);
     (void)recorder;
@@ -428,12 +434,15 @@ TEST_P(StoreConformance, ListenerEndsWithItsOwner)
     EXPECT_FALSE(registration.isActive());
 }
 
-TEST_P(StoreConformance, BadPathsAreRefusedAndWriteNothing)
-{
+TEST_P(StoreConformance, BadPathsAreRefusedAndWriteNothing) {
     const QString tooLong(300, QLatin1Char('x'));
     const DocumentRef refs[] = {
-        {"appointments", ""}, {"appointments", "a/b"}, {"appointments", ".."},
-        {"appointments", tooLong}, {"", "id"}, {"appoint/ments", "id"},
+        {"appointments", ""},
+        {"appointments", "a/b"},
+        {"appointments", ".."},
+        {"appointments", tooLong},
+        {"", "id"},
+        {"appoint/ments", "id"},
         {"appointments", QString("nul") + QChar(0)},
     };
     for (const DocumentRef &ref : refs) {
@@ -459,11 +468,11 @@ TEST_P(StoreConformance, BadPathsAreRefusedAndWriteNothing)
     EXPECT_TRUE(read(store->collectionQuery(store->collection("appointments"))).documents.empty());
 }
 
-TEST_P(StoreConformance, HostileNamesAreStoredVerbatim)
-{
+TEST_P(StoreConformance, HostileNamesAreStoredVerbatim) {
     const QStringList names = {
-        "'; DROP TABLE documents; --", "\"quoted\"", "Robert'); DELETE FROM x;--",
-        "SELECT * FROM documents", "%_wildcards_%", "ü😀", QString(256, QLatin1Char('k')),
+        "'; DROP TABLE documents; --",  "\"quoted\"",    "Robert'); DELETE FROM x;--",
+        "SELECT * FROM documents",      "%_wildcards_%", "ü😀",
+        QString(256, QLatin1Char('k')),
     };
     for (const QString &name : names) {
         put("hostile", name, {{name, name}, {"plain", 1}});
@@ -478,19 +487,18 @@ TEST_P(StoreConformance, HostileNamesAreStoredVerbatim)
     }
     EXPECT_EQ(*get("hostile", "bystander")->field("plain"), Value(2));
     // A field name used as a query field.
-    const QuerySnapshot ordered =
-        read(store->orderedQuery(store->collection("hostile"), names[0]));
+    const QuerySnapshot ordered = read(store->orderedQuery(store->collection("hostile"), names[0]));
     ASSERT_EQ(ordered.documents.size(), 1u);
     EXPECT_EQ(ordered.documents[0].id(), names[0]);
 }
 
-TEST_P(StoreConformance, WriteInOneClientReachesListenerOfAnother)
-{
+TEST_P(StoreConformance, WriteInOneClientReachesListenerOfAnother) {
     auto tablet = backend->open();
     Recorder recorder;
-    tablet->listen(&recorder, tablet->rangeQuery(tablet->collection("appointments"),
-                                                 "appointment_date", at(0), at(24)),
-                   recorder.callback());
+    tablet->listen(
+        &recorder,
+        tablet->rangeQuery(tablet->collection("appointments"), "appointment_date", at(0), at(24)),
+        recorder.callback());
     ASSERT_TRUE(recorder.waitFor(1));
     put("appointments", "p1", {{"appointment_date", at(9)}, {"appointment_status", 1}});
     ASSERT_TRUE(recorder.waitFor(2, 3000));
@@ -501,8 +509,7 @@ TEST_P(StoreConformance, WriteInOneClientReachesListenerOfAnother)
     EXPECT_EQ(*recorder.snapshots[2].documents[0].field("appointment_status"), Value(2));
 }
 
-TEST_P(StoreConformance, SetMergeKeepsOtherFieldsAndReplaceDoesNot)
-{
+TEST_P(StoreConformance, SetMergeKeepsOtherFieldsAndReplaceDoesNot) {
     put("doctors", "d", {{"a", 1}, {"b", 2}});
     WriteResult merge;
     store->set(store->document("doctors", "d"), {{"b", 3}, {"c", 4}}, DocumentStore::SetMode::Merge,
@@ -513,8 +520,7 @@ TEST_P(StoreConformance, SetMergeKeepsOtherFieldsAndReplaceDoesNot)
     EXPECT_EQ(get("doctors", "d")->data(), Value(Value::Map{{"z", 1}}));
 }
 
-TEST_P(StoreConformance, ConditionalUpdateAppliesOnlyOverTheExpectedValues)
-{
+TEST_P(StoreConformance, ConditionalUpdateAppliesOnlyOverTheExpectedValues) {
     put("diagnosis", "diagnosis_count", {{"count", 41}, {"note", "kept"}});
     struct Case {
         const char *what;
@@ -524,7 +530,10 @@ TEST_P(StoreConformance, ConditionalUpdateAppliesOnlyOverTheExpectedValues)
     } cases[] = {
         {"matching value", {{"count", 41}}, std::nullopt, Value(43)},
         {"stale value", {{"count", 41}}, StoreError::Code::FailedPrecondition, Value(43)},
-        {"same value of another type", {{"count", 43.0}}, StoreError::Code::FailedPrecondition, Value(43)},
+        {"same value of another type",
+         {{"count", 43.0}},
+         StoreError::Code::FailedPrecondition,
+         Value(43)},
         {"absent field", {{"missing", 1}}, StoreError::Code::FailedPrecondition, Value(43)},
         {"no expectation", {}, std::nullopt, Value(43)},
     };
@@ -539,35 +548,37 @@ TEST_P(StoreConformance, ConditionalUpdateAppliesOnlyOverTheExpectedValues)
         EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("note"), Value("kept"));
     }
     WriteResult missing;
-    store->updateIf(store->document("diagnosis", "nothing"), {}, {{"count", 1}}, missing.completion());
+    store->updateIf(store->document("diagnosis", "nothing"), {}, {{"count", 1}},
+                    missing.completion());
     ASSERT_TRUE(missing.wait());
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->code, StoreError::Code::NotFound);
     EXPECT_FALSE(get("diagnosis", "nothing")->exists());
 }
 
-TEST_P(StoreConformance, CreateRefusesAnExistingDocument)
-{
+TEST_P(StoreConformance, CreateRefusesAnExistingDocument) {
     WriteResult first, second;
-    store->create(store->document("diagnosis", "diagnosis_count"), {{"count", 1}}, first.completion());
+    store->create(store->document("diagnosis", "diagnosis_count"), {{"count", 1}},
+                  first.completion());
     ASSERT_TRUE(first.wait());
     EXPECT_FALSE(first.error);
-    store->create(store->document("diagnosis", "diagnosis_count"), {{"count", 2}}, second.completion());
+    store->create(store->document("diagnosis", "diagnosis_count"), {{"count", 2}},
+                  second.completion());
     ASSERT_TRUE(second.wait());
     ASSERT_TRUE(second.error);
     EXPECT_EQ(second.error->code, StoreError::Code::AlreadyExists);
     EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("count"), Value(1));
 }
 
-TEST_P(StoreConformance, WritesAskedForBeforeClosingAreKept)
-{
+TEST_P(StoreConformance, WritesAskedForBeforeClosingAreKept) {
     for (int i = 0; i < 20; ++i) {
         store->set(store->document("appointments", QStringLiteral("a%1").arg(i)), {{"n", i}});
     }
     store->update(store->document("appointments", "a0"), {{"notes", "written at closing"}});
     store.reset(); // no wait: closing must finish what was asked
     store = backend->open();
-    EXPECT_EQ(read(store->collectionQuery(store->collection("appointments"))).documents.size(), 20u);
+    EXPECT_EQ(read(store->collectionQuery(store->collection("appointments"))).documents.size(),
+              20u);
     EXPECT_EQ(*get("appointments", "a0")->field("notes"), Value("written at closing"));
 }
 

@@ -10,8 +10,7 @@
 namespace vendara::test {
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) {
@@ -24,8 +23,7 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 }
 
 // Runs the event loop for `ms` (to show that nothing more arrives).
-inline void settle(int ms)
-{
+inline void settle(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -7,8 +7,7 @@
 namespace vendara {
 
 // Readable values in test failures.
-inline void PrintTo(const Value &value, std::ostream *os)
-{
+inline void PrintTo(const Value &value, std::ostream *os) {
     *os << value.debugText().toStdString() << " (" << typeName(value.type()).toStdString() << ")";
 }
 
