@@ -166,6 +166,18 @@ std::optional<QuerySnapshot> AdminTool::read(const Query &query) {
     return result;
 }
 
+std::optional<Value::Map> AdminTool::parseFields(const QStringList &assignments, QString *error) {
+    Value::Map fields;
+    for (const QString &assignment : assignments) {
+        auto parsed = ValueSyntax::parseAssignment(assignment, error);
+        if (!parsed) {
+            return std::nullopt;
+        }
+        fields.insert_or_assign(parsed->first, parsed->second);
+    }
+    return fields;
+}
+
 int AdminTool::run(const QStringList &arguments) {
     if (arguments.isEmpty() || arguments[0] == QLatin1String("--help") ||
         arguments[0] == QLatin1String("-h") || arguments[0] == QLatin1String("help")) {
@@ -326,19 +338,16 @@ int AdminTool::set(const QStringList &args) {
     if (!ref) {
         return 1;
     }
-    Value::Map fields;
-    for (const QString &assignment : args.mid(1)) {
-        QString error;
-        auto parsed = ValueSyntax::parseAssignment(assignment, &error);
-        if (!parsed) {
-            return usage(error, help);
-        }
-        fields.insert_or_assign(parsed->first, parsed->second);
+    QString error;
+    const auto fields = parseFields(args.mid(1), &error);
+    if (!fields) {
+        return usage(error, help);
     }
     if (!openStore()) {
         return 1;
     }
-    return wait([&](auto done) { m_store->set(*ref, fields, DocumentStore::SetMode::Merge, done); })
+    return wait(
+               [&](auto done) { m_store->set(*ref, *fields, DocumentStore::SetMode::Merge, done); })
                ? 0
                : 1;
 }
@@ -357,20 +366,17 @@ int AdminTool::add(const QStringList &args) {
     if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
         return usage(*error, help);
     }
-    Value::Map fields;
-    for (const QString &assignment : args.mid(1)) {
-        QString error;
-        auto parsed = ValueSyntax::parseAssignment(assignment, &error);
-        if (!parsed) {
-            return usage(error, help);
-        }
-        fields.insert_or_assign(parsed->first, parsed->second);
+    QString error;
+    const auto fields = parseFields(args.mid(1), &error);
+    if (!fields) {
+        return usage(error, help);
     }
     if (!openStore()) {
         return 1;
     }
     DocumentRef ref;
-    if (!wait([&](auto done) { ref = m_store->add(m_store->collection(args[0]), fields, done); })) {
+    if (!wait(
+            [&](auto done) { ref = m_store->add(m_store->collection(args[0]), *fields, done); })) {
         return 1;
     }
     print(ref.id);

@@ -34,6 +34,7 @@ private:
     int usage(const QString &error, const QString &help);
     int fail(const QString &error);
     std::optional<DocumentRef> parsePath(const QString &path);
+    static std::optional<Value::Map> parseFields(const QStringList &assignments, QString *error);
     // Runs the event loop until the write completes; false (with a message) on failure.
     bool wait(const std::function<void(DocumentStore::WriteCompletion)> &write);
     std::optional<QuerySnapshot> read(const Query &query);

@@ -42,24 +42,13 @@ std::optional<QDateTime> readDate(const DocumentSnapshot &d, const char *key) {
     return std::nullopt;
 }
 
-// The elements of an array field when every one is a map; nullptr otherwise.
 const Value::Array *arrayOfMaps(const DocumentSnapshot &d, const char *key) {
     const Value *v = d.field(QLatin1String(key));
-    const Value::Array *array = v ? v->array() : nullptr;
-    if (!array) {
-        return nullptr;
-    }
-    for (const Value &element : *array) {
-        if (!element.map()) {
-            return nullptr;
-        }
-    }
-    return array;
+    return v ? v->arrayOfMaps() : nullptr;
 }
 
 std::optional<QString> mapString(const Value::Map &map, const char *key) {
-    auto it = map.find(QLatin1String(key));
-    return it == map.end() ? std::nullopt : it->second.toString();
+    return stringIn(map, QLatin1String(key));
 }
 
 } // namespace

@@ -9,26 +9,15 @@ namespace vendara {
 namespace {
 
 const Value::Array *arrayOfMaps(const Value *value) {
-    const Value::Array *array = value ? value->array() : nullptr;
-    if (!array) {
-        return nullptr;
-    }
-    for (const Value &element : *array) {
-        if (!element.map()) {
-            return nullptr;
-        }
-    }
-    return array;
+    return value ? value->arrayOfMaps() : nullptr;
 }
 
 std::optional<qint64> integerAt(const Value::Map &map, const char *key) {
-    auto it = map.find(QLatin1String(key));
-    return it == map.end() ? std::nullopt : it->second.toInteger();
+    return integerIn(map, QLatin1String(key));
 }
 
 std::optional<QString> stringAt(const Value::Map &map, const char *key) {
-    auto it = map.find(QLatin1String(key));
-    return it == map.end() ? std::nullopt : it->second.toString();
+    return stringIn(map, QLatin1String(key));
 }
 
 std::optional<QString> stringField(const DocumentSnapshot &document, const char *key) {

@@ -219,17 +219,25 @@ void DocumentStore::complete(const WriteCompletion &completion, const StoreError
     }
 }
 
+bool DocumentStore::refuse(const std::optional<QString> &error, const WriteCompletion &completion) {
+    if (!error) {
+        return false;
+    }
+    // Later, like every completion, and never after the store is gone.
+    MainQueue::post(this, [completion, error] {
+        const StoreError e{*error, StoreError::Code::InvalidArgument};
+        complete(completion, &e);
+    });
+    return true;
+}
+
 void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
                            WriteCompletion completion) {
     auto error = checkRef(ref);
     if (!error) {
         error = checkFields(updates);
     }
-    if (error) {
-        MainQueue::post(this, [completion, error] {
-            const StoreError e{*error, StoreError::Code::InvalidArgument};
-            complete(completion, &e);
-        });
+    if (refuse(error, completion)) {
         return;
     }
     doUpdate(ref, updates, std::move(completion));
@@ -241,11 +249,7 @@ void DocumentStore::updateIf(const DocumentRef &ref, const Value::Map &expected,
     if (!error) {
         error = checkFields(updates);
     }
-    if (error) {
-        MainQueue::post(this, [completion, error] {
-            const StoreError e{*error, StoreError::Code::InvalidArgument};
-            complete(completion, &e);
-        });
+    if (refuse(error, completion)) {
         return;
     }
     doUpdateIf(ref, expected, updates, std::move(completion));
@@ -265,11 +269,7 @@ void DocumentStore::create(const DocumentRef &ref, const Value::Map &fields,
     if (!error) {
         error = checkFields(fields);
     }
-    if (error) {
-        MainQueue::post(this, [completion, error] {
-            const StoreError e{*error, StoreError::Code::InvalidArgument};
-            complete(completion, &e);
-        });
+    if (refuse(error, completion)) {
         return;
     }
     doSet(ref, fields, SetMode::Replace, true, std::move(completion));
@@ -282,11 +282,7 @@ DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map
     if (!error) {
         error = checkFields(fields);
     }
-    if (error) {
-        MainQueue::post(this, [completion, error] {
-            const StoreError e{*error, StoreError::Code::InvalidArgument};
-            complete(completion, &e);
-        });
+    if (refuse(error, completion)) {
         return ref;
     }
     doSet(ref, fields, SetMode::Replace, true, std::move(completion));
@@ -299,22 +295,14 @@ void DocumentStore::set(const DocumentRef &ref, const Value::Map &fields, SetMod
     if (!error) {
         error = checkFields(fields);
     }
-    if (error) {
-        MainQueue::post(this, [completion, error] {
-            const StoreError e{*error, StoreError::Code::InvalidArgument};
-            complete(completion, &e);
-        });
+    if (refuse(error, completion)) {
         return;
     }
     doSet(ref, fields, mode, false, std::move(completion));
 }
 
 void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion) {
-    if (auto error = checkRef(ref)) {
-        MainQueue::post(this, [completion, error] {
-            const StoreError e{*error, StoreError::Code::InvalidArgument};
-            complete(completion, &e);
-        });
+    if (refuse(checkRef(ref), completion)) {
         return;
     }
     doRemove(ref, std::move(completion));

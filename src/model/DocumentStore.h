@@ -132,6 +132,8 @@ private:
         QMetaObject::Connection ownerConnection;
     };
     void removeListener(quint64 id);
+    // Fails the write with `error` when there is one; returns whether it did.
+    bool refuse(const std::optional<QString> &error, const WriteCompletion &completion);
     std::optional<QString> checkQuery(const Query &query) const;
 
     QHash<quint64, std::shared_ptr<Listener>> m_listeners;

@@ -133,6 +133,29 @@ const Value::Map *Value::map() const {
     return nullptr;
 }
 
+const Value::Array *Value::arrayOfMaps() const {
+    const Array *elements = array();
+    if (!elements) {
+        return nullptr;
+    }
+    for (const Value &element : *elements) {
+        if (!element.map()) {
+            return nullptr;
+        }
+    }
+    return elements;
+}
+
+std::optional<QString> stringIn(const Value::Map &map, QLatin1String key) {
+    auto it = map.find(key);
+    return it == map.end() ? std::nullopt : it->second.toString();
+}
+
+std::optional<qint64> integerIn(const Value::Map &map, QLatin1String key) {
+    auto it = map.find(key);
+    return it == map.end() ? std::nullopt : it->second.toInteger();
+}
+
 int Value::typeOrder() const {
     switch (type()) {
     case Type::Null:

@@ -76,6 +76,8 @@ public:
     std::optional<QByteArray> toBytes() const;
     const Array *array() const; // nullptr when not an array
     const Map *map() const;     // nullptr when not a map
+    // The elements when this is an array whose every element is a map; nullptr otherwise.
+    const Array *arrayOfMaps() const;
 
     // 0 null, 1 boolean, 2 number, 3 timestamp, 4 string, 5 bytes, 6 array, 7 map.
     int typeOrder() const;
@@ -91,6 +93,10 @@ private:
                  std::shared_ptr<const Array>, std::shared_ptr<const Map>>
         m_data;
 };
+
+// A map entry of one type, or nullopt when absent or of another type.
+std::optional<QString> stringIn(const Value::Map &map, QLatin1String key);
+std::optional<qint64> integerIn(const Value::Map &map, QLatin1String key);
 
 // Type names as the admin tool and error messages say them.
 QString typeName(Value::Type type);
