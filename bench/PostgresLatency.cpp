@@ -35,8 +35,14 @@ using namespace vendara;
 
 namespace {
 
+// Stops the server this program started, also when it ends through fail().
+std::function<void()> stopServer;
+
 [[noreturn]] void fail(const QString &why) {
     std::fprintf(stderr, "postgres_latency: %s\n", qPrintable(why));
+    if (stopServer) {
+        stopServer();
+    }
     std::exit(1);
 }
 
@@ -74,6 +80,7 @@ public:
             fail(QStringLiteral("could not start PostgreSQL"));
         }
         m_started = true;
+        stopServer = [this] { stop(); };
         QFile env(m_work.filePath("env"));
         env.open(QIODevice::ReadOnly);
         for (const QByteArray &line : env.readAll().split('\n')) {
@@ -84,8 +91,10 @@ public:
             }
         }
     }
-    ~Server() {
+    ~Server() { stop(); }
+    void stop() {
         if (m_started) {
+            m_started = false;
             QProcess::execute("bash", {script("postgres.stop"), m_work.path()});
         }
     }
