@@ -231,6 +231,36 @@ bool DocumentStore::refuse(const std::optional<QString> &error, const WriteCompl
     return true;
 }
 
+void DocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error) {
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion), error = std::move(error)] {
+            complete(completion, error ? &*error : nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void DocumentStore::finishRead(QueryCallback completion,
+                               std::optional<std::vector<DocumentSnapshot>> documents,
+                               const QString &error) {
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion), documents = std::move(documents), error] {
+            if (!documents) {
+                const StoreError e{error};
+                completion(nullptr, &e);
+                return;
+            }
+            QuerySnapshot snapshot;
+            snapshot.documents = *documents;
+            for (size_t i = 0; i < documents->size(); ++i) {
+                snapshot.changes.push_back({DocumentChange::Added, (*documents)[i], -1, int(i)});
+            }
+            completion(&snapshot, nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
 void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
                            WriteCompletion completion) {
     auto error = checkRef(ref);

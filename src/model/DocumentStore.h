@@ -123,6 +123,11 @@ protected:
     void deliverError(quint64 listenerId, const StoreError &error);
     // Completes a write on the main thread, with the console fallback.
     static void complete(const WriteCompletion &completion, const StoreError *error);
+    // From a backend's worker thread: finish a write or a one-time read on the main thread
+    // (dropped if the store is gone by then). A read reports every document as added.
+    void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
+    void finishRead(QueryCallback completion,
+                    std::optional<std::vector<DocumentSnapshot>> documents, const QString &error);
 
 private:
     friend class ListenerRegistration;

@@ -76,37 +76,11 @@ void PostgresDocumentStore::onWriter(std::function<void(PostgresWriter &)> work)
         writer, [writer, work = std::move(work)] { work(*writer); }, Qt::QueuedConnection);
 }
 
-void PostgresDocumentStore::finishWrite(WriteCompletion completion,
-                                        std::optional<StoreError> error) {
-    QMetaObject::invokeMethod(
-        this,
-        [completion = std::move(completion), error = std::move(error)] {
-            complete(completion, error ? &*error : nullptr);
-        },
-        Qt::QueuedConnection);
-}
-
 void PostgresDocumentStore::doGet(const Query &query, QueryCallback completion) {
     onReader([this, query, completion = std::move(completion)](PostgresReader &reader) {
         QString error;
         auto documents = reader.read(query, &error);
-        QMetaObject::invokeMethod(
-            this,
-            [completion, documents = std::move(documents), error] {
-                if (!documents) {
-                    const StoreError e{error};
-                    completion(nullptr, &e);
-                    return;
-                }
-                QuerySnapshot snapshot;
-                snapshot.documents = *documents;
-                for (size_t i = 0; i < documents->size(); ++i) {
-                    snapshot.changes.push_back(
-                        {DocumentChange::Added, (*documents)[i], -1, int(i)});
-                }
-                completion(&snapshot, nullptr);
-            },
-            Qt::QueuedConnection);
+        finishRead(completion, std::move(documents), error);
     });
 }
 

@@ -44,7 +44,6 @@ private:
     explicit PostgresDocumentStore(const PostgresSettings &settings);
     void onReader(std::function<void(PostgresReader &)> work);
     void onWriter(std::function<void(PostgresWriter &)> work);
-    void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
 
     QThread m_readerThread;
     QThread m_writerThread;

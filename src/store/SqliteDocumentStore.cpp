@@ -50,36 +50,11 @@ void SqliteDocumentStore::onWorker(std::function<void(SqliteEngine &)> work) {
         engine, [engine, work = std::move(work)] { work(*engine); }, Qt::QueuedConnection);
 }
 
-void SqliteDocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error) {
-    QMetaObject::invokeMethod(
-        this,
-        [completion = std::move(completion), error = std::move(error)] {
-            complete(completion, error ? &*error : nullptr);
-        },
-        Qt::QueuedConnection);
-}
-
 void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion) {
     onWorker([this, query, completion = std::move(completion)](SqliteEngine &engine) {
         QString error;
         auto documents = engine.read(query, &error);
-        QMetaObject::invokeMethod(
-            this,
-            [completion, documents = std::move(documents), error] {
-                if (!documents) {
-                    const StoreError e{error};
-                    completion(nullptr, &e);
-                    return;
-                }
-                QuerySnapshot snapshot;
-                snapshot.documents = *documents;
-                for (size_t i = 0; i < documents->size(); ++i) {
-                    snapshot.changes.push_back(
-                        {DocumentChange::Added, (*documents)[i], -1, int(i)});
-                }
-                completion(&snapshot, nullptr);
-            },
-            Qt::QueuedConnection);
+        finishRead(completion, std::move(documents), error);
     });
 }
 

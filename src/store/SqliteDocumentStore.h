@@ -42,7 +42,6 @@ private:
     SqliteDocumentStore(const QString &path, SqliteEngine *engine);
     // Runs `work` on the worker thread.
     void onWorker(std::function<void(SqliteEngine &)> work);
-    void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
 
     QString m_path;
     QThread m_thread;
