@@ -1,7 +1,9 @@
 #include "PostgresWriter.h"
+#include "model/DocumentWrite.h"
 
 #include "PostgresIndexKey.h"
 #include "PostgresSchema.h"
+#include "model/DocumentWrite.h"
 #include "model/ValueCodec.h"
 
 #include <QThread>
@@ -156,41 +158,15 @@ void PostgresWriter::keyStatements(const DocumentRef &ref, const Value::Map *bef
 std::optional<StoreError> PostgresWriter::update(const DocumentRef &ref,
                                                  const FieldUpdates &updates,
                                                  const Value::Map *expected) {
-    return transact(ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
-        if (!fields) {
-            return StoreError{QStringLiteral("No document to update: ") + ref.path(),
-                              StoreError::Code::NotFound};
-        }
-        if (expected) {
-            for (const auto &[name, value] : *expected) {
-                auto it = fields->find(name);
-                if (it == fields->end() || !(it->second == value)) {
-                    return StoreError{QStringLiteral("%1 changed: %2 is no longer %3")
-                                          .arg(ref.path(), name, value.debugText()),
-                                      StoreError::Code::FailedPrecondition};
-                }
-            }
-        }
-        applyUpdates(*fields, updates);
-        return std::nullopt;
+    return transact(ref, [&](std::optional<Value::Map> &fields) {
+        return applyUpdateWrite(ref, fields, updates, expected);
     });
 }
 
 std::optional<StoreError> PostgresWriter::set(const DocumentRef &ref, const Value::Map &newFields,
                                               bool merge, bool mustNotExist) {
-    return transact(ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
-        if (fields && mustNotExist) {
-            return StoreError{QStringLiteral("Document already exists: ") + ref.path(),
-                              StoreError::Code::AlreadyExists};
-        }
-        if (merge && fields) {
-            for (const auto &[name, value] : newFields) {
-                fields->insert_or_assign(name, value);
-            }
-        } else {
-            fields = newFields;
-        }
-        return std::nullopt;
+    return transact(ref, [&](std::optional<Value::Map> &fields) {
+        return applySetWrite(ref, fields, newFields, merge, mustNotExist);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "SqliteEngine.h"
+#include "model/DocumentWrite.h"
 
+#include "model/DocumentWrite.h"
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
 
@@ -376,44 +378,16 @@ std::optional<StoreError> SqliteEngine::writeTransaction(
 
 std::optional<StoreError> SqliteEngine::update(const DocumentRef &ref, const FieldUpdates &updates,
                                                const Value::Map *expected) {
-    return writeTransaction(
-        ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
-            if (!fields) {
-                return StoreError{QStringLiteral("No document to update: ") + ref.path(),
-                                  StoreError::Code::NotFound};
-            }
-            if (expected) {
-                for (const auto &[name, value] : *expected) {
-                    auto it = fields->find(name);
-                    if (it == fields->end() || !(it->second == value)) {
-                        return StoreError{QStringLiteral("%1 changed: %2 is no longer %3")
-                                              .arg(ref.path(), name, value.debugText()),
-                                          StoreError::Code::FailedPrecondition};
-                    }
-                }
-            }
-            applyUpdates(*fields, updates);
-            return std::nullopt;
-        });
+    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) {
+        return applyUpdateWrite(ref, fields, updates, expected);
+    });
 }
 
 std::optional<StoreError> SqliteEngine::set(const DocumentRef &ref, const Value::Map &newFields,
                                             bool merge, bool mustNotExist) {
-    return writeTransaction(
-        ref, [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
-            if (fields && mustNotExist) {
-                return StoreError{QStringLiteral("Document already exists: ") + ref.path(),
-                                  StoreError::Code::AlreadyExists};
-            }
-            if (merge && fields) {
-                for (const auto &[name, value] : newFields) {
-                    fields->insert_or_assign(name, value);
-                }
-            } else {
-                fields = newFields;
-            }
-            return std::nullopt;
-        });
+    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) {
+        return applySetWrite(ref, fields, newFields, merge, mustNotExist);
+    });
 }
 
 std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref) {

@@ -1,0 +1,44 @@
+#include "DocumentWrite.h"
+
+namespace vendara {
+
+std::optional<StoreError> applyUpdateWrite(const DocumentRef &ref,
+                                           std::optional<Value::Map> &fields,
+                                           const FieldUpdates &updates,
+                                           const Value::Map *expected) {
+    if (!fields) {
+        return StoreError{QStringLiteral("No document to update: ") + ref.path(),
+                          StoreError::Code::NotFound};
+    }
+    if (expected) {
+        for (const auto &[name, value] : *expected) {
+            auto it = fields->find(name);
+            if (it == fields->end() || !(it->second == value)) {
+                return StoreError{QStringLiteral("%1 changed: %2 is no longer %3")
+                                      .arg(ref.path(), name, value.debugText()),
+                                  StoreError::Code::FailedPrecondition};
+            }
+        }
+    }
+    applyUpdates(*fields, updates);
+    return std::nullopt;
+}
+
+std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Value::Map> &fields,
+                                        const Value::Map &newFields, bool merge,
+                                        bool mustNotExist) {
+    if (fields && mustNotExist) {
+        return StoreError{QStringLiteral("Document already exists: ") + ref.path(),
+                          StoreError::Code::AlreadyExists};
+    }
+    if (merge && fields) {
+        for (const auto &[name, value] : newFields) {
+            fields->insert_or_assign(name, value);
+        }
+    } else {
+        fields = newFields;
+    }
+    return std::nullopt;
+}
+
+} // namespace vendara

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Document.h"
+#include "FieldUpdate.h"
+
+#include <optional>
+
+namespace vendara {
+
+// The rules of each write, the same in every backend: given the document's current fields
+// (nullopt when it does not exist), change them in place or say why the write fails.
+std::optional<StoreError> applyUpdateWrite(const DocumentRef &ref,
+                                           std::optional<Value::Map> &fields,
+                                           const FieldUpdates &updates, const Value::Map *expected);
+std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Value::Map> &fields,
+                                        const Value::Map &newFields, bool merge, bool mustNotExist);
+
+} // namespace vendara
