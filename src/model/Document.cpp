@@ -64,21 +64,4 @@ bool Query::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const
     return a.id() < b.id();
 }
 
-QString Query::describe() const {
-    switch (kind) {
-    case Kind::Collection:
-        return collection;
-    case Kind::Document:
-        return collection + QLatin1Char('/') + documentId;
-    case Kind::Ordered:
-        return QStringLiteral("%1 ordered by %2 %3")
-            .arg(collection, field,
-                 ascending ? QStringLiteral("ascending") : QStringLiteral("descending"));
-    case Kind::Range:
-        return QStringLiteral("%1 where %2 >= %3 and < %4")
-            .arg(collection, field, lower.debugText(), upper.debugText());
-    }
-    return collection;
-}
-
 } // namespace vendara

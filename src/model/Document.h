@@ -81,7 +81,6 @@ struct Query {
     bool matches(const DocumentSnapshot &document) const;
     // Strict weak order of the query's results: true when `a` comes before `b`.
     bool lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const;
-    QString describe() const;
 };
 
 } // namespace vendara

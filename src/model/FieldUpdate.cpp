@@ -18,20 +18,11 @@ FieldUpdate arrayRemove(Value::Array elements) {
     return update;
 }
 
-FieldUpdate deleteField() {
-    FieldUpdate update;
-    update.kind = FieldUpdate::Kind::Delete;
-    return update;
-}
-
 void applyUpdates(Value::Map &fields, const FieldUpdates &updates) {
     for (const auto &[name, update] : updates) {
         switch (update.kind) {
         case FieldUpdate::Kind::Set:
             fields.insert_or_assign(name, update.value);
-            break;
-        case FieldUpdate::Kind::Delete:
-            fields.erase(name);
             break;
         case FieldUpdate::Kind::ArrayUnion:
         case FieldUpdate::Kind::ArrayRemove: {

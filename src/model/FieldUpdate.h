@@ -12,7 +12,7 @@ namespace vendara {
 
 // What a partial update does to one field.
 struct FieldUpdate {
-    enum class Kind { Set, ArrayUnion, ArrayRemove, Delete };
+    enum class Kind { Set, ArrayUnion, ArrayRemove };
     Kind kind = Kind::Set;
     Value value;           // Set
     Value::Array elements; // ArrayUnion, ArrayRemove
@@ -31,7 +31,6 @@ using FieldUpdates = std::map<QString, FieldUpdate>;
 FieldUpdate arrayUnion(Value::Array elements);
 // Removes every occurrence of each element (the field becomes an empty array if it was not).
 FieldUpdate arrayRemove(Value::Array elements);
-FieldUpdate deleteField();
 
 // Applies the updates to a document's fields; the same rules in every backend.
 void applyUpdates(Value::Map &fields, const FieldUpdates &updates);

@@ -19,7 +19,6 @@ public:
 
     const Query &query() const { return m_query; }
     const std::vector<DocumentSnapshot> &documents() const { return m_documents; }
-    bool hasDelivered() const { return m_delivered; }
 
     // Replaces the whole result set with `fresh` (any order). Returns the snapshot to deliver:
     // always for the first call (every document added), afterwards only when something
