@@ -1,6 +1,7 @@
 #include "MainStoryboard.h"
 
 #include "AppServices.h"
+#include "AppointmentsScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
@@ -36,6 +37,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
                          [board] { return new PageChoser(availableHomePages(*board)); });
 
     // Home pages.
+    registerAppointmentsScenes(storyboard, services);
     board->registerScene(QStringLiteral("settings"),
                          [app] { return new SettingsTableViewController(*app); });
 }

@@ -413,7 +413,12 @@ void TableView::layoutRows() {
         const int top = y;
         for (TableRow *row : section.rows) {
             const qreal height = m_dataSource ? m_dataSource->heightForRow(row->indexPath()) : 44;
-            const int h = qMax(0, qRound(height));
+            int h = qMax(0, qRound(height));
+            if (height == TableViewDataSource::AutomaticDimension) {
+                const QWidget *cell = row->cell();
+                h = cell->hasHeightForWidth() ? cell->heightForWidth(width - 2 * margin)
+                                              : cell->sizeHint().height();
+            }
             row->setGeometry(margin, y, width - 2 * margin, h);
             y += h;
         }

@@ -20,6 +20,9 @@ struct IndexPath {
 
 class TableViewDataSource {
 public:
+    // A row height that asks the row's widget (its height for the row's width).
+    static constexpr qreal AutomaticDimension = -1;
+
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSections() { return 1; }
     virtual int numberOfRows(int section) = 0;
