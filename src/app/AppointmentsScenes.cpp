@@ -34,8 +34,9 @@ void registerAppointmentsScenes(Storyboard &storyboard, AppServices &services) {
                              [] { return new PatientDetailsTableViewController; });
     storyboard.registerSegue(QStringLiteral("patientDetails"), QStringLiteral("patientDetails"));
 
-    storyboard.registerScene(QStringLiteral("editCategory"),
-                             [app] { return new EditCategoryTableViewController(*app->documents); });
+    storyboard.registerScene(QStringLiteral("editCategory"), [app] {
+        return new EditCategoryTableViewController(*app->documents);
+    });
     storyboard.registerScene(QStringLiteral("estimatePopup"),
                              [] { return new EstimatePopOverController; });
     storyboard.registerScene(QStringLiteral("NotesController"),

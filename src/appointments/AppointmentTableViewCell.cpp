@@ -76,6 +76,10 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     appointmentTimeLabel = label(15, QFont::DemiBold, Theme::tintDark(), this);
 
     showNoteButton = iconButton(QStringLiteral("notesIcon"), tr("Notes"), this);
+    // Hidden without notes, keeping its place so that the rows' columns line up.
+    QSizePolicy keepPlace = showNoteButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    showNoteButton->setSizePolicy(keepPlace);
     previousHistoryButton = iconButton(QStringLiteral("historyIcon"), tr("Previous history"), this);
 
     dueAmountStackView = new QWidget(this);
@@ -114,7 +118,11 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     age->addStretch();
     patient->addLayout(age);
     patient->addStretch();
-    row->addLayout(patient, 3);
+    auto *patientColumn = new QWidget(this);
+    patientColumn->setLayout(patient);
+    patientColumn->setFixedWidth(200);
+    patient->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(patientColumn);
 
     auto *complaint = new QVBoxLayout;
     complaint->setSpacing(4);
@@ -122,7 +130,7 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     complaint->addWidget(complaintTitleLabel);
     complaint->addWidget(complaintDetailLabel);
     complaint->addStretch();
-    row->addLayout(complaint, 4);
+    row->addLayout(complaint, 1);
 
     auto *time = new QVBoxLayout;
     time->setSpacing(2);
@@ -130,7 +138,11 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     time->addWidget(caption(tr("TIME"), this));
     time->addWidget(appointmentTimeLabel);
     time->addStretch();
-    row->addLayout(time, 2);
+    auto *timeColumn = new QWidget(this);
+    timeColumn->setLayout(time);
+    timeColumn->setFixedWidth(96);
+    time->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(timeColumn);
 
     row->addWidget(dueAmountStackView);
     row->addWidget(patientCategoryImageView);

@@ -15,6 +15,7 @@
 #include "platform/SegueSender.h"
 #include "platform/Storyboard.h"
 #include "platform/Theme.h"
+#include "platform/Window.h"
 #include "views/LoadingOverlay.h"
 
 #include <QBoxLayout>
@@ -132,16 +133,36 @@ void DayViewController::computeDayRange() {
 }
 
 void DayViewController::listenToAppointments() {
-    showLoadingOverlay(window());
+    m_awaitingFirstSnapshot = true;
+    showOverlayWhileLoading();
     dataBase.listen(this, appointmentsQuery({*startDate, *endDate}),
                     [this](const QuerySnapshot *snapshot, const StoreError *error) {
                         handleAppointmentsSnapshot(snapshot, error);
                     });
 }
 
+void DayViewController::showOverlayWhileLoading() {
+    // Over the whole window. A page made before its window shows gets it when it appears.
+    QWidget *host = qobject_cast<Window *>(window());
+    if (!m_awaitingFirstSnapshot || m_overlayHost || !host || !host->isVisible()) {
+        return;
+    }
+    m_overlayHost = host;
+    showLoadingOverlay(host);
+}
+
+void DayViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    showOverlayWhileLoading();
+}
+
 void DayViewController::handleAppointmentsSnapshot(const QuerySnapshot *snapshot,
                                                    const StoreError *error) {
-    hideLoadingOverlay(window());
+    m_awaitingFirstSnapshot = false;
+    if (m_overlayHost) {
+        hideLoadingOverlay(m_overlayHost);
+        m_overlayHost = nullptr;
+    }
     if (error) {
         Console::line(QStringLiteral("Error getting document:") + error->description);
         return;
@@ -251,8 +272,7 @@ std::optional<SwipeActionsConfiguration>
 DayViewController::trailingSwipeActions(const IndexPath &indexPath) {
     const CloudAppointmentDataRef appointment = m_list.dataSourceArray().at(indexPath.row);
     QPointer<DayViewController> self(this);
-    auto perform = [self, appointment](const QString &segue, bool withAppointment,
-                                       bool performed) {
+    auto perform = [self, appointment](const QString &segue, bool withAppointment, bool performed) {
         return [self, appointment, segue, withAppointment,
                 performed](const ContextualAction &, QWidget *, std::function<void(bool)> done) {
             if (self) {
@@ -394,10 +414,10 @@ void DayViewController::openEstimation(qint64 amount, qint64 discount) {
         delete screen;
         return;
     }
-    estimation->setEstimate(
-        selectedObject ? selectedObject->diagnosis.value_or(std::vector<Diagnosis>{})
-                       : std::vector<Diagnosis>{},
-        amount, discount);
+    estimation->setEstimate(selectedObject
+                                ? selectedObject->diagnosis.value_or(std::vector<Diagnosis>{})
+                                : std::vector<Diagnosis>{},
+                            amount, discount);
     if (NavigationController *navigation = navigationController()) {
         navigation->pushViewController(screen, true);
     }

@@ -69,7 +69,8 @@ public:
     void openEstimation(qint64 amount, qint64 discount) override;
 
     void prepare(const StoryboardSegue &segue, QObject *sender) override;
-    bool popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *) override {
+    bool
+    popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *) override {
         return false;
     }
 
@@ -83,11 +84,13 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void computeDayRange();
     void listenToAppointments();
+    void showOverlayWhileLoading();
     void handleAppointmentsSnapshot(const QuerySnapshot *snapshot, const StoreError *error);
     void reloadTable();
     void placeSelector(QAbstractButton *button, bool animated);
@@ -99,6 +102,8 @@ private:
     QWidget *m_selector;
     QPropertyAnimation *m_selectorAnimation;
     QPointer<QWidget> m_popoverSource;
+    QPointer<QWidget> m_overlayHost;
+    bool m_awaitingFirstSnapshot = false;
     int m_selectorLeading = 0;
     int m_reloads = 0;
 };

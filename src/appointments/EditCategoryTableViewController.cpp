@@ -103,13 +103,13 @@ void EditCategoryTableViewController::closeEditPage(QAbstractButton *button) {
 }
 
 void EditCategoryTableViewController::saveCategory(QAbstractButton *button) {
-    if (button->property("tag").toInt() != 1 || !selectedObject ||
-        !selectedObject->appointmentId) {
+    if (button->property("tag").toInt() != 1 || !selectedObject || !selectedObject->appointmentId) {
         return;
     }
     const qint64 category = m_selectedRow >= 0 ? m_selectedRow : 0;
-    dataBase.update(dataBase.document(QStringLiteral("appointments"), *selectedObject->appointmentId),
-                    {{QStringLiteral("case_category"), Value(category)}});
+    dataBase.update(
+        dataBase.document(QStringLiteral("appointments"), *selectedObject->appointmentId),
+        {{QStringLiteral("case_category"), Value(category)}});
 }
 
 } // namespace vendara

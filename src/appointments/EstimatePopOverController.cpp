@@ -22,11 +22,11 @@ QLineEdit *numberField(const QString &placeholder) {
     field->setFont(Theme::font(18));
     field->setFixedHeight(48);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px;"
-                                        " padding: 0 12px; background: white; color: %2; }"
-                                        "QLineEdit:focus { border-color: %3; }")
-                             .arg(Theme::separator().name(), Theme::label().name(),
-                                  Theme::tint().name()));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px;"
+                       " padding: 0 12px; background: white; color: %2; }"
+                       "QLineEdit:focus { border-color: %3; }")
+            .arg(Theme::separator().name(), Theme::label().name(), Theme::tint().name()));
     return field;
 }
 } // namespace

@@ -54,9 +54,8 @@ void NotesViewController::saveInServer() {
         return;
     }
     if ((!notes || text != *notes) && appointmentId) {
-        database.update(
-            database.document(QStringLiteral("appointments"), *appointmentId),
-            {{QStringLiteral("notes"), Value(text.trimmed())}});
+        database.update(database.document(QStringLiteral("appointments"), *appointmentId),
+                        {{QStringLiteral("notes"), Value(text.trimmed())}});
     }
     dismiss(true);
 }

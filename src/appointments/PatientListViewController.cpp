@@ -79,8 +79,7 @@ QWidget *PatientListViewController::cellForRow(const IndexPath &indexPath) {
     auto *cell = new waitingPatientCell;
     cell->patientNameLabel->setText(patient.patientFirstName.value_or(QString()) +
                                     QStringLiteral(" (") +
-                                    minutesWaiting(patient.checkedInTime, now) +
-                                    QLatin1Char(')'));
+                                    minutesWaiting(patient.checkedInTime, now) + QLatin1Char(')'));
     cell->inTimeLabel->setText(QStringLiteral("In time - ") +
                                timeFormatter->string(patient.checkedInTime.value_or(now)) +
                                QLatin1Char(' '));

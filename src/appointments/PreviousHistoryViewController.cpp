@@ -20,10 +20,9 @@ QList<previousHistoryObject> fixedVisits() {
     const QStringList symptoms = {QStringLiteral("Back Pain"), QStringLiteral("Neck Pain"),
                                   QStringLiteral("Shoulder Pain")};
     QList<previousHistoryObject> visits;
-    for (const auto &[name, date] : {std::pair{"First Visit", "05 May,2019"},
-                                     std::pair{"Second Visit", "09 May,2019"},
-                                     std::pair{"Third Visit", "17 May,2019"},
-                                     std::pair{"Fourth Visit", "28 May,2019"}}) {
+    for (const auto &[name, date] :
+         {std::pair{"First Visit", "05 May,2019"}, std::pair{"Second Visit", "09 May,2019"},
+          std::pair{"Third Visit", "17 May,2019"}, std::pair{"Fourth Visit", "28 May,2019"}}) {
         visits.append({1, QString::fromLatin1(name), QString::fromLatin1(date), symptoms});
     }
     return visits;
@@ -87,12 +86,13 @@ QString PreviousHistoryViewController::itemText(int section, int item) const {
 void PreviousHistoryViewController::viewDidLoad() {
     if (patientObject) {
         userNameLabel->setText(patientObject->patientName.value_or(QString()));
-        profileImageView->setImage(
-            patientObject->patientId ? Assets::image(*patientObject->patientId, PlaceHolder)
-                                     : Assets::image(PlaceHolder, {}));
+        profileImageView->setImage(patientObject->patientId
+                                       ? Assets::image(*patientObject->patientId, PlaceHolder)
+                                       : Assets::image(PlaceHolder, {}));
     } else if (m_appointment) {
         userNameLabel->setText((m_appointment->patientFirstName.value_or(QString()) +
-                                QLatin1Char(' ') + m_appointment->patientLastName.value_or(QString()))
+                                QLatin1Char(' ') +
+                                m_appointment->patientLastName.value_or(QString()))
                                    .trimmed());
         profileImageView->setImage(Assets::image(PlaceHolder, {}));
         if (!m_appointment->patientImage.value_or(QString()).isEmpty()) {

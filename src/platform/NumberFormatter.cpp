@@ -8,7 +8,16 @@ namespace vendara::NumberFormatter {
 
 namespace {
 icu::Locale icuLocale(const QString &locale) {
-    return locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
+    if (!locale.isEmpty()) {
+        return icu::Locale(locale.toUtf8().constData());
+    }
+    // A device without a locale (LANG=C) is ICU's "en_US_POSIX", which drops grouping
+    // separators from amounts; plain US English is what such a device means.
+    const icu::Locale device = icu::Locale::getDefault();
+    if (qstrcmp(device.getVariant(), "POSIX") == 0) {
+        return icu::Locale(device.getLanguage(), device.getCountry());
+    }
+    return device;
 }
 
 QString format(icu::NumberFormat *formatter, double value) {

@@ -38,6 +38,8 @@ public:
         m_slide.setEasingCurve(QEasingCurve::OutCubic);
         connect(&m_slide, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant &value) { setOffset(value.toInt()); });
+        // The last step of a closing slide arrives while the animation still runs.
+        connect(&m_slide, &QVariantAnimation::finished, this, [this] { setOffset(m_offset); });
     }
 
     IndexPath indexPath() const { return m_indexPath; }
@@ -203,6 +205,7 @@ private:
                     .arg(action.effectiveBackgroundColor().name()));
             button->setFixedWidth(qMax(ActionMinWidth, button->sizeHint().width()));
             connect(button, &QPushButton::clicked, this, [this, i] { perform(i); });
+            button->show();
             m_buttons.append(button);
         }
         m_actions->show();
@@ -221,7 +224,7 @@ private:
                 x -= button->width();
                 button->setGeometry(x, 0, button->width(), height());
             } else {
-                button->setGeometry(total - x - button->width(), 0, button->width(), height());
+                button->setGeometry(x, 0, button->width(), height());
                 x += button->width();
             }
         }

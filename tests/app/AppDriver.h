@@ -116,6 +116,21 @@ public:
         return chooser;
     }
 
+    // Switches the home tab bar to the page of class T, as the page chooser would.
+    template <typename T> T *showPage() const {
+        HomeTabBarController *tabs = home();
+        const QList<ViewController *> pages =
+            tabs ? tabs->viewControllers() : QList<ViewController *>{};
+        for (int i = 0; i < pages.size(); ++i) {
+            if (auto *page = qobject_cast<T *>(pages[i])) {
+                tabs->setSelectedIndex(i);
+                waitUntil([&] { return page->isAppeared(); });
+                return page;
+            }
+        }
+        return nullptr;
+    }
+
     template <typename T> T *presentedBy(ViewController *presenter) const {
         return qobject_cast<T *>(presenter->presentedViewController());
     }

@@ -182,7 +182,7 @@ TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {
     driver.logIn(Doctor, Password);
     HomeTabBarController *home = driver.waitForHome();
     ASSERT_NE(home, nullptr);
-    auto *settings = qobject_cast<SettingsTableViewController *>(home->selectedViewController());
+    auto *settings = driver.showPage<SettingsTableViewController>();
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->biometricSwitch()->isOn()) << "a fresh installation has both off";
     EXPECT_FALSE(settings->fingerDrawingSwitvh()->isOn());

@@ -1,6 +1,7 @@
 // vendara-screenshots DIR: renders every screen that exists, in a demo state, to
 // DIR/<ScreenClass>[-state].png without a display. Screens of later work add a block here.
 #include "AppDriver.h"
+#include "AppointmentsScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
@@ -54,6 +55,9 @@ int main(int argc, char **argv) {
     const QString password = QStringLiteral("Tulsi-garden-17");
     AppDriver driver;
     driver.addAccount(doctor, password.toUtf8());
+    if (!loadDemoDay(driver)) {
+        QTextStream(stderr) << "could not load the demo day\n";
+    }
     LoginTableViewController *login = driver.launch();
     if (!login) {
         return 1;
@@ -88,8 +92,7 @@ int main(int argc, char **argv) {
     if (!home) {
         return 1;
     }
-    if (auto *settings =
-            qobject_cast<SettingsTableViewController *>(home->selectedViewController())) {
+    if (auto *settings = driver.showPage<SettingsTableViewController>()) {
         tap(settings->biometricSwitch());
     }
     save(QStringLiteral("HomeTabBarController"));
@@ -99,6 +102,8 @@ int main(int argc, char **argv) {
     save(QStringLiteral("HomeTabBarController-pageChoser"));
     home->presentedViewController()->dismiss(false);
     waitUntil([&] { return !home->presentedViewController(); });
+
+    appointmentsScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));
