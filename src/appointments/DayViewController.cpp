@@ -248,14 +248,19 @@ int DayViewController::numberOfRows(int) {
 }
 
 QWidget *DayViewController::cellForRow(const IndexPath &indexPath) {
-    auto *cell = new AppointmentTableViewCell;
+    auto *cell = static_cast<AppointmentTableViewCell *>(
+        dataTableView->dequeueReusableCell(QStringLiteral("appointmentCell")));
+    if (!cell) {
+        cell = new AppointmentTableViewCell;
+        TableView::setReuseIdentifier(cell, QStringLiteral("appointmentCell"));
+        connect(cell->previousHistoryButton, &QPushButton::clicked, this,
+                [this, button = cell->previousHistoryButton] { showPreviousHistory(button); });
+        connect(cell->showNoteButton, &QPushButton::clicked, this,
+                [this, button = cell->showNoteButton] { showAppointmentNotes(button); });
+    }
     cell->configure(*m_list.dataSourceArray().at(indexPath.row));
     cell->previousHistoryButton->setProperty("tag", indexPath.row);
     cell->showNoteButton->setProperty("tag", indexPath.row);
-    connect(cell->previousHistoryButton, &QPushButton::clicked, this,
-            [this, button = cell->previousHistoryButton] { showPreviousHistory(button); });
-    connect(cell->showNoteButton, &QPushButton::clicked, this,
-            [this, button = cell->showNoteButton] { showAppointmentNotes(button); });
     return cell;
 }
 

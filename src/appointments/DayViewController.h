@@ -74,6 +74,9 @@ public:
         return false;
     }
 
+    // The listener's callback (public so that a benchmark can feed it a day).
+    void handleAppointmentsSnapshot(const QuerySnapshot *snapshot, const StoreError *error);
+
     // Table.
     int numberOfRows(int section) override;
     QWidget *cellForRow(const IndexPath &indexPath) override;
@@ -91,7 +94,6 @@ private:
     void computeDayRange();
     void listenToAppointments();
     void showOverlayWhileLoading();
-    void handleAppointmentsSnapshot(const QuerySnapshot *snapshot, const StoreError *error);
     void reloadTable();
     void placeSelector(QAbstractButton *button, bool animated);
     qint64 filterCode(const QAbstractButton *button) const;

@@ -2,6 +2,7 @@
 
 #include <unicode/numfmt.h>
 
+#include <map>
 #include <memory>
 
 namespace vendara::NumberFormatter {
@@ -28,11 +29,17 @@ QString format(icu::NumberFormat *formatter, double value) {
 } // namespace
 
 QString currency(double amount, const QString &locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
-    if (U_FAILURE(status)) {
-        return {};
+    // Making an ICU formatter loads locale data; rows format amounts on every reload, so
+    // each thread keeps one per locale.
+    thread_local std::map<QString, std::unique_ptr<icu::NumberFormat>> formatters;
+    std::unique_ptr<icu::NumberFormat> &formatter = formatters[locale];
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter.reset(icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
+        if (U_FAILURE(status)) {
+            formatter.reset();
+            return {};
+        }
     }
     return format(formatter.get(), amount);
 }

@@ -211,7 +211,8 @@ TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {
     driver.logIn(Doctor, Password);
     home = driver.waitForHome();
     ASSERT_NE(home, nullptr);
-    settings = qobject_cast<SettingsTableViewController *>(home->selectedViewController());
+    settings = driver.showPage<SettingsTableViewController>();
+    ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->fingerDrawingSwitvh()->isOn());
     EXPECT_FALSE(settings->biometricSwitch()->isOn());
 }
@@ -232,8 +233,8 @@ protected:
         driver.logIn(Doctor, Password);
         HomeTabBarController *home = driver.waitForHome();
         ASSERT_NE(home, nullptr);
-        auto *settings =
-            qobject_cast<SettingsTableViewController *>(home->selectedViewController());
+        auto *settings = driver.showPage<SettingsTableViewController>();
+        ASSERT_NE(settings, nullptr);
         tap(settings->biometricSwitch());
         ASSERT_TRUE(driver.app->services().preferences.boolValue(BiometricPreference));
     }
@@ -243,8 +244,7 @@ TEST_F(OwnerUnlock, TheRightPasswordLeadsHomeAfterLogOut) {
     AppDriver driver;
     signInOnceAndEnable(driver);
     ConsoleCapture console;
-    HomeTabBarController *home = driver.home();
-    qobject_cast<SettingsTableViewController *>(home->selectedViewController())->popToLogin();
+    driver.showPage<SettingsTableViewController>()->popToLogin();
     ASSERT_TRUE(console.waitFor(QStringLiteral("Biometric authentication enabled")));
     OwnerAuthenticationDialog *dialog = waitForOwnerDialog(driver.app->window());
     ASSERT_NE(dialog, nullptr);
@@ -266,8 +266,7 @@ TEST_F(OwnerUnlock, WrongPasswordOrCancelWritesTheFailureAndStays) {
         AppDriver driver;
         signInOnceAndEnable(driver);
         ConsoleCapture console;
-        qobject_cast<SettingsTableViewController *>(driver.home()->selectedViewController())
-            ->popToLogin();
+        driver.showPage<SettingsTableViewController>()->popToLogin();
         OwnerAuthenticationDialog *dialog = waitForOwnerDialog(driver.app->window());
         ASSERT_NE(dialog, nullptr);
         if (cancel) {
@@ -306,8 +305,7 @@ TEST_F(OwnerUnlock, NoPromptWithoutARememberedDoctorOrAnInstalledService) {
         AppDriver driver(QStringLiteral("vendara-missing-service"));
         signInOnceAndEnable(driver);
         ConsoleCapture console;
-        qobject_cast<SettingsTableViewController *>(driver.home()->selectedViewController())
-            ->popToLogin();
+        driver.showPage<SettingsTableViewController>()->popToLogin();
         ASSERT_TRUE(waitUntil([&] {
             for (const QString &line : console.all()) {
                 if (line.contains(QStringLiteral("\"vendara-missing-service\" is not installed"))) {

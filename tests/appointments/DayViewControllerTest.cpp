@@ -310,7 +310,8 @@ TEST_F(DayView, NotesAreTrimmedUnchangedNotesWriteNothingAndEmptyNotesAlert) {
     EXPECT_EQ(day->presentedViewController(), notes);
 
     // Typed with spaces: stored trimmed, and the row shows it through the listener.
-    QTest::keyClicks(notes->notesTextView, QStringLiteral("  Left knee, swelling \n"));
+    QTest::keyClicks(notes->notesTextView, QStringLiteral("  Left knee, swelling "));
+    QTest::keyClick(notes->notesTextView, Qt::Key_Return);
     tap(notes->saveButton);
     ASSERT_TRUE(waitUntil([&] {
         return day->dataSourceArray().at(0)->appointmentNotes ==
@@ -385,7 +386,7 @@ TEST_F(DayView, WaitingPatientsAndPreviousHistoryOpenFromTheDayView) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     putAppointment(QStringLiteral("a"),
                    {{QStringLiteral("appointment_status"), Value(2)},
-                    {QStringLiteral("checked_in_time"),
+                    {QStringLiteral("check_in_time"),
                      Value(Timestamp::fromDateTime(now.addSecs(-(59 * 60 + 59))))}});
     putAppointment(QStringLiteral("b"), {{QStringLiteral("appointment_status"), Value(3)}});
     putAppointment(QStringLiteral("c"), {{QStringLiteral("appointment_status"), Value(2)},
