@@ -46,8 +46,10 @@ void paintTool(QPainter &p, const QRectF &r, int which, const QColor &ink, bool 
         p.drawPath(shape);
         p.save();
         p.setClipPath(shape);
-        p.fillRect(QRectF(body.left(), body.top(), body.width(), 11), QColor(0xf2, 0x9f, 0xa6));
+        p.fillRect(QRectF(body.left(), body.top(), body.width(), 12), QColor(0xf2, 0x9f, 0xa6));
+        p.fillRect(QRectF(body.left(), body.top() + 12, body.width(), 1.5), outline);
         p.restore();
+        p.setBrush(Qt::NoBrush);
         p.drawPath(shape);
         return;
     }
