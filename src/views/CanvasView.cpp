@@ -82,7 +82,7 @@ void CanvasView::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
     setAttribute(Qt::WA_AcceptTouchEvents, !readOnly);
     setFocusPolicy(readOnly ? Qt::NoFocus : Qt::ClickFocus);
-    if (readOnly && hasFocus()) {
+    if (readOnly) {
         resignFirstResponder();
     }
     layoutPage();
@@ -261,19 +261,21 @@ void CanvasView::becomeFirstResponder() {
     }
     setFocus(Qt::OtherFocusReason);
     if (m_picker) {
-        m_picker->updateVisibility();
+        m_picker->responderDidBecomeFirst(this);
     }
 }
 
 void CanvasView::resignFirstResponder() {
-    clearFocus();
+    if (hasFocus()) {
+        clearFocus();
+    }
     if (m_picker) {
-        m_picker->updateVisibility();
+        m_picker->responderDidResign(this);
     }
 }
 
 bool CanvasView::isFirstResponder() const {
-    return window()->focusWidget() == this;
+    return m_picker ? m_picker->firstResponder() == this : window()->focusWidget() == this;
 }
 
 // Input
@@ -283,7 +285,7 @@ void CanvasView::beginInput(Source source, const QPointF &at, qreal pressure, bo
         cancelInput();
     }
     m_scrollAnimation.stop();
-    if (!hasFocus()) {
+    if (!hasFocus() || !isFirstResponder()) {
         becomeFirstResponder();
     }
     m_source = source;
