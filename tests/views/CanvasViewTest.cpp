@@ -342,7 +342,7 @@ TEST(CanvasView, WithoutAStepViewThereIsNoPaletteAndNoInset) {
 }
 
 TEST(CanvasView, ReadOnlyShowsTheDrawingAsStoredAndIgnoresInput) {
-    Screen screen(QSize(1536 / 2, 300));
+    Screen screen(QSize(768, 300));
     Drawing drawing;
     drawing.append(line({100, 100}, {300, 100}, 6));
     screen.canvas->setDrawing(drawing);
