@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vendara {
@@ -44,38 +46,58 @@ QRectF Stroke::bounds() const {
 }
 
 void Drawing::append(Stroke stroke) {
-    if (!stroke.points.empty()) {
-        m_strokes.push_back(std::move(stroke));
+    if (stroke.points.empty()) {
+        return;
     }
+    const QRectF strokeBounds = stroke.bounds();
+    m_strokes.push_back(std::move(stroke));
+    m_strokeBounds.push_back(strokeBounds);
+    m_bounds = m_bounds.isNull() ? strokeBounds : m_bounds.united(strokeBounds);
 }
 
-bool Drawing::eraseAt(const QPointF &point, qreal radius) {
-    const auto before = m_strokes.size();
-    std::erase_if(m_strokes, [&](const Stroke &stroke) {
+bool Drawing::eraseAt(const QPointF &point, qreal radius, QRectF *erasedArea) {
+    QRectF erased;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_strokes.size(); ++i) {
+        const Stroke &stroke = m_strokes[i];
         const qreal reach = radius + stroke.ink.width / 2;
-        if (!stroke.bounds().adjusted(-radius, -radius, radius, radius).contains(point)) {
-            return false;
-        }
-        if (stroke.points.size() == 1) {
-            return QLineF(point, stroke.points[0].location).length() <= reach;
-        }
-        for (size_t i = 1; i < stroke.points.size(); ++i) {
-            if (distanceToSegment(point, stroke.points[i - 1].location,
-                                  stroke.points[i].location) <= reach) {
-                return true;
+        bool hit = false;
+        if (m_strokeBounds[i].adjusted(-radius, -radius, radius, radius).contains(point)) {
+            if (stroke.points.size() == 1) {
+                hit = QLineF(point, stroke.points[0].location).length() <= reach;
+            }
+            for (size_t j = 1; j < stroke.points.size() && !hit; ++j) {
+                hit = distanceToSegment(point, stroke.points[j - 1].location,
+                                        stroke.points[j].location) <= reach;
             }
         }
-        return false;
-    });
-    return m_strokes.size() != before;
+        if (hit) {
+            erased = erased.isNull() ? m_strokeBounds[i] : erased.united(m_strokeBounds[i]);
+            continue;
+        }
+        if (kept != i) {
+            m_strokes[kept] = std::move(m_strokes[i]);
+            m_strokeBounds[kept] = m_strokeBounds[i];
+        }
+        ++kept;
+    }
+    const bool removed = kept != m_strokes.size();
+    m_strokes.resize(kept);
+    m_strokeBounds.resize(kept);
+    if (removed) {
+        recomputeBounds();
+    }
+    if (erasedArea) {
+        *erasedArea = erased;
+    }
+    return removed;
 }
 
-QRectF Drawing::bounds() const {
-    QRectF result;
-    for (const Stroke &stroke : m_strokes) {
-        result = result.isNull() ? stroke.bounds() : result.united(stroke.bounds());
+void Drawing::recomputeBounds() {
+    m_bounds = QRectF();
+    for (const QRectF &strokeBounds : m_strokeBounds) {
+        m_bounds = m_bounds.isNull() ? strokeBounds : m_bounds.united(strokeBounds);
     }
-    return result;
 }
 
 Drawing Drawing::transformed(const QTransform &transform) const {
@@ -87,12 +109,16 @@ Drawing Drawing::transformed(const QTransform &transform) const {
         for (StrokePoint &point : mapped.points) {
             point.location = transform.map(point.location);
         }
-        copy.m_strokes.push_back(std::move(mapped));
+        copy.append(std::move(mapped));
     }
     return copy;
 }
 
 void Drawing::renderStroke(QPainter &painter, const Stroke &stroke) {
+    renderStroke(painter, stroke, QRectF());
+}
+
+void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF &area) {
     QColor color = stroke.ink.color;
     if (stroke.ink.kind == Ink::Kind::Marker) {
         color.setAlphaF(color.alphaF() * 0.45);
@@ -119,22 +145,116 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke) {
         painter.strokePath(path, QPen(color, stroke.ink.width, Qt::SolidLine, cap, Qt::RoundJoin));
         return;
     }
-    // Each piece gets the width of its pressure; round caps hide the joins.
+    // Each piece gets the width of its pressure, in steps of a sixteenth of the ink's width:
+    // neighbouring pieces of one step share a path, and round ends hide the joins between runs.
+    const qreal step = stroke.ink.width / 16;
+    const qreal reach = stroke.ink.width / 2 + 1;
+    // Curves go to the stroker as short chords, each within a quarter pixel of the curve:
+    // offsetting curves is most of the stroker's work, and stylus pieces are tiny.
+    const qreal pixelsPerUnit = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    // Chords meet in short miter joins: round ones cost the stroker an arc at every chord, and
+    // both round and bevel joins leave a dark tick at each joint's edges. Where the line turns
+    // sharply a dot of the line's width rounds the corner off.
+    QPainterPath run;
+    qreal runWidth = -1;
+    QPointF lastDirection;
+    std::vector<std::pair<QPointF, qreal>> corners;
+    auto chordTo = [&](const QPointF &point) {
+        const QPointF corner = run.currentPosition();
+        const QPointF direction = point - corner;
+        const qreal length = std::hypot(direction.x(), direction.y());
+        if (length == 0) {
+            return;
+        }
+        if (!lastDirection.isNull() &&
+            QPointF::dotProduct(lastDirection, direction / length) < 0.8) {
+            corners.emplace_back(corner, runWidth);
+        }
+        lastDirection = direction / length;
+        run.lineTo(point);
+    };
+    // Runs end flat and get round ends from dots too (a round cap is two arcs to flatten).
+    // Between runs and at corners the dot stays half a pixel inside the line's edges: two
+    // antialiased edges on top of each other would darken the edge in a visible tick.
+    const qreal inset = pixelsPerUnit > 0 ? 0.5 / pixelsPerUnit : 0;
+    auto flush = [&] {
+        if (!run.isEmpty()) {
+            QPen pen(color, runWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(0.6);
+            painter.strokePath(run, pen);
+            corners.emplace_back(run.elementAt(0), runWidth);
+            corners.emplace_back(run.currentPosition(), runWidth);
+            run = QPainterPath();
+        }
+        lastDirection = QPointF();
+    };
     QPointF from = points[0].location;
     for (size_t i = 1; i < points.size(); ++i) {
         const QPointF control = points[i - 1].location;
         const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
                                                  : points[i].location;
-        QPainterPath piece(from);
-        if (i == 1) {
-            piece.lineTo(to);
-        } else {
-            piece.quadTo(control, to);
+        if (!area.isNull()) {
+            // The piece lies within the triangle of its ends and its control point.
+            const QRectF hull = QRectF(QPointF(std::min({from.x(), control.x(), to.x()}),
+                                               std::min({from.y(), control.y(), to.y()})),
+                                       QPointF(std::max({from.x(), control.x(), to.x()}),
+                                               std::max({from.y(), control.y(), to.y()})))
+                                    .adjusted(-reach, -reach, reach, reach);
+            if (!hull.intersects(area)) {
+                flush();
+                from = to;
+                continue;
+            }
         }
         const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
-        painter.strokePath(
-            piece, QPen(color, widthAt(stroke.ink, pressure), Qt::SolidLine, cap, Qt::RoundJoin));
+        const qreal width =
+            step > 0 ? std::max(step, std::round(widthAt(stroke.ink, pressure) / step) * step) : 0;
+        if (width != runWidth) {
+            flush();
+            runWidth = width;
+        }
+        if (run.isEmpty()) {
+            run.moveTo(from);
+        }
+        if (i == 1) {
+            chordTo(to);
+        } else {
+            // The curve strays from its chord by half the control point's distance to it;
+            // chords of n pieces stray by that over n squared.
+            const qreal stray = QLineF(control, (from + to) / 2).length() / 2 * pixelsPerUnit;
+            const int chords = std::clamp(int(std::ceil(std::sqrt(stray / 0.25))), 1, 16);
+            for (int k = 1; k <= chords; ++k) {
+                const qreal t = qreal(k) / chords, u = 1 - t;
+                chordTo(u * u * from + 2 * u * t * control + t * t * to);
+            }
+        }
         from = to;
+    }
+    flush();
+    if (!corners.empty()) {
+        // Twelve-sided dots, all in one fill: round enough at ink widths, and no arcs to
+        // flatten.
+        static const std::array<QPointF, 12> unit = [] {
+            std::array<QPointF, 12> points;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const qreal angle = 2 * M_PI * k / points.size();
+                points[k] = QPointF(std::cos(angle), std::sin(angle));
+            }
+            return points;
+        }();
+        QPainterPath dots;
+        dots.setFillRule(Qt::WindingFill);
+        const QPointF first = points.front().location, last = points.back().location;
+        for (const auto &[corner, width] : corners) {
+            const bool end = corner == first || corner == last;
+            const qreal radius = end ? width / 2 : std::max(width / 4, width / 2 - inset);
+            dots.moveTo(corner + unit[0] * radius);
+            for (size_t k = 1; k < unit.size(); ++k) {
+                dots.lineTo(corner + unit[k] * radius);
+            }
+            dots.closeSubpath();
+        }
+        painter.fillPath(dots, color);
     }
 }
 
