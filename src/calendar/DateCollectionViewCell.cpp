@@ -95,7 +95,7 @@ void DateCollectionViewCell::renderCount() {
     // Like a label that shrinks its text to fit: a narrow day scales both lines down alike.
     const qreal natural = qMax(QFontMetricsF(style.captionFont).horizontalAdvance(caption),
                                QFontMetricsF(style.countFont).horizontalAdvance(m_count));
-    const qreal available = qMax(1, width() - 16);
+    const qreal available = qMax(1.0, (width() - 16) * 0.9);
     const qreal scale = natural > available ? available / natural : 1.0;
     numberOfAppointments->setText(span(m_count, style.countFont, style.color, scale) +
                                   QStringLiteral("<br>") +

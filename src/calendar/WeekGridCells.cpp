@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace vendara {
@@ -32,6 +33,25 @@ QPushButton *nameButton(QWidget *parent) {
     button->hide();
     return button;
 }
+
+// Each cell draws the grid line along its top and left edge. Frames are whole points made
+// from fractional positions, so neighbours either leave the one-point gap or overlap by a
+// point; a line on the leading edge shows the same in both cases, as the later row and
+// column lie above the earlier.
+// Cells of the frozen bands also close their far edge towards the body, which scrolls
+// beneath them.
+void paintGridLines(CollectionViewCell *cell) {
+    QPainter painter(cell);
+    const QColor line = Theme::separator();
+    painter.fillRect(QRect(0, 0, cell->width(), 1), line);
+    painter.fillRect(QRect(0, 0, 1, cell->height()), line);
+    if (cell->indexPath().section == 0) {
+        painter.fillRect(QRect(0, cell->height() - 1, cell->width(), 1), line);
+    }
+    if (cell->indexPath().item == 0) {
+        painter.fillRect(QRect(cell->width() - 1, 0, 1, cell->height()), line);
+    }
+}
 } // namespace
 
 DateHeaderCell::DateHeaderCell(QWidget *parent)
@@ -52,10 +72,27 @@ TimeHeaderCell::TimeHeaderCell(QWidget *parent)
     : CollectionViewCell(parent) {
     setBackgroundColor(QColor(0xf4, 0xf7, 0xf8));
     timeSlotLabel = centredLabel(this, 13, QFont::Medium, Theme::label());
-    timeSlotLabel->setWordWrap(true);
+    timeSlotLabel->setFixedHeight(19);
+    // Level with the first name of the row.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(4, 5, 4, 4);
     layout->addWidget(timeSlotLabel);
+    layout->addStretch();
+}
+
+void DateHeaderCell::paintEvent(QPaintEvent *event) {
+    CollectionViewCell::paintEvent(event);
+    paintGridLines(this);
+}
+
+void TimeHeaderCell::paintEvent(QPaintEvent *event) {
+    CollectionViewCell::paintEvent(event);
+    paintGridLines(this);
+}
+
+void ContentCollectionViewCell::paintEvent(QPaintEvent *event) {
+    CollectionViewCell::paintEvent(event);
+    paintGridLines(this);
 }
 
 ContentCollectionViewCell::ContentCollectionViewCell(QWidget *parent)
@@ -68,7 +105,7 @@ ContentCollectionViewCell::ContentCollectionViewCell(QWidget *parent)
     name2->setObjectName(QStringLiteral("name2"));
     name3->setObjectName(QStringLiteral("name3"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 4, 5, 4);
+    layout->setContentsMargins(6, 5, 5, 4);
     layout->setSpacing(2);
     layout->addWidget(name1);
     layout->addWidget(name2);

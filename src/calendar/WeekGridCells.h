@@ -15,6 +15,9 @@ public:
     explicit DateHeaderCell(QWidget *parent = nullptr);
     QLabel *titleLabel;
     QLabel *subTitleLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The week grid's header column: one time slot.
@@ -24,6 +27,9 @@ public:
     static inline const QString ReuseIdentifier = QStringLiteral("timeHeaderCell");
     explicit TimeHeaderCell(QWidget *parent = nullptr);
     QLabel *timeSlotLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // One day and slot: up to three booked patients' names, one button each, stacked.
@@ -35,6 +41,9 @@ public:
     QPushButton *name1;
     QPushButton *name2;
     QPushButton *name3;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace vendara

@@ -59,8 +59,7 @@ WeekViewController::WeekViewController(CalendarContext context, QWidget *parent)
     bar->addStretch();
 
     m_weekCollectionView->setObjectName(QStringLiteral("weekCollectionView"));
-    // The one-point gaps between cells show as grid lines.
-    m_weekCollectionView->setBackgroundColor(Theme::separator());
+    m_weekCollectionView->setBackgroundColor(Qt::white);
     m_weekCollectionView->setBorder(1, Theme::separator());
     m_weekCollectionView->registerCell(DateHeaderCell::ReuseIdentifier,
                                        [] { return new DateHeaderCell; });

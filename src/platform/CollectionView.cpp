@@ -54,13 +54,20 @@ QRect pixelRect(const QRectF &frame) {
 } // namespace
 
 CollectionViewCell::CollectionViewCell(QWidget *parent)
-    : QWidget(parent) {}
+    : QWidget(parent) {
+    // Not the viewport's Base role: labels in a cell write in WindowText, as elsewhere.
+    setBackgroundRole(QPalette::Window);
+}
 
 void CollectionViewCell::setBackgroundColor(const QColor &color) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, color);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    m_backgroundColor = color;
+    update();
+}
+
+void CollectionViewCell::paintEvent(QPaintEvent *) {
+    if (m_backgroundColor.isValid()) {
+        QPainter(this).fillRect(rect(), m_backgroundColor);
+    }
 }
 
 CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWidget *parent)
@@ -139,6 +146,7 @@ void CollectionView::setBorder(qreal width, const QColor &color) {
 
 void CollectionView::setBackgroundColor(const QColor &color) {
     QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, color);
     palette.setColor(QPalette::Window, color);
     viewport()->setPalette(palette);
 }

@@ -33,8 +33,12 @@ public:
     // Called before the cell is handed out again.
     virtual void prepareForReuse() {}
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     friend class CollectionView;
+    QColor m_backgroundColor;
     QString m_reuseIdentifier;
     ItemIndexPath m_indexPath;
     int m_zIndex = 0;

@@ -17,7 +17,7 @@ public:
         : label(new QLabel(this))
         , button(new QPushButton(QStringLiteral("go"), this)) {
         ++*made;
-        setAutoFillBackground(true);
+        setBackgroundColor(Qt::white);
         button->setGeometry(2, 2, 20, 14);
     }
     QLabel *label;

@@ -12,12 +12,28 @@ using namespace vendara;
 using namespace vendara::test;
 
 namespace {
-const QColor Dark(0, 0, 0, 204);
-const QColor Pale(0, 0, 0, 102);
+// The darkest grey a label's text leaves on the white cell: black at alpha 0.8 leaves about
+// 51, at alpha 0.4 about 153.
+int ink(QWidget *label) {
+    const QImage image = label->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        }
+    }
+    return darkest;
+}
+bool isDark(int ink) {
+    return ink < 90;
+}
+bool isPale(int ink) {
+    return ink > 110 && ink < 190;
+}
 
 struct Day {
     QString text;
-    QColor color;
+    int ink;
     QString count;  // the count label as read: "" or "11\nAppointments"
     QDateTime date; // dateForCell
 };
@@ -39,7 +55,7 @@ struct MonthScene {
             QTextDocument count;
             count.setHtml(cell->numberOfAppointments->text());
             all[size_t(path.item)] = {
-                cell->dateLabel->text(), cell->dateLabel->palette().color(QPalette::WindowText),
+                cell->dateLabel->text(), ink(cell->dateLabel),
                 count.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')),
                 cell->dateForCell.value_or(QDateTime())};
         });
@@ -83,16 +99,16 @@ TEST(MonthViewController, October2019) {
     const std::vector<Day> days = scene.days();
     ASSERT_EQ(days.size(), 35u);
     EXPECT_EQ(days[0].text, QStringLiteral("30"));
-    EXPECT_EQ(days[0].color, Pale);
+    EXPECT_PRED1(isPale, days[0].ink);
     EXPECT_EQ(days[0].date, localTime("Asia/Kolkata", 2019, 9, 30, 10, 30));
     EXPECT_EQ(texts(days, 1, 32), twoDigitDays(1, 31));
     EXPECT_EQ(texts(days, 32, 35), twoDigitDays(1, 3));
     for (size_t i = 1; i < 32; ++i) {
-        EXPECT_EQ(days[i].color, Dark) << i;
+        EXPECT_PRED1(isDark, days[i].ink) << i;
         EXPECT_EQ(days[i].date, localTime("Asia/Kolkata", 2019, 10, int(i), 10, 30)) << i;
     }
     for (size_t i = 32; i < 35; ++i) {
-        EXPECT_EQ(days[i].color, Pale) << i;
+        EXPECT_PRED1(isPale, days[i].ink) << i;
         EXPECT_EQ(days[i].date, localTime("Asia/Kolkata", 2019, 11, int(i) - 31, 10, 30)) << i;
     }
 
