@@ -27,12 +27,14 @@ QString span(const QString &text, const QFont &font, const QColor &color, qreal 
 } // namespace
 
 bool displayFontInstalled() {
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(DisplayPostScriptName)) {
-        return true;
-    }
-    return families.contains(DisplayFamily) &&
-           QFontDatabase::styles(DisplayFamily).contains(QStringLiteral("Light"));
+    // Asked for every day shown; the installed fonts do not change while the app runs.
+    static const bool installed = [] {
+        const QStringList families = QFontDatabase::families();
+        return families.contains(DisplayPostScriptName) ||
+               (families.contains(DisplayFamily) &&
+                QFontDatabase::styles(DisplayFamily).contains(QStringLiteral("Light")));
+    }();
+    return installed;
 }
 
 AppointmentCountStyle appointmentCountStyle(bool displayFont) {
