@@ -89,8 +89,7 @@ int main(int argc, char **argv) {
     if (!home) {
         return 1;
     }
-    if (auto *settings =
-            qobject_cast<SettingsTableViewController *>(home->selectedViewController())) {
+    if (auto *settings = driver.settingsPage()) {
         tap(settings->biometricSwitch());
     }
     save(QStringLiteral("HomeTabBarController"));
