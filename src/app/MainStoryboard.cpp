@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 #include "AppointmentsScenes.h"
+#include "CalendarScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
@@ -40,6 +41,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerAppointmentsScenes(storyboard, services);
     board->registerScene(QStringLiteral("settings"),
                          [app] { return new SettingsTableViewController(*app); });
+    registerCalendarScenes(storyboard, services);
 }
 
 } // namespace vendara

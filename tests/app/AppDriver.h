@@ -131,6 +131,27 @@ public:
         return nullptr;
     }
 
+    // The settings page, shown through the page chooser unless it is shown already: pages
+    // of other screens come before it as those screens are built.
+    SettingsTableViewController *settingsPage() {
+        HomeTabBarController *tabs = home();
+        if (!tabs) {
+            return nullptr;
+        }
+        if (!qobject_cast<SettingsTableViewController *>(tabs->selectedViewController())) {
+            if (PageChoser *chooser = openPageChoser()) {
+                tap(buttonWithText(chooser, QStringLiteral("Settings")));
+                waitUntil([tabs] { return !tabs->presentedViewController(); });
+            }
+        }
+        auto *settings =
+            qobject_cast<SettingsTableViewController *>(tabs->selectedViewController());
+        if (settings) {
+            waitUntil([settings] { return settings->isAppeared(); });
+        }
+        return settings;
+    }
+
     template <typename T> T *presentedBy(ViewController *presenter) const {
         return qobject_cast<T *>(presenter->presentedViewController());
     }

@@ -2,6 +2,7 @@
 // DIR/<ScreenClass>[-state].png without a display. Screens of later work add a block here.
 #include "AppDriver.h"
 #include "AppointmentsScreenshots.h"
+#include "CalendarScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
@@ -104,6 +105,7 @@ int main(int argc, char **argv) {
     waitUntil([&] { return !home->presentedViewController(); });
 
     appointmentsScreenshots(driver, save);
+    calendarScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));
