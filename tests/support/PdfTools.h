@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QFile>
+#include <QList>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <ostream>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *os) {
+    *os << '[' << texts.join(QStringLiteral("] [")).toStdString() << ']';
+}
 
 namespace vendara::test {
 
@@ -53,6 +65,35 @@ inline QString pdfText(const QString &path, int page = 0) {
     }
     arguments << QStringLiteral("-layout") << path << QStringLiteral("-");
     return runPdfTool(QStringLiteral("pdftotext"), arguments);
+}
+
+// One word of a PDF with its box, in points from the page's top-left corner.
+struct PdfWord {
+    int page = 0; // from 1
+    QString text;
+    QRectF box;
+};
+
+// Every word of the file in reading order (pdftotext -bbox).
+inline QList<PdfWord> pdfWords(const QString &path) {
+    const QString html = runPdfTool(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.append({page, match.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
 }
 
 // A PDF of `pages` A4 pages reading "Page 1", "Page 2"...
