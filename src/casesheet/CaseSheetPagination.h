@@ -3,6 +3,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <vector>
 
 namespace vendara {
 
@@ -28,28 +29,45 @@ constexpr qreal FooterRuleHeight = 4;   // and its height
 constexpr qreal UploadExtraHeight = 64; // below the table on the single-page sheet
 } // namespace CaseSheetPrint
 
+// One section as printed: the heights of what it draws, from the top (its header row, its
+// rows that have a cell, its footer); empty for a section without rows, which prints nothing.
+struct CaseSheetSectionMeasure {
+    std::vector<qreal> elements;
+
+    // What the section adds to the running height.
+    qreal height() const;
+};
+
 // What pagination needs to know, measured with the table in its print layout.
 struct CaseSheetPageInput {
     qreal pageHeight = 0;       // the screen's height: every page has the screen's size
     qreal tableHeight = 0;      // the table's whole content height
     qreal letterheadHeight = 0; // the letterhead block under the logo band on page 1
-    // Per section: its header row, its rows and its footer as printed; 0 without rows.
-    std::array<qreal, CaseSheetSectionCount> sectionHeights{};
+    std::array<CaseSheetSectionMeasure, CaseSheetSectionCount> sections;
 };
 
-// Where each section is drawn. Sections are never split: a section that does not fit below
-// the previous one starts a new page, and one taller than a page runs past the page's
-// bottom edge (what lies there is lost).
+// Where things are drawn: a page (from 0) and the y of the top edge on it.
+struct CaseSheetPlace {
+    int page = 0;
+    qreal top = 0;
+    bool operator==(const CaseSheetPlace &) const = default;
+};
+
 struct CaseSheetPagePlan {
     int pageCount = 1;
-    std::array<int, CaseSheetSectionCount> sectionPage{};  // from 0
-    std::array<qreal, CaseSheetSectionCount> sectionTop{}; // y of the section on its page
+    // Where each section starts (for a section without rows: where it would have).
+    std::array<CaseSheetPlace, CaseSheetSectionCount> sections{};
+    // Where each of a section's elements goes.
+    std::array<std::vector<CaseSheetPlace>, CaseSheetSectionCount> elements;
 };
 
 // The pages of the paginated case sheet. Page 1 holds the logo band and the letterhead; a
-// sheet taller than the screen starts the prescription on a page of its own; a section
-// goes to a new page when the running height (sections drawn on the page included) reaches
-// the page height.
+// sheet taller than the screen starts the prescription on a page of its own. A section goes
+// whole to a new page when the running height (what is already on the page included) reaches
+// the page height, so two sections of 0.6 page never share one; a page just begun is never
+// left empty. A section taller than a page starts a page and goes on over the next ones,
+// broken between rows, so that no row is lost past a page's bottom edge; only a single row
+// taller than a page runs past it.
 CaseSheetPagePlan planCaseSheetPages(const CaseSheetPageInput &input);
 
 // The page of the single-page case sheet: the screen's size, or the table's content width

@@ -6,7 +6,9 @@
 #include <QPdfWriter>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vendara {
 
@@ -69,26 +71,46 @@ private:
 
 } // namespace
 
-qreal measureCaseSheetSection(CaseSheetPdfSource &source, int section) {
+namespace {
+
+// One thing a section prints: a widget, or its footer rule when there is no widget.
+struct Element {
+    QWidget *widget = nullptr;
+    qreal height = 0;
+};
+
+// What a section prints, in order, as the source hands it over now.
+std::vector<Element> sectionElements(CaseSheetPdfSource &source, int section) {
+    std::vector<Element> elements;
     const int rows = source.rowCount(section);
     if (rows <= 0) {
-        return 0;
+        return elements;
     }
-    qreal height = 0;
     if (hasHeader(section)) {
         if (QWidget *header = source.headerView(section)) {
-            height += header->height();
+            elements.push_back({header, qreal(header->height())});
         }
     }
     for (int row = 0; row < rows; ++row) {
         if (QWidget *view = source.rowView(section, row)) {
-            height += view->height();
+            elements.push_back({view, qreal(view->height())});
         }
     }
     if (hasFooter(section)) {
-        height += FooterHeight;
+        elements.push_back({nullptr, FooterHeight});
     }
-    return height;
+    return elements;
+}
+
+} // namespace
+
+CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section) {
+    CaseSheetSectionMeasure measure;
+    const std::vector<Element> elements = sectionElements(source, section);
+    for (const Element &element : elements) {
+        measure.elements.push_back(element.height);
+    }
+    return measure;
 }
 
 QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
@@ -98,7 +120,7 @@ QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseShe
     input.tableHeight = page.tableHeight;
     input.letterheadHeight = page.letterhead ? page.letterhead->height() : 0;
     for (int s = 0; s < CaseSheetSectionCount; ++s) {
-        input.sectionHeights[s] = measureCaseSheetSection(source, s);
+        input.sections[s] = measureCaseSheetSection(source, s);
     }
     const CaseSheetPagePlan plan = planCaseSheetPages(input);
     if (planOut) {
@@ -119,35 +141,32 @@ QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseShe
 
     const qreal width = page.size.width() - 2 * Margin;
     int currentPage = 0;
-    for (int s = 0; s < CaseSheetSectionCount; ++s) {
+    const auto turnTo = [&](int target) {
         // A page left empty by the prescription's own page is still a page.
-        while (currentPage < plan.sectionPage[s]) {
+        while (currentPage < target) {
             document.newPage();
             ++currentPage;
         }
-        const int rows = source.rowCount(s);
-        if (rows <= 0) {
-            continue;
-        }
-        QPointF origin(Margin, plan.sectionTop[s]);
-        if (hasHeader(s)) {
-            if (QWidget *header = source.headerView(s)) {
-                document.drawWidget(header, origin);
-                origin.ry() += header->height();
+    };
+    for (int s = 0; s < CaseSheetSectionCount; ++s) {
+        turnTo(plan.sections[s].page);
+        const std::vector<Element> elements = sectionElements(source, s);
+        const std::vector<CaseSheetPlace> &places = plan.elements[s];
+        // Asked again, the source hands over the rows it measured; anything more has no place.
+        const size_t count = std::min(elements.size(), places.size());
+        for (size_t i = 0; i < count; ++i) {
+            turnTo(places[i].page);
+            const QPointF origin(Margin, places[i].top);
+            if (elements[i].widget) {
+                document.drawWidget(elements[i].widget, origin);
+            } else {
+                painter.fillRect(
+                    QRectF(origin.x(), origin.y() + FooterRuleTop, width, FooterRuleHeight),
+                    QColor::fromRgbF(0.9450980392156862, 0.9450980392156862, 0.9450980392156862));
             }
-        }
-        for (int row = 0; row < rows; ++row) {
-            if (QWidget *view = source.rowView(s, row)) {
-                document.drawWidget(view, origin);
-                origin.ry() += view->height();
-            }
-        }
-        if (hasFooter(s)) {
-            painter.fillRect(
-                QRectF(origin.x(), origin.y() + FooterRuleTop, width, FooterRuleHeight),
-                QColor::fromRgbF(0.9450980392156862, 0.9450980392156862, 0.9450980392156862));
         }
     }
+    turnTo(plan.pageCount - 1);
     return document.finish();
 }
 

@@ -34,9 +34,9 @@ struct CaseSheetPdfPage {
     Image logo;                    // centred, unscaled, in the logo band
 };
 
-// The printed height of one section: its header row and rows, and the footer for the
-// sections that have one (not the prescription, not the signature); 0 without rows.
-qreal measureCaseSheetSection(CaseSheetPdfSource &source, int section);
+// One section as printed: its header row (not for the signature), its rows that have a cell
+// and its footer (not for the prescription, not for the signature); nothing without rows.
+CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section);
 
 // The paginated case sheet (see planCaseSheetPages): a vector PDF with real text, pages of
 // `page.size`. `plan`, when given, gets the pages as drawn.

@@ -219,25 +219,53 @@ TEST_F(CaseSheetPdfTest, ShortSheetIsOnePageAndSectionsWithoutRowsLeaveNoTrace) 
     EXPECT_LT(signature->box.bottom(), signatureTop + 100);
 }
 
-TEST_F(CaseSheetPdfTest, EveryPlannedPageIsInTheDocumentEvenOneLeftEmpty) {
-    // A prescription as tall as a page: its own page stays empty, it starts the next one.
+TEST_F(CaseSheetPdfTest, PrescriptionAsTallAsAPageFillsItsOwnPage) {
+    // With its header exactly as tall as a page less the top offset.
     LabelSheet sheet;
     sheet.addRow(PatientDetailsSection, QStringLiteral("Patient"), 120);
-    sheet.addRow(PrescriptionSection, QStringLiteral("Drugs"), int(Screen.height()) - 40);
+    sheet.addRow(PrescriptionSection, QStringLiteral("Drugs"), int(Screen.height()) - 24 - 30);
     sheet.addRow(SignatureSection, QStringLiteral("Signature"), 100);
     sheet.layOut();
 
     CaseSheetPagePlan plan;
     const QString path =
         save(createPaginatedCaseSheetPdf(sheet, sheet.page(sheet.tableHeight()), &plan),
-             QStringLiteral("empty-page.pdf"));
-    EXPECT_EQ(plan.pageCount, 4);
-    EXPECT_EQ(pdfPageCount(path), 4);
+             QStringLiteral("full-page.pdf"));
+    EXPECT_EQ(plan.pageCount, 3);
+    EXPECT_EQ(pdfPageCount(path), 3);
+    EXPECT_EQ(pageTexts(path),
+              (QStringList{QStringLiteral("Riverside Therapy Clinic Patient Details Patient"),
+                           QStringLiteral("Prescription Drugs"), QStringLiteral("Signature")}));
+}
+
+TEST_F(CaseSheetPdfTest, PrescriptionLongerThanAPageLosesNoDrug) {
+    LabelSheet sheet;
+    sheet.addRow(PatientDetailsSection, QStringLiteral("Patient"), 120);
+    sheet.addRow(PrescriptionSection, QStringLiteral("S.NO DRUG NAME"), 40);
+    QStringList drugs;
+    for (int drug = 1; drug <= 40; ++drug) {
+        drugs << QStringLiteral("%1 Drug%1").arg(drug);
+        sheet.addRow(PrescriptionSection, drugs.last(), 40);
+    }
+    sheet.addRow(SignatureSection, QStringLiteral("Signature"), 100);
+    sheet.layOut();
+
+    CaseSheetPagePlan plan;
+    const QString path =
+        save(createPaginatedCaseSheetPdf(sheet, sheet.page(sheet.tableHeight()), &plan),
+             QStringLiteral("long.pdf"));
+    // Page 1: the patient; then 1 + 30 + 42 rows of 40 on pages of 1024 from 24.
+    EXPECT_EQ(plan.pageCount, 3);
+    EXPECT_EQ(pdfPageCount(path), 3);
     const QStringList pages = pageTexts(path);
-    ASSERT_EQ(pages.size(), 4);
-    EXPECT_TRUE(pages[1].isEmpty()) << pages[1].toStdString();
-    EXPECT_EQ(pages[2], QStringLiteral("Prescription Drugs"));
-    EXPECT_EQ(pages[3], QStringLiteral("Signature"));
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[1] + QLatin1Char(' ') + pages[2],
+              QStringLiteral("Prescription S.NO DRUG NAME ") + drugs.join(u' ') +
+                  QStringLiteral(" Signature"));
+    // Every word lies on its page.
+    for (const PdfWord &word : pdfWords(path)) {
+        EXPECT_LE(word.box.bottom(), Screen.height()) << word.text.toStdString();
+    }
 }
 
 TEST_F(CaseSheetPdfTest, SinglePageHoldsTheWholeViewAtItsSize) {
