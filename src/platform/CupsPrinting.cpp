@@ -1,6 +1,8 @@
 #include "CupsPrinting.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUrl>
 
 #include <cups/cups.h>
@@ -11,6 +13,8 @@ namespace {
 
 constexpr int ConnectTimeoutMs = 10000;
 constexpr qsizetype ChunkSize = 64 * 1024;
+constexpr int BusyPatienceMs = 120000;
+constexpr int BusyRetryMs = 250;
 
 // libcups keeps its server per thread: set it on the thread that is about to talk to it.
 void useServer(const QString &server) {
@@ -191,9 +195,16 @@ std::optional<QString> printPdf(const Printer &printer, const QString &cupsServe
     int job = 0;
     const QByteArray title =
         (settings.jobName.isEmpty() ? documentName : settings.jobName).toUtf8();
-    const ipp_status_t created =
-        cupsCreateDestJob(connection.http, connection.dest, connection.info, &job,
-                          title.constData(), numOptions, options);
+    // A printer without a queue of its own turns new jobs away while it prints one: ask
+    // again for a while, as CUPS's own IPP backend does.
+    const QDeadlineTimer patience(BusyPatienceMs);
+    ipp_status_t created;
+    while ((created = cupsCreateDestJob(connection.http, connection.dest, connection.info, &job,
+                                        title.constData(), numOptions, options)) ==
+               IPP_STATUS_ERROR_BUSY &&
+           !patience.hasExpired()) {
+        QThread::msleep(BusyRetryMs);
+    }
     cupsFreeOptions(numOptions, options);
     if (created > IPP_STATUS_OK_CONFLICTING || job <= 0) {
         return QStringLiteral("printer \"%1\" refused the job: %2").arg(printer.name, lastError());

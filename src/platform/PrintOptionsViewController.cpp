@@ -125,10 +125,11 @@ void PrintOptionsViewController::setPrinters(const QList<cups::Printer> &printer
     m_searching = false;
     m_printers = printers;
     m_selected = m_printers.isEmpty() ? -1 : 0;
-    if (preferred) {
-        const qsizetype at = m_printers.indexOf(*preferred);
-        if (at >= 0) {
-            m_selected = int(at);
+    // The printer used last, found by what names it (its description may have changed).
+    for (int i = 0; preferred && i < m_printers.size(); ++i) {
+        if (m_printers[i].name == preferred->name && m_printers[i].uri == preferred->uri) {
+            m_selected = i;
+            break;
         }
     }
     if (m_table) {

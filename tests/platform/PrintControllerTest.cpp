@@ -261,9 +261,11 @@ TEST_F(PrintToRealPrinter, QueueOfTheCupsSchedulerIsListedAndPrintsTheDocument) 
     EXPECT_EQ(m_recorder.calls.last(), QStringLiteral("completed"))
         << m_recorder.error.toStdString();
 
-    // Through the scheduler the document is filtered on its way, but keeps its pages.
+    // Through the scheduler the document is filtered on its way, but keeps its pages. The
+    // scheduler waits some 10 s before it tries again when another test's job keeps the
+    // printer busy.
     std::optional<ReceivedJob> job;
-    ASSERT_TRUE(waitUntil([&] { return (job = receivedJob(jobName)).has_value(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return (job = receivedJob(jobName)).has_value(); }, 60000));
     EXPECT_EQ(job->attributes[QStringLiteral("IPP_SIDES")], QStringLiteral("two-sided-short-edge"));
     EXPECT_EQ(pdfPageCount(job->document), 3);
 }
@@ -283,6 +285,8 @@ TEST_F(PrintToRealPrinter, CopiesControlWhenShownSendsItsCount) {
     dialog->copiesControl()->setValue(2);
     tap(dialog->printButton());
     ASSERT_TRUE(waitUntil([&] { return m_recorder.done(); }, 20000));
+    EXPECT_EQ(m_recorder.calls.last(), QStringLiteral("completed"))
+        << m_recorder.error.toStdString();
     std::optional<ReceivedJob> job;
     ASSERT_TRUE(waitUntil([&] { return (job = receivedJob(jobName)).has_value(); }, 10000));
     EXPECT_EQ(job->attributes[QStringLiteral("IPP_COPIES")], QStringLiteral("2"));
