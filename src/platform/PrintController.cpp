@@ -70,11 +70,12 @@ PrintController *PrintController::shared() {
 void PrintController::setDelegate(PrintControllerDelegate *delegate) {
     m_delegate = delegate;
     m_delegateObject = dynamic_cast<QObject *>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
 }
 
 PrintControllerDelegate *PrintController::delegate() const {
     // A delegate that is a QObject is dropped when it is destroyed.
-    if (m_delegateObject.isNull() && dynamic_cast<QObject *>(m_delegate)) {
+    if (m_delegateIsObject && m_delegateObject.isNull()) {
         return nullptr;
     }
     return m_delegate;

@@ -82,7 +82,8 @@ public:
 
     // Shows the dialog above the key window's topmost screen (or above `presenter`). False
     // when it is already shown, no item is set or there is no window. The completion of a
-    // job that is sent comes after printControllerDidFinishJob; a cancel completes at once.
+    // job that is sent comes after printControllerDidFinishJob; a cancel's once the dialog is
+    // gone.
     // Without a completion, a failed job is written to the console as "Error : " and the
     // description.
     bool present(bool animated, Completion completion = {});
@@ -107,6 +108,7 @@ private:
 
     PrintControllerDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     PrintInfo m_printInfo;
     QUrl m_item;
     bool m_showsCopies = true;

@@ -58,7 +58,7 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A small real PDF, different for each `marker`.
+// A small real PDF of `pages` pages.
 QByteArray samplePdf(const QTemporaryDir &temp, int pages) {
     const QString path = temp.filePath(QStringLiteral("sample-%1.pdf").arg(pages));
     EXPECT_TRUE(writeTestPdf(path, pages));

@@ -363,3 +363,26 @@ TEST_F(PrintControllerTest, MissingDocumentFailsTheJobAndNoPrinterMeansNoPrintBu
     EXPECT_TRUE(m_recorder.error.startsWith(QStringLiteral("cannot read the document")))
         << m_recorder.error.toStdString();
 }
+
+TEST_F(PrintControllerTest, DelegateThatLeavesDuringTheJobGetsNoCall) {
+    // A screen is the delegate; it is gone before its job ends.
+    class ScreenDelegate : public QObject, public Recorder {};
+    auto *screen = new ScreenDelegate;
+    m_controller.setDelegate(screen);
+    cups::PrinterSources sources = m_noScheduler;
+    sources.printerUris = {QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(closedPort())};
+    m_controller.setPrinterSources(sources);
+    bool completed = false;
+    ASSERT_TRUE(
+        m_controller.present(m_presenter, false, [&](PrintController *, bool, const PrintError *) {
+            completed = true;
+        }));
+    PrintOptionsViewController *dialog = m_controller.printerOptions();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isSearching(); }, 15000));
+    tap(dialog->printButton());
+    EXPECT_EQ(screen->calls,
+              (QStringList{QStringLiteral("willDismiss"), QStringLiteral("willStart")}));
+    delete screen;
+    ASSERT_TRUE(waitUntil([&] { return completed; }, 20000));
+    EXPECT_EQ(m_controller.delegate(), nullptr);
+}
