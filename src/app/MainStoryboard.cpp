@@ -1,6 +1,7 @@
 #include "MainStoryboard.h"
 
 #include "AppServices.h"
+#include "ConsultationScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
@@ -38,6 +39,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     // Home pages.
     board->registerScene(QStringLiteral("settings"),
                          [app] { return new SettingsTableViewController(*app); });
+    registerConsultationScenes(storyboard, services);
 }
 
 } // namespace vendara

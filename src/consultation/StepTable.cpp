@@ -1,0 +1,337 @@
+#include "StepTable.h"
+
+#include "platform/Assets.h"
+#include "platform/ImageView.h"
+#include "platform/MainQueue.h"
+#include "platform/Theme.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace vendara {
+
+namespace {
+constexpr int SelectorDurationMs = 500;
+constexpr qreal SelectorSeconds = SelectorDurationMs / 1000.0;
+} // namespace
+
+StepTable::StepTable(const QString &name, Selection selection, QWidget *parent)
+    : QObject(parent)
+    , m_view(new TableView(TableView::Style::Plain, parent))
+    , m_selection(selection) {
+    setObjectName(name);
+    m_view->setObjectName(name);
+    m_view->setDataSource(this);
+    m_view->setDelegate(this);
+    // No separators below the last row.
+    m_view->setTableFooterView(new QWidget);
+}
+
+int StepTable::numberOfRows(int section) {
+    return section == 0 && rowCount ? qMax(0, rowCount()) : 0;
+}
+
+QWidget *StepTable::cellForRow(const IndexPath &indexPath) {
+    QWidget *cell = makeCell ? makeCell(indexPath.row) : new QWidget;
+    cell->setObjectName(reuseIdentifier);
+    if (configure) {
+        configure(cell, indexPath.row);
+    }
+    return cell;
+}
+
+void StepTable::reloadData() {
+    m_marks.clear();
+    m_view->reloadData();
+}
+
+void StepTable::reloadDataSoon() {
+    MainQueue::post(this, [this] { reloadData(); });
+}
+
+void StepTable::reloadRow(int row) {
+    QWidget *rowCell = cell(row);
+    if (!rowCell) {
+        return;
+    }
+    setMark(row, false);
+    if (configure) {
+        configure(rowCell, row);
+    }
+}
+
+void StepTable::selectRow(int row) {
+    if (row < 0 || row >= rows()) {
+        return;
+    }
+    if (m_selection == Selection::Single) {
+        for (int marked : QSet<int>(m_marks)) {
+            if (marked != row) {
+                setMark(marked, false);
+            }
+        }
+    }
+    setMark(row, true);
+}
+
+void StepTable::deselectRow(int row) {
+    setMark(row, false);
+}
+
+std::optional<int> StepTable::selectedRow() const {
+    if (m_marks.isEmpty()) {
+        return std::nullopt;
+    }
+    return *std::min_element(m_marks.begin(), m_marks.end());
+}
+
+void StepTable::setMark(int row, bool marked) {
+    if (marked == m_marks.contains(row)) {
+        return;
+    }
+    if (marked) {
+        m_marks.insert(row);
+    } else {
+        m_marks.remove(row);
+    }
+    if (showSelected) {
+        if (QWidget *rowCell = cell(row)) {
+            showSelected(rowCell, marked);
+        }
+    }
+}
+
+void StepTable::scrollToTop() {
+    m_view->verticalScrollBar()->setValue(0);
+}
+
+void StepTable::tapRow(int row) {
+    if (row < 0 || row >= rows()) {
+        return;
+    }
+    if (m_selection == Selection::Multiple && isRowSelected(row)) {
+        setMark(row, false);
+        if (didDeselect) {
+            didDeselect(row);
+        }
+        return;
+    }
+    selectRow(row);
+    if (didSelect) {
+        didSelect(row);
+    }
+}
+
+qreal springProgress(qreal t) {
+    // Damping ratio 1 with an initial velocity of the whole distance per second, tuned to
+    // come to rest within the animation's half second.
+    constexpr qreal omega = 14.0;
+    constexpr qreal velocity = 1.0;
+    const qreal s = qBound(0.0, t, 1.0) * SelectorSeconds;
+    return 1.0 - std::exp(-omega * s) * (1.0 + (omega - velocity) * s);
+}
+
+SelectorBar::SelectorBar(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("selectorBar"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::tint());
+    setPalette(palette);
+    m_animation.setDuration(SelectorDurationMs);
+    QEasingCurve curve;
+    curve.setCustomType([](qreal t) { return t >= 1.0 ? 1.0 : springProgress(t); });
+    m_animation.setEasingCurve(curve);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { place(value.toReal()); });
+}
+
+void SelectorBar::setSelectorTopConstraint(qreal top, bool animated) {
+    m_top = top;
+    m_animation.stop();
+    if (!animated) {
+        place(top);
+        return;
+    }
+    m_animation.setStartValue(qreal(y()));
+    m_animation.setEndValue(top);
+    m_animation.start();
+}
+
+void SelectorBar::moveBeside(StepTable *table, int row, bool animated) {
+    const QRect rowRect = table->view()->rectForRow({0, row});
+    if (rowRect.isNull()) {
+        hide();
+        return;
+    }
+    // The row's rectangle in the table's superview.
+    QWidget *content = table->view()->widget();
+    const QPoint topLeft = content->mapTo(parentWidget(), rowRect.topLeft());
+    setFixedHeight(rowRect.height());
+    show();
+    raise();
+    setSelectorTopConstraint(topLeft.y(), animated);
+}
+
+void SelectorBar::place(qreal top) {
+    move(x(), qRound(top));
+}
+
+RegionColumn::RegionColumn(StepTable *regions, QWidget *parent)
+    : QWidget(parent)
+    , m_regions(regions)
+    , m_bar(new SelectorBar(this)) {
+    regions->view()->setParent(this);
+    m_bar->hide();
+    // While the list scrolls the bar stays beside the chosen row (row 0 when none is).
+    connect(regions->view()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { moveSelector(m_regions->selectedRow().value_or(0), false); });
+}
+
+void RegionColumn::moveSelector(int row, bool animated) {
+    m_bar->moveBeside(m_regions, row, animated);
+}
+
+void RegionColumn::resizeEvent(QResizeEvent *) {
+    m_regions->view()->setGeometry(rect());
+    m_bar->setGeometry(0, m_bar->y(), 4, m_bar->height());
+}
+
+RegionCell::RegionCell(QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(this)) {
+    m_label->setFont(Theme::font(16));
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    m_label->setWordWrap(true);
+}
+
+void RegionCell::setSelectedBackground(bool selected) {
+    m_selected = selected;
+    m_label->setFont(Theme::font(16, selected ? QFont::DemiBold : QFont::Normal));
+    update();
+}
+
+void RegionCell::paintEvent(QPaintEvent *) {
+    if (m_selected) {
+        QPainter(this).fillRect(rect(), QColor(245, 245, 245));
+    }
+}
+
+void RegionCell::resizeEvent(QResizeEvent *) {
+    m_label->setGeometry(20, 0, qMax(0, width() - 28), height());
+}
+
+CatalogItemCell::CatalogItemCell(QWidget *parent)
+    : QWidget(parent)
+    , m_image(new ImageView(this))
+    , m_label(new QLabel(this)) {
+    m_image->setObjectName(QStringLiteral("imageView"));
+    m_image->setContentMode(ImageView::ContentMode::AspectFit);
+    m_label->setObjectName(QStringLiteral("textLabel"));
+    m_label->setFont(Theme::font(16));
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    m_label->setWordWrap(true);
+}
+
+void CatalogItemCell::setImageName(const QString &name) {
+    m_imageName = name;
+    m_image->setImage(stepImage(name));
+}
+
+void CatalogItemCell::setAccessoryView(QWidget *view) {
+    delete m_accessory;
+    m_accessory = view;
+    if (view) {
+        view->setParent(this);
+        view->show();
+    }
+    resizeEvent(nullptr);
+}
+
+void CatalogItemCell::resizeEvent(QResizeEvent *) {
+    m_image->setGeometry(16, (height() - 24) / 2, 24, 24);
+    const int right = m_accessory ? width() - 60 : width() - 12;
+    m_label->setGeometry(52, 0, qMax(0, right - 52), height());
+    if (m_accessory) {
+        m_accessory->setGeometry(accessoryFrame(size()));
+    }
+}
+
+SelectedItemCell::SelectedItemCell(QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+    , m_delete(makeAccessoryButton(QStringLiteral("deleteCell"))) {
+    m_label->setObjectName(QStringLiteral("textLabel"));
+    m_label->setFont(Theme::font(16));
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    m_label->setWordWrap(true);
+    m_delete->setParent(this);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+}
+
+void SelectedItemCell::resizeEvent(QResizeEvent *) {
+    m_label->setGeometry(20, 0, qMax(0, width() - 20 - 60), height());
+    m_delete->setGeometry(accessoryFrame(size()));
+}
+
+QRect accessoryFrame(const QSize &rowSize) {
+    return QRect(rowSize.width() - 55, (rowSize.height() - 35) / 2, 35, 35);
+}
+
+Image stepImage(const QString &name) {
+    return Assets::image(name).value_or(Image());
+}
+
+ImageButton::ImageButton(const QString &imageName, const QString &selectedImageName,
+                         QWidget *parent)
+    : QPushButton(parent)
+    , m_normal(stepImage(imageName))
+    , m_selectedImage(selectedImageName.isEmpty() ? m_normal : stepImage(selectedImageName)) {
+    setFixedSize(35, 35);
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ImageButton::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void ImageButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Image &image = m_selected ? m_selectedImage : m_normal;
+    const QRectF target = QRectF(rect()).adjusted(4, 4, -4, -4);
+    if (isDown()) {
+        painter.setOpacity(0.5);
+    }
+    image.draw(painter,
+               ImageView::imageRect(image.size(), target, ImageView::ContentMode::AspectFit));
+}
+
+ImageButton *makeAccessoryButton(const QString &imageName, const QString &selectedImageName) {
+    return new ImageButton(imageName, selectedImageName);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+QLabel *makeCaption(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text.toUpper(), parent);
+    label->setFont(Theme::font(12, QFont::DemiBold));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; letter-spacing: 1px;").arg(Theme::secondaryLabel().name()));
+    return label;
+}
+
+} // namespace vendara
