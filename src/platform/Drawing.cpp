@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vendara {
@@ -44,38 +45,58 @@ QRectF Stroke::bounds() const {
 }
 
 void Drawing::append(Stroke stroke) {
-    if (!stroke.points.empty()) {
-        m_strokes.push_back(std::move(stroke));
+    if (stroke.points.empty()) {
+        return;
     }
+    const QRectF strokeBounds = stroke.bounds();
+    m_strokes.push_back(std::move(stroke));
+    m_strokeBounds.push_back(strokeBounds);
+    m_bounds = m_bounds.isNull() ? strokeBounds : m_bounds.united(strokeBounds);
 }
 
-bool Drawing::eraseAt(const QPointF &point, qreal radius) {
-    const auto before = m_strokes.size();
-    std::erase_if(m_strokes, [&](const Stroke &stroke) {
+bool Drawing::eraseAt(const QPointF &point, qreal radius, QRectF *erasedArea) {
+    QRectF erased;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_strokes.size(); ++i) {
+        const Stroke &stroke = m_strokes[i];
         const qreal reach = radius + stroke.ink.width / 2;
-        if (!stroke.bounds().adjusted(-radius, -radius, radius, radius).contains(point)) {
-            return false;
-        }
-        if (stroke.points.size() == 1) {
-            return QLineF(point, stroke.points[0].location).length() <= reach;
-        }
-        for (size_t i = 1; i < stroke.points.size(); ++i) {
-            if (distanceToSegment(point, stroke.points[i - 1].location,
-                                  stroke.points[i].location) <= reach) {
-                return true;
+        bool hit = false;
+        if (m_strokeBounds[i].adjusted(-radius, -radius, radius, radius).contains(point)) {
+            if (stroke.points.size() == 1) {
+                hit = QLineF(point, stroke.points[0].location).length() <= reach;
+            }
+            for (size_t j = 1; j < stroke.points.size() && !hit; ++j) {
+                hit = distanceToSegment(point, stroke.points[j - 1].location,
+                                        stroke.points[j].location) <= reach;
             }
         }
-        return false;
-    });
-    return m_strokes.size() != before;
+        if (hit) {
+            erased = erased.isNull() ? m_strokeBounds[i] : erased.united(m_strokeBounds[i]);
+            continue;
+        }
+        if (kept != i) {
+            m_strokes[kept] = std::move(m_strokes[i]);
+            m_strokeBounds[kept] = m_strokeBounds[i];
+        }
+        ++kept;
+    }
+    const bool removed = kept != m_strokes.size();
+    m_strokes.resize(kept);
+    m_strokeBounds.resize(kept);
+    if (removed) {
+        recomputeBounds();
+    }
+    if (erasedArea) {
+        *erasedArea = erased;
+    }
+    return removed;
 }
 
-QRectF Drawing::bounds() const {
-    QRectF result;
-    for (const Stroke &stroke : m_strokes) {
-        result = result.isNull() ? stroke.bounds() : result.united(stroke.bounds());
+void Drawing::recomputeBounds() {
+    m_bounds = QRectF();
+    for (const QRectF &strokeBounds : m_strokeBounds) {
+        m_bounds = m_bounds.isNull() ? strokeBounds : m_bounds.united(strokeBounds);
     }
-    return result;
 }
 
 Drawing Drawing::transformed(const QTransform &transform) const {
@@ -87,12 +108,16 @@ Drawing Drawing::transformed(const QTransform &transform) const {
         for (StrokePoint &point : mapped.points) {
             point.location = transform.map(point.location);
         }
-        copy.m_strokes.push_back(std::move(mapped));
+        copy.append(std::move(mapped));
     }
     return copy;
 }
 
 void Drawing::renderStroke(QPainter &painter, const Stroke &stroke) {
+    renderStroke(painter, stroke, QRectF());
+}
+
+void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF &area) {
     QColor color = stroke.ink.color;
     if (stroke.ink.kind == Ink::Kind::Marker) {
         color.setAlphaF(color.alphaF() * 0.45);
@@ -120,11 +145,24 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke) {
         return;
     }
     // Each piece gets the width of its pressure; round caps hide the joins.
+    const qreal reach = stroke.ink.width / 2 + 1;
     QPointF from = points[0].location;
     for (size_t i = 1; i < points.size(); ++i) {
         const QPointF control = points[i - 1].location;
         const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
                                                  : points[i].location;
+        if (!area.isNull()) {
+            // The piece lies within the triangle of its ends and its control point.
+            const QRectF hull = QRectF(QPointF(std::min({from.x(), control.x(), to.x()}),
+                                               std::min({from.y(), control.y(), to.y()})),
+                                       QPointF(std::max({from.x(), control.x(), to.x()}),
+                                               std::max({from.y(), control.y(), to.y()})))
+                                    .adjusted(-reach, -reach, reach, reach);
+            if (!hull.intersects(area)) {
+                from = to;
+                continue;
+            }
+        }
         QPainterPath piece(from);
         if (i == 1) {
             piece.lineTo(to);
