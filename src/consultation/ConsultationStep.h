@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScribbleSpace.h"
 #include "platform/ViewController.h"
+#include "views/CanvasView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -56,7 +56,7 @@ public:
 
     QPushButton *backButton() const { return m_back; }
     QPushButton *nextButton() const { return m_next; }
-    ScribbleSpace *scribbleSpace() const { return m_scribble; }
+    CanvasView *scribbleSpace() const { return m_scribble; }
 
 protected:
     // The button that performs `segue`, titled after the next step.
@@ -78,7 +78,7 @@ private:
     QWidget *m_barButtons;
     QLabel *m_title;
     QLabel *m_patient;
-    ScribbleSpace *m_scribble = nullptr;
+    CanvasView *m_scribble = nullptr;
     QString m_nextSegue;
 };
 

@@ -17,7 +17,7 @@ public:
     caseSheetPatientDetailsRef caseSheetPatientData;
     std::optional<caseSheetSymptoms> caseSheetSymptomData;
 
-    ScribbleSpace *examinationScribbleSpace() const { return scribbleSpace(); }
+    CanvasView *examinationScribbleSpace() const { return scribbleSpace(); }
 
     void prepare(const StoryboardSegue &segue, QObject *sender) override;
 

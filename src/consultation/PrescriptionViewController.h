@@ -57,7 +57,7 @@ public:
     QWidget *diagnosisView() const { return m_diagnosisView; }
     QPushButton *searchButton() const { return m_searchButton; }
     qreal searchBarLeading() const { return m_searchBarLeading; }
-    ScribbleSpace *prescriptionScribbleSpace() const { return scribbleSpace(); }
+    CanvasView *prescriptionScribbleSpace() const { return scribbleSpace(); }
     EditMenu *menuController() const;
 
     // Actions.
