@@ -166,8 +166,11 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     layout->addWidget(m_newStack);
     layout->addSpacing(4);
     layout->addWidget(fieldLabel(tr("Diagnoses")));
-    layout->addWidget(m_inputs->view(), 1);
+    // The rows' own height, up to five rows; the popup grows with them.
+    m_inputs->view()->setFixedHeight(InputRowHeight);
+    layout->addWidget(m_inputs->view());
     layout->addWidget(m_addRow);
+    layout->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(m_cancel);
@@ -286,6 +289,7 @@ void AddDiagnosisViewController::addNewCell() {
             field->setFocus();
         }
     }
+    m_inputs->view()->setFixedHeight(qMin(numberOfRows, 5) * InputRowHeight);
     setPreferredContentSize(QSize(width(), addDiagnosisPreferredHeight(numberOfRows)));
     // The popover takes its new size at once.
     if (PresentationLayer *layer = PresentationLayer::of(this)) {

@@ -52,7 +52,8 @@ StepPanel::StepPanel(const QString &caption, QWidget *content, QWidget *parent)
     header->addWidget(m_caption, 1);
     m_header->setFixedHeight(40);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, PanelRadius / 2);
+    // The content stays inside the panel's border and clear of its rounded corners.
+    layout->setContentsMargins(1, 0, 1, PanelRadius - 2);
     layout->setSpacing(0);
     layout->addWidget(m_header);
     auto *rule = new QWidget;

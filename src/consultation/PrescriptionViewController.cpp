@@ -53,7 +53,7 @@ protected:
     }
     void resizeEvent(QResizeEvent *) override {
         m_header->setGeometry(0, 0, width(), HeaderHeight);
-        m_content->setGeometry(1, HeaderHeight + 1, width() - 2, height() - HeaderHeight - 8);
+        m_content->setGeometry(1, HeaderHeight + 1, width() - 2, height() - HeaderHeight - 11);
         if (laidOut) {
             laidOut();
         }
@@ -201,7 +201,9 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
     connect(m_searchButton, &QPushButton::clicked, this, &PrescriptionViewController::search);
     m_searchBar->setObjectName(QStringLiteral("medicineSearchBar"));
     m_searchBar->setAttribute(Qt::WA_StyledBackground);
-    m_searchBar->setStyleSheet(QStringLiteral("#medicineSearchBar { background: white; }"));
+    m_searchBar->setStyleSheet(QStringLiteral("#medicineSearchBar { background: white;"
+                                              " border-top-left-radius: 11px;"
+                                              " border-top-right-radius: 11px; }"));
     connect(m_searchBar, &SearchBar::textDidChange, this,
             &PrescriptionViewController::searchBarTextDidChange);
     connect(m_searchBar, &SearchBar::cancelButtonClicked, this,
@@ -272,7 +274,9 @@ void PrescriptionViewController::placeSearchBar() {
     if (m_searchSlide->state() != QAbstractAnimation::Running) {
         m_searchBarLeading = m_searching ? 0 : m_diagnosisView->width();
     }
-    m_searchBar->setGeometry(int(m_searchBarLeading), 0, m_diagnosisView->width(), HeaderHeight);
+    // Inside the panel's border, under its rounded top corners.
+    m_searchBar->setGeometry(int(m_searchBarLeading) + 1, 1, m_diagnosisView->width() - 2,
+                             HeaderHeight - 1);
 }
 
 void PrescriptionViewController::catalogDocumentAdded(const DocumentSnapshot &document) {

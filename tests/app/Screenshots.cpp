@@ -1,6 +1,7 @@
 // vendara-screenshots DIR: renders every screen that exists, in a demo state, to
 // DIR/<ScreenClass>[-state].png without a display. Screens of later work add a block here.
 #include "AppDriver.h"
+#include "ConsultationScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
@@ -99,6 +100,8 @@ int main(int argc, char **argv) {
     save(QStringLiteral("HomeTabBarController-pageChoser"));
     home->presentedViewController()->dismiss(false);
     waitUntil([&] { return !home->presentedViewController(); });
+
+    consultationScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));
