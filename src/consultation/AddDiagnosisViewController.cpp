@@ -118,15 +118,18 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
         auto *layout = new QHBoxLayout(cell);
         layout->setContentsMargins(0, 8, 0, 8);
         layout->addWidget(field);
-        connect(field, &QLineEdit::textChanged, this, [this, row](const QString &text) {
-            if (row < m_typed.size()) {
-                m_typed[row] = text;
+        // The cell is filled again for other rows as the list scrolls: the row is asked.
+        connect(field, &QLineEdit::textChanged, this, [this, cell](const QString &text) {
+            const auto row = m_inputs->view()->rowForCell(cell);
+            if (row && *row < m_typed.size()) {
+                m_typed[*row] = text;
             }
         });
         return cell;
     };
     m_inputs->configure = [this](QWidget *cell, int row) {
         if (auto *field = qobject_cast<QLineEdit *>(viewWithTag(cell, 1))) {
+            const QSignalBlocker quiet(field);
             field->setText(m_typed.value(row));
         }
     };

@@ -175,8 +175,7 @@ void DiagnosisViewController::diagnosisDeselected(int row) {
 void DiagnosisViewController::removeSelectedDiagnosisWithSender(QObject *sender) {
     removeDiagnosesWithTag(selectedDiagnosisArray, viewTag(sender));
     m_diagnoses->reloadData();
-    // The button is in that table: its rows are rebuilt once the tap is over.
-    m_selected->reloadDataSoon();
+    m_selected->reloadData();
 }
 
 void DiagnosisViewController::buildMenu() {

@@ -391,8 +391,7 @@ void PrescriptionViewController::templateDeselected(int row) {
 void PrescriptionViewController::removeSelectedPrescriptionWithSender(QObject *sender) {
     removeDrugsWithTag(selectedDrugsArray, viewTag(sender));
     m_drugs->reloadData();
-    // The button is in that table: its rows are rebuilt once the tap is over.
-    m_selected->reloadDataSoon();
+    m_selected->reloadData();
 }
 
 void PrescriptionViewController::favouriteDrugWithSender(QObject *sender) {
@@ -411,7 +410,7 @@ void PrescriptionViewController::favouriteDrugWithSender(QObject *sender) {
         setDrugFavourite(dataBase, m_settings.doctorId, drug->drugId(), favourite);
     }
     // The list keeps its order until the screen opens again.
-    m_drugs->reloadDataSoon();
+    m_drugs->reloadData();
 }
 
 void PrescriptionViewController::slideSearchBar(qreal leading) {

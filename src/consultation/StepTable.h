@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/Image.h"
-#include "platform/TableView.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QVariantAnimation>
 
@@ -18,18 +19,63 @@ namespace vendara {
 
 class ImageView;
 
-// One table of a step screen. Rows are built and refreshed by the step's functions; the
-// table remembers which rows it shows as selected, as a tablet table does: a tap on a row
-// shown as selected (in a table allowing several) reports a deselection, any other tap a
-// selection; reloading a row or the table forgets its mark.
-class StepTable : public QObject, public TableViewDataSource, public TableViewDelegate {
+class StepTable;
+
+// The scrolling list of a step table. Only the rows in sight (and a few around them) exist
+// as widgets; rows that scroll away are kept and filled again for the rows that come into
+// sight, so a catalog of thousands of entries lists, reloads and filters quickly. Reloading
+// never destroys a row, so a control may reload the table it sits in.
+class StepListView : public QScrollArea {
+    Q_OBJECT
+public:
+    StepListView(StepTable *table, QWidget *parent);
+
+    // The row's widget while it is in sight, else nullptr.
+    QWidget *cellForRow(int row) const;
+    // The row's rectangle in the scrolled content (widget()).
+    QRect rectForRow(int row) const;
+    std::optional<int> rowForCell(const QWidget *cell) const;
+    // Scrolls as little as needed to show the row whole.
+    void scrollToRow(int row);
+
+    // Shown behind the rows and not scrolled; owned by the list.
+    void setBackgroundView(QWidget *view);
+    QWidget *backgroundView() const { return m_background; }
+    void setSeparatorsVisible(bool visible);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class StepTable;
+    class Row;
+    // All rows filled again (count or contents changed).
+    void reload();
+    void refill(int row);
+    void layoutRows();
+
+    StepTable *m_table;
+    QWidget *m_content;
+    QHash<int, Row *> m_shown;
+    QList<Row *> m_spare;
+    QPointer<QWidget> m_background;
+    int m_count = 0;
+    bool m_separators = true;
+};
+
+// One table of a step screen. Rows are built and filled by the step's functions; the table
+// remembers which rows it shows as selected, as a tablet table does: a tap on a row shown as
+// selected (in a table allowing several) reports a deselection, any other tap a selection;
+// reloading a row or the table forgets its mark.
+class StepTable : public QObject {
     Q_OBJECT
 public:
     enum class Selection { Single, Multiple };
 
     StepTable(const QString &name, Selection selection, QWidget *parent);
 
-    TableView *view() const { return m_view; }
+    StepListView *view() const { return m_view; }
 
     QString reuseIdentifier = QStringLiteral("test");
     std::function<int()> rowCount;
@@ -38,15 +84,15 @@ public:
     std::function<void(QWidget *cell, bool selected)> showSelected;
     std::function<void(int row)> didSelect;
     std::function<void(int row)> didDeselect;
-    qreal rowHeight = 52;
+    int rowHeight = 52;
 
     void reloadData();
-    // Reloads once the current event is over: for a tap on a control inside this table.
-    void reloadDataSoon();
-    // Refills the row's cell from the step's lists.
+    // Fills the row's cell again from the step's lists.
     void reloadRow(int row);
-    QWidget *cell(int row) const { return m_view->cellForRow({0, row}); }
-    int rows() const { return m_view->numberOfRows(0); }
+    // The row's cell while it is in sight (scrollToRow brings it there), else nullptr.
+    QWidget *cell(int row) const { return m_view->cellForRow(row); }
+    int rows() const { return m_view->m_count; }
+    void scrollToRow(int row) { m_view->scrollToRow(row); }
 
     void selectRow(int row);
     void deselectRow(int row);
@@ -57,16 +103,13 @@ public:
     // What a tap on the row does.
     void tapRow(int row);
 
-    // TableViewDataSource, TableViewDelegate
-    int numberOfRows(int section) override;
-    QWidget *cellForRow(const IndexPath &indexPath) override;
-    qreal heightForRow(const IndexPath &) override { return rowHeight; }
-    void didSelectRow(const IndexPath &indexPath) override { tapRow(indexPath.row); }
-
 private:
+    friend class StepListView;
+    QWidget *newCell(int row);
+    void fill(QWidget *cell, int row);
     void setMark(int row, bool marked);
 
-    TableView *m_view;
+    StepListView *m_view;
     Selection m_selection;
     QSet<int> m_marks;
 };

@@ -195,14 +195,13 @@ void SymptomsViewController::configureSelectedCell(QWidget *cell, int row) {
 void SymptomsViewController::removeSelectedSymptomWithSender(QObject *sender) {
     removeSymptomsWithTag(selectedSymptoms, viewTag(sender));
     m_symptoms->reloadData();
-    // The button is in that table: its rows are rebuilt once the tap is over.
-    m_selected->reloadDataSoon();
+    m_selected->reloadData();
 }
 
 std::optional<int> SymptomsViewController::selectedRowOf(QWidget *control) const {
     for (QWidget *up = control; up; up = up->parentWidget()) {
-        if (auto indexPath = m_selected->view()->indexPathForCell(up)) {
-            return indexPath->row;
+        if (auto row = m_selected->view()->rowForCell(up)) {
+            return row;
         }
     }
     return std::nullopt;

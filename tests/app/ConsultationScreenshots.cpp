@@ -121,13 +121,13 @@ Drawing prescriptionNotes() {
 
 void tapRowNamed(StepTable *table, const QString &text) {
     for (int row = 0; row < table->rows(); ++row) {
+        table->scrollToRow(row);
         QList<QLabel *> labels = table->cell(row)->findChildren<QLabel *>();
         if (auto *own = qobject_cast<QLabel *>(table->cell(row))) {
             labels << own;
         }
         for (QLabel *label : labels) {
             if (label->text() == text) {
-                table->view()->ensureWidgetVisible(table->cell(row));
                 tap(table->cell(row), QPoint(30, table->cell(row)->height() / 2));
                 return;
             }

@@ -160,15 +160,16 @@ private:
 
 // A tap on a row of a step table, where the doctor's finger would land.
 inline void tapRow(StepTable *table, int row) {
+    table->scrollToRow(row);
     QWidget *cell = table->cell(row);
     ASSERT_TRUE(cell) << "no row " << row << " in " << table->objectName().toStdString();
-    table->view()->ensureWidgetVisible(cell);
     tap(cell, QPoint(30, cell->height() / 2));
 }
 
 // The row whose text label reads `text`, or -1.
 inline int rowWithText(StepTable *table, const QString &text) {
     for (int row = 0; row < table->rows(); ++row) {
+        table->scrollToRow(row);
         for (QLabel *label : table->cell(row)->findChildren<QLabel *>()) {
             if (label->text() == text) {
                 return row;

@@ -91,7 +91,7 @@ TEST(SymptomsStep, StepperSetsTheNumberAndRegionsSwitchTheList) {
     EXPECT_FALSE(step->regionTableView()->isRowSelected(0));
     EXPECT_EQ(step->symptomsForRegion->front().name, QStringLiteral("Knee pain on stairs"));
     // The selector bar springs beside the tapped row.
-    const QRect row = step->regionTableView()->view()->rectForRow({0, 3});
+    const QRect row = step->regionTableView()->view()->rectForRow(3);
     auto *bar = step->regionColumn()->selectorBar();
     EXPECT_EQ(bar->selectorTopConstraint(), row.top());
     EXPECT_TRUE(waitUntil([&] { return bar->y() == row.top(); }));
@@ -263,7 +263,7 @@ TEST(AddDiagnosis, RowsGrowThePopupAndBlankRowsGetNoIdentifier) {
     EXPECT_FALSE(popup->regionContainerView()->isVisible());
     QTest::keyClicks(popup->inputField(0), QStringLiteral("Biceps tendinitis"));
     QTest::keyClicks(popup->inputField(2), QStringLiteral("   "));
-    popup->diagnosisInputTableView()->view()->ensureWidgetVisible(popup->inputField(3));
+    popup->diagnosisInputTableView()->scrollToRow(3);
     QTest::keyClicks(popup->inputField(3), QStringLiteral("Calcific tendinitis "));
     tap(popup->saveButton());
     ASSERT_TRUE(waitUntil([&] { return !step->presentedViewController(); }));
