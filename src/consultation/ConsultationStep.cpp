@@ -178,6 +178,14 @@ StepPanel *ConsultationStep::makeScribblePanel(const QString &caption, const QSt
     return panel;
 }
 
+void ConsultationStep::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    // The steps' own buttons are in the bar, whatever the screen before did with it.
+    if (NavigationController *navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, animated);
+    }
+}
+
 void ConsultationStep::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     if (m_scribble) {

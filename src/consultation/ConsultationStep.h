@@ -67,6 +67,7 @@ protected:
     // The step's scribble area inside a panel captioned `caption`.
     StepPanel *makeScribblePanel(const QString &caption, const QString &name);
 
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     DocumentStore &dataBase;

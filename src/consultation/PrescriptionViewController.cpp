@@ -244,6 +244,15 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
     layout->addLayout(right, 66);
 }
 
+PrescriptionViewController::~PrescriptionViewController() {
+    // The picker and the menu live above the screen; their actions must not outlive it.
+    delete pickerBackground;
+    if (m_menu) {
+        m_menu->hideMenu();
+        m_menu->setMenuItems({});
+    }
+}
+
 EditMenu *PrescriptionViewController::menuController() const {
     QWidget *window = Window::windowOf(this);
     return window ? EditMenu::shared(window) : nullptr;
@@ -459,6 +468,7 @@ void PrescriptionViewController::showQuantitySelectionMenu(QPushButton *sender) 
     if (!menu) {
         return;
     }
+    m_menu = menu;
     menu->setMenuItems({{QStringLiteral("0"), [this] { zeroSelected(); }},
                         {QStringLiteral("1/2"), [this] { halfSelected(); }},
                         {QStringLiteral("1"), [this] { oneSelected(); }},

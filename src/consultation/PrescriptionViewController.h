@@ -28,6 +28,7 @@ class PrescriptionViewController : public ConsultationStep {
 public:
     PrescriptionViewController(DocumentStore &store, ConsultationSettings settings,
                                QWidget *parent = nullptr);
+    ~PrescriptionViewController() override;
 
     caseSheetPatientDetailsRef caseSheetPatientData;
     std::optional<caseSheetSymptoms> caseSheetSymptomData;
@@ -106,6 +107,7 @@ private:
     QVariantAnimation *m_searchSlide;
     qreal m_searchBarLeading = 0;
     bool m_searching = false;
+    QPointer<EditMenu> m_menu;
 };
 
 } // namespace vendara
