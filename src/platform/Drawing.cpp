@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vendara {
@@ -144,8 +145,49 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
         painter.strokePath(path, QPen(color, stroke.ink.width, Qt::SolidLine, cap, Qt::RoundJoin));
         return;
     }
-    // Each piece gets the width of its pressure; round caps hide the joins.
+    // Each piece gets the width of its pressure, in steps of a sixteenth of the ink's width:
+    // neighbouring pieces of one step share a path, and round ends hide the joins between runs.
+    const qreal step = stroke.ink.width / 16;
     const qreal reach = stroke.ink.width / 2 + 1;
+    // Curves go to the stroker as short chords, each within a quarter pixel of the curve:
+    // offsetting curves is most of the stroker's work, and stylus pieces are tiny.
+    const qreal pixelsPerUnit = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    // Chords meet in short miter joins: round ones cost the stroker an arc at every chord, and
+    // both round and bevel joins leave a dark tick at each joint's edges. Where the line turns
+    // sharply a dot of the line's width rounds the corner off.
+    QPainterPath run;
+    qreal runWidth = -1;
+    QPointF lastDirection;
+    std::vector<std::pair<QPointF, qreal>> corners;
+    auto chordTo = [&](const QPointF &point) {
+        const QPointF corner = run.currentPosition();
+        const QPointF direction = point - corner;
+        const qreal length = std::hypot(direction.x(), direction.y());
+        if (length == 0) {
+            return;
+        }
+        if (!lastDirection.isNull() &&
+            QPointF::dotProduct(lastDirection, direction / length) < 0.8) {
+            corners.emplace_back(corner, runWidth);
+        }
+        lastDirection = direction / length;
+        run.lineTo(point);
+    };
+    // Runs end flat and get round ends from dots too (a round cap is two arcs to flatten).
+    // Between runs and at corners the dot stays half a pixel inside the line's edges: two
+    // antialiased edges on top of each other would darken the edge in a visible tick.
+    const qreal inset = pixelsPerUnit > 0 ? 0.5 / pixelsPerUnit : 0;
+    auto flush = [&] {
+        if (!run.isEmpty()) {
+            QPen pen(color, runWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(0.6);
+            painter.strokePath(run, pen);
+            corners.emplace_back(run.elementAt(0), runWidth);
+            corners.emplace_back(run.currentPosition(), runWidth);
+            run = QPainterPath();
+        }
+        lastDirection = QPointF();
+    };
     QPointF from = points[0].location;
     for (size_t i = 1; i < points.size(); ++i) {
         const QPointF control = points[i - 1].location;
@@ -159,20 +201,60 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
                                                std::max({from.y(), control.y(), to.y()})))
                                     .adjusted(-reach, -reach, reach, reach);
             if (!hull.intersects(area)) {
+                flush();
                 from = to;
                 continue;
             }
         }
-        QPainterPath piece(from);
-        if (i == 1) {
-            piece.lineTo(to);
-        } else {
-            piece.quadTo(control, to);
-        }
         const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
-        painter.strokePath(
-            piece, QPen(color, widthAt(stroke.ink, pressure), Qt::SolidLine, cap, Qt::RoundJoin));
+        const qreal width =
+            step > 0 ? std::max(step, std::round(widthAt(stroke.ink, pressure) / step) * step) : 0;
+        if (width != runWidth) {
+            flush();
+            runWidth = width;
+        }
+        if (run.isEmpty()) {
+            run.moveTo(from);
+        }
+        if (i == 1) {
+            chordTo(to);
+        } else {
+            // The curve strays from its chord by half the control point's distance to it;
+            // chords of n pieces stray by that over n squared.
+            const qreal stray = QLineF(control, (from + to) / 2).length() / 2 * pixelsPerUnit;
+            const int chords = std::clamp(int(std::ceil(std::sqrt(stray / 0.25))), 1, 16);
+            for (int k = 1; k <= chords; ++k) {
+                const qreal t = qreal(k) / chords, u = 1 - t;
+                chordTo(u * u * from + 2 * u * t * control + t * t * to);
+            }
+        }
         from = to;
+    }
+    flush();
+    if (!corners.empty()) {
+        // Twelve-sided dots, all in one fill: round enough at ink widths, and no arcs to
+        // flatten.
+        static const std::array<QPointF, 12> unit = [] {
+            std::array<QPointF, 12> points;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const qreal angle = 2 * M_PI * k / points.size();
+                points[k] = QPointF(std::cos(angle), std::sin(angle));
+            }
+            return points;
+        }();
+        QPainterPath dots;
+        dots.setFillRule(Qt::WindingFill);
+        const QPointF first = points.front().location, last = points.back().location;
+        for (const auto &[corner, width] : corners) {
+            const bool end = corner == first || corner == last;
+            const qreal radius = end ? width / 2 : std::max(width / 4, width / 2 - inset);
+            dots.moveTo(corner + unit[0] * radius);
+            for (size_t k = 1; k < unit.size(); ++k) {
+                dots.lineTo(corner + unit[k] * radius);
+            }
+            dots.closeSubpath();
+        }
+        painter.fillPath(dots, color);
     }
 }
 

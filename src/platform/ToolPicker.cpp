@@ -233,7 +233,7 @@ ToolPicker::ToolPicker(QWidget *window)
 
     hide();
     m_window->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &ToolPicker::updateVisibility);
+    connect(qApp, &QApplication::focusChanged, this, &ToolPicker::focusChanged);
 }
 
 ToolPicker::~ToolPicker() {
@@ -262,7 +262,18 @@ void ToolPicker::setVisibleForFirstResponder(bool visible, QWidget *responder) {
     if (visible && !known) {
         m_responders.append(responder);
         responder->installEventFilter(this);
-        connect(responder, &QObject::destroyed, this, &ToolPicker::updateVisibility);
+        // A widget says it is destroyed early in its destructor, before weak pointers clear.
+        connect(responder, &QObject::destroyed, this, [this](QObject *gone) {
+            m_responders.removeIf([gone](const QPointer<QWidget> &r) { return r == gone; });
+            if (m_firstResponder == gone) {
+                m_firstResponder = nullptr;
+            }
+            updateVisibility();
+        });
+        QWidget *focus = m_window->focusWidget();
+        if (focus && (focus == responder || responder->isAncestorOf(focus))) {
+            m_firstResponder = responder;
+        }
     } else if (!visible && known) {
         m_responders.removeAll(responder);
         responder->removeEventFilter(this);
@@ -384,18 +395,44 @@ void ToolPicker::refreshButtons() {
     }
 }
 
-void ToolPicker::updateVisibility() {
-    m_responders.removeAll(nullptr);
-    QWidget *focus = m_window->focusWidget();
-    bool show = false;
+QWidget *ToolPicker::registeredResponderHolding(QWidget *widget) const {
     for (const QPointer<QWidget> &responder : m_responders) {
-        if (focus && responder->isVisible() &&
-            (responder == focus || responder->isAncestorOf(focus))) {
-            show = true;
-            break;
+        if (responder && (responder == widget || responder->isAncestorOf(widget))) {
+            return responder;
         }
     }
-    setShown(show);
+    return nullptr;
+}
+
+void ToolPicker::focusChanged(QWidget *, QWidget *to) {
+    // Focus leaving the window (another window, or the application) changes nothing here.
+    if (!to || to->window() != m_window) {
+        return;
+    }
+    if (QWidget *responder = registeredResponderHolding(to)) {
+        m_firstResponder = responder;
+    } else if (to->testAttribute(Qt::WA_InputMethodEnabled)) {
+        m_firstResponder = nullptr;
+    }
+    updateVisibility();
+}
+
+void ToolPicker::responderDidBecomeFirst(QWidget *responder) {
+    m_firstResponder = responder;
+    updateVisibility();
+}
+
+void ToolPicker::responderDidResign(QWidget *responder) {
+    if (m_firstResponder == responder) {
+        m_firstResponder = nullptr;
+    }
+    updateVisibility();
+}
+
+void ToolPicker::updateVisibility() {
+    m_responders.removeAll(nullptr);
+    setShown(m_firstResponder && m_firstResponder->isVisible() &&
+             registeredResponderHolding(m_firstResponder) == m_firstResponder);
 }
 
 void ToolPicker::setShown(bool shown) {
@@ -432,15 +469,9 @@ bool ToolPicker::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-    case QEvent::Show:
-    case QEvent::Hide:
+    // A first responder that goes out of sight takes the palette with it.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         updateVisibility();
-        break;
-    default:
-        break;
     }
     return false;
 }

@@ -44,7 +44,11 @@ private:
 
 // The floating palette of drawing tools at the bottom of a window: pen, marker, eraser, a
 // few colours and widths. One per window; it shows while one of the widgets it was made
-// visible for has the keyboard focus of that window, and never takes the focus itself.
+// visible for is the window's first responder, and never takes the focus itself.
+//
+// The first responder follows the focus as a tablet's does: a registered widget that takes
+// the focus becomes it, a text input that takes it ends it (the keyboard comes instead), and
+// buttons and lists that take the focus on a click leave it as it was.
 class ToolPicker : public QWidget {
     Q_OBJECT
 public:
@@ -69,10 +73,12 @@ public:
     DrawingTool selectedTool() const { return m_tool; }
     void setSelectedTool(const DrawingTool &tool);
 
-    // Reads again which widget has the focus. The picker follows focus changes itself, but
-    // focus given inside a window that is not active sends no event; who gives focus that
-    // way calls this.
-    void updateVisibility();
+    // Who gives or takes a registered widget's focus by hand says so (focus given inside a
+    // window that is not active sends no event): `responder` becomes, or stops being, the
+    // first responder.
+    void responderDidBecomeFirst(QWidget *responder);
+    void responderDidResign(QWidget *responder);
+    QWidget *firstResponder() const { return m_firstResponder; }
 
     // The palette's choices, left to right.
     static QList<QColor> colors();
@@ -88,6 +94,9 @@ private:
     class Button;
     enum class Choice { Pen, Marker, Eraser };
 
+    void focusChanged(QWidget *from, QWidget *to);
+    QWidget *registeredResponderHolding(QWidget *widget) const;
+    void updateVisibility();
     void choose(Choice choice);
     void chooseColor(int index);
     void chooseWidth(int index);
@@ -99,6 +108,7 @@ private:
 
     QWidget *m_window;
     QList<QPointer<QWidget>> m_responders;
+    QPointer<QWidget> m_firstResponder;
     std::vector<ToolPickerObserver *> m_observers;
     DrawingTool m_tool;
     Ink m_lastInk[2]; // the pen's and the marker's, kept across switches

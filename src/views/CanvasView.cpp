@@ -54,7 +54,8 @@ CanvasView::CanvasView(QWidget *parent)
     m_indicatorTimer.setInterval(900);
     connect(&m_indicatorTimer, &QTimer::timeout, this, [this] {
         m_indicatorShown = false;
-        update(scrollIndicatorRect().adjusted(-1, -1, 1, 1));
+        update(QRect(width() - IndicatorMargin - IndicatorWidth - 1, 0,
+                     IndicatorMargin + IndicatorWidth + 1, height()));
     });
 }
 
@@ -82,7 +83,7 @@ void CanvasView::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
     setAttribute(Qt::WA_AcceptTouchEvents, !readOnly);
     setFocusPolicy(readOnly ? Qt::NoFocus : Qt::ClickFocus);
-    if (readOnly && hasFocus()) {
+    if (readOnly) {
         resignFirstResponder();
     }
     layoutPage();
@@ -167,11 +168,11 @@ void CanvasView::setOffsetY(qreal y) {
     if (dy == 0) {
         return;
     }
-    if (m_indicatorShown) {
-        update(scrollIndicatorRect().adjusted(-1, -1, 1, 1));
-    }
     m_offset.setY(y);
     scroll(0, -dy);
+    // The moved pixels carry the indicator along: its whole track is painted again.
+    update(QRect(width() - IndicatorMargin - IndicatorWidth - 1, 0,
+                 IndicatorMargin + IndicatorWidth + 1, height()));
     showScrollIndicator();
 }
 
@@ -261,19 +262,21 @@ void CanvasView::becomeFirstResponder() {
     }
     setFocus(Qt::OtherFocusReason);
     if (m_picker) {
-        m_picker->updateVisibility();
+        m_picker->responderDidBecomeFirst(this);
     }
 }
 
 void CanvasView::resignFirstResponder() {
-    clearFocus();
+    if (hasFocus()) {
+        clearFocus();
+    }
     if (m_picker) {
-        m_picker->updateVisibility();
+        m_picker->responderDidResign(this);
     }
 }
 
 bool CanvasView::isFirstResponder() const {
-    return window()->focusWidget() == this;
+    return m_picker ? m_picker->firstResponder() == this : window()->focusWidget() == this;
 }
 
 // Input
@@ -283,7 +286,7 @@ void CanvasView::beginInput(Source source, const QPointF &at, qreal pressure, bo
         cancelInput();
     }
     m_scrollAnimation.stop();
-    if (!hasFocus()) {
+    if (!hasFocus() || !isFirstResponder()) {
         becomeFirstResponder();
     }
     m_source = source;
@@ -572,6 +575,9 @@ void CanvasView::endTouchScroll() {
     const qreal lo = minOffsetY(), hi = maxOffsetY();
     qreal target = m_offset.y();
     int duration = 300;
+    if (m_scrollClock.elapsed() - m_lastScrollTime > 100) {
+        m_scrollVelocity = 0; // the finger rested before it lifted
+    }
     if (target >= lo && target <= hi && std::abs(m_scrollVelocity) > 0.3) {
         target = std::clamp(target + m_scrollVelocity * 350, lo, hi);
         duration = 600;

@@ -73,7 +73,8 @@ public:
     void appear(QWidget *stepView, bool fingerDrawing);
     ToolPicker *toolPicker() const { return m_picker; }
 
-    // The focus (the tablet's first responder); the tool picker shows while the canvas has it.
+    // The tablet's first responder: the canvas takes the focus and the tool picker shows
+    // while the canvas stays first responder (see ToolPicker for what ends that).
     void becomeFirstResponder();
     void resignFirstResponder();
     bool isFirstResponder() const;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,18 +27,21 @@ struct Window {
     QWidget *panel = new QWidget(&window);
     QLineEdit *writer = new QLineEdit(panel);
     QLineEdit *other = new QLineEdit(panel);
+    QPushButton *button = new QPushButton(QStringLiteral("Next"), panel);
 
     Window() {
         window.resize(1000, 800);
         panel->setGeometry(100, 200, 900, 600);
         writer->setGeometry(0, 0, 200, 30);
         other->setGeometry(0, 40, 200, 30);
+        button->setGeometry(0, 80, 200, 30);
+        button->setFocusPolicy(Qt::StrongFocus); // as on desktops that focus buttons
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         other->setFocus();
     }
-    QAbstractButton *button(const char *name) {
+    QAbstractButton *paletteButton(const char *name) {
         return ToolPicker::sharedToolPickerForWindow(&window)->findChild<QAbstractButton *>(
             QString::fromLatin1(name));
     }
@@ -79,9 +83,20 @@ TEST(ToolPicker, ShowsWhileARegisteredWidgetHasTheFocusAndTellsWhatItCovers) {
     // A view the palette does not reach is not covered.
     EXPECT_TRUE(picker->frameObscuredInView(w.writer).isNull());
 
+    // A button or a list taking the focus on a click leaves the writer first responder; a
+    // text input taking it ends that.
+    QTest::mouseClick(w.button, Qt::LeftButton);
+    ASSERT_TRUE(w.button->hasFocus());
+    EXPECT_TRUE(picker->isShown());
+    EXPECT_EQ(picker->firstResponder(), w.writer);
     w.other->setFocus();
     EXPECT_FALSE(picker->isShown());
     EXPECT_TRUE(picker->frameObscuredInView(w.panel).isNull());
+    // By hand, too.
+    picker->responderDidBecomeFirst(w.writer);
+    EXPECT_TRUE(picker->isShown());
+    picker->responderDidResign(w.writer);
+    EXPECT_FALSE(picker->isShown());
 
     // A larger window moves it, and observers learn of it.
     w.writer->setFocus();
@@ -146,7 +161,7 @@ TEST(ToolPicker, TheBarChoosesToolsColoursAndWidthsWithoutTakingTheFocus) {
     int changes = 0;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.button);
-        QAbstractButton *button = w.button(step.button);
+        QAbstractButton *button = w.paletteButton(step.button);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         const DrawingTool tool = picker->selectedTool();
@@ -161,7 +176,7 @@ TEST(ToolPicker, TheBarChoosesToolsColoursAndWidthsWithoutTakingTheFocus) {
         EXPECT_TRUE(picker->isShown());
     }
     // Choosing what is already chosen tells nobody.
-    QTest::mouseClick(w.button("color-green"), Qt::LeftButton);
+    QTest::mouseClick(w.paletteButton("color-green"), Qt::LeftButton);
     EXPECT_EQ(recorder.calls.count("tool"), changes);
 }
 

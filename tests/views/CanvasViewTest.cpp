@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
@@ -104,12 +105,15 @@ struct Screen {
     QWidget window;
     QWidget *step = new QWidget(&window);
     QLineEdit *field = new QLineEdit(step);
+    QPushButton *button = new QPushButton(QStringLiteral("Next"), step);
     CanvasView *canvas = new CanvasView(step);
 
     explicit Screen(QSize canvasSize = QSize(768, 700)) {
         window.resize(1024, 800);
         step->setGeometry(window.rect());
         field->setGeometry(10, 10, 200, 30);
+        button->setGeometry(220, 10, 100, 30);
+        button->setFocusPolicy(Qt::StrongFocus);
         canvas->setGeometry(QRect(QPoint(0, 100), canvasSize));
         window.show();
         window.activateWindow();
@@ -305,14 +309,23 @@ TEST(CanvasView, AppearingShowsThePaletteAndItsCoverBecomesTheBottomInset) {
     EXPECT_EQ(canvas->tool().ink.color, ToolPicker::colors()[2]);
     EXPECT_TRUE(canvas->hasFocus()); // the palette takes no focus
 
-    // Focus elsewhere: the palette goes, and so does the inset.
+    // A button taking the focus leaves the canvas first responder.
+    QTest::mouseClick(screen.button, Qt::LeftButton);
+    EXPECT_TRUE(picker->isShown());
+    EXPECT_TRUE(canvas->isFirstResponder());
+
+    // A text field taking it: the palette goes, and so does the inset.
     screen.field->setFocus();
     EXPECT_FALSE(picker->isShown());
     EXPECT_TRUE(picker->frameObscuredInView(screen.step).isNull());
     EXPECT_EQ(canvas->contentInset(), QMarginsF());
-    canvas->becomeFirstResponder();
+    stroke(canvas, Input::Stylus, {100, 100}, {200, 100}); // writing brings it back
     EXPECT_TRUE(picker->isShown());
     EXPECT_EQ(canvas->contentInset(), QMarginsF(0, 0, 0, 76));
+    canvas->resignFirstResponder();
+    EXPECT_FALSE(picker->isShown());
+    canvas->becomeFirstResponder();
+    EXPECT_TRUE(picker->isShown());
 
     // Appearing again (back from the next step) registers nothing twice.
     canvas->appear(screen.step, false);
@@ -329,7 +342,7 @@ TEST(CanvasView, WithoutAStepViewThereIsNoPaletteAndNoInset) {
 }
 
 TEST(CanvasView, ReadOnlyShowsTheDrawingAsStoredAndIgnoresInput) {
-    Screen screen(QSize(1536 / 2, 300));
+    Screen screen(QSize(768, 300));
     Drawing drawing;
     drawing.append(line({100, 100}, {300, 100}, 6));
     screen.canvas->setDrawing(drawing);
