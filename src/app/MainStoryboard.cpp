@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "AppointmentsScenes.h"
 #include "CalendarScenes.h"
+#include "ConsultationScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
@@ -42,6 +43,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     board->registerScene(QStringLiteral("settings"),
                          [app] { return new SettingsTableViewController(*app); });
     registerCalendarScenes(storyboard, services);
+    registerConsultationScenes(storyboard, services);
 }
 
 } // namespace vendara

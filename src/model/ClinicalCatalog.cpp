@@ -2,6 +2,8 @@
 
 #include "platform/Console.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace vendara {
@@ -152,6 +154,14 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
     std::stable_partition(drugs.begin(), drugs.end(),
                           [](const DrugRef &drug) { return drug->isFavourited == true; });
 
+    // The first listed drug of each id, for the templates to name.
+    QHash<qint64, DrugRef> firstWithId;
+    firstWithId.reserve(qsizetype(drugs.size()));
+    for (const DrugRef &drug : drugs) {
+        if (drug->drugId() && !firstWithId.contains(*drug->drugId())) {
+            firstWithId.insert(*drug->drugId(), drug);
+        }
+    }
     for (const Value &entry : *templateEntries) {
         const Value::Map &map = *entry.map();
         const auto templateId = integerAt(map, "template_id");
@@ -169,15 +179,13 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
         }
         std::vector<DrugRef> members;
         for (const Value &id : *idList) {
-            auto found = std::find_if(drugs.begin(), drugs.end(), [&](const DrugRef &drug) {
-                return drug->drugId() == id.toInteger();
-            });
-            if (found == drugs.end()) {
+            const DrugRef found = firstWithId.value(*id.toInteger());
+            if (!found) {
                 skipped(QStringLiteral("drug %1 in %2").arg(*id.toInteger()).arg(name),
                         QStringLiteral("no such drug in the catalog"));
                 continue;
             }
-            members.push_back(*found);
+            members.push_back(found);
         }
         templates.push_back(std::make_shared<DrugTemplate>(
             templateId, stringAt(map, "template_name"), std::move(members)));

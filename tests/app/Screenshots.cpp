@@ -3,6 +3,7 @@
 #include "AppDriver.h"
 #include "AppointmentsScreenshots.h"
 #include "CalendarScreenshots.h"
+#include "ConsultationScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
@@ -106,6 +107,7 @@ int main(int argc, char **argv) {
 
     appointmentsScreenshots(driver, save);
     calendarScreenshots(driver, save);
+    consultationScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));

@@ -1,0 +1,19 @@
+#include "ConsultationScenes.h"
+
+#include "AppServices.h"
+#include "consultation/ConsultationSteps.h"
+
+namespace vendara {
+
+void registerConsultationScenes(Storyboard &storyboard, AppServices &services) {
+    if (!services.documents) {
+        return;
+    }
+    AppServices *app = &services;
+    registerConsultationSteps(storyboard, *services.documents, [app] {
+        return ConsultationSettings{app->configuration.doctorId(),
+                                    app->preferences.boolValue(FingerDrawingPreference)};
+    });
+}
+
+} // namespace vendara

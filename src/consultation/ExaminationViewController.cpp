@@ -1,0 +1,44 @@
+#include "ExaminationViewController.h"
+
+#include "DiagnosisViewController.h"
+#include "StepTable.h"
+#include "platform/Storyboard.h"
+
+#include <QBoxLayout>
+
+namespace vendara {
+
+ExaminationViewController::ExaminationViewController(DocumentStore &store,
+                                                     ConsultationSettings settings, QWidget *parent)
+    : ConsultationStep(tr("Examination"), store, std::move(settings), parent) {
+    setObjectName(QStringLiteral("ExaminationViewController"));
+    setNextStep(tr("Diagnosis"), QStringLiteral("diagnosis"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->addWidget(
+        makeScribblePanel(tr("On examination"), QStringLiteral("examinationScribbleSpace")));
+}
+
+void ExaminationViewController::viewDidLoad() {
+    ConsultationStep::viewDidLoad();
+    if (caseSheetPatientData) {
+        setPatientLine(patientLine(caseSheetPatientData->name(), caseSheetPatientData->age(),
+                                   caseSheetPatientData->gender()));
+    }
+}
+
+void ExaminationViewController::prepare(const StoryboardSegue &segue, QObject *) {
+    if (segue.identifier() != QLatin1String("diagnosis")) {
+        return;
+    }
+    auto *diagnosis = qobject_cast<DiagnosisViewController *>(segue.destination());
+    if (!diagnosis) {
+        return;
+    }
+    const ScribbleNote note = noteFromScribble(scribbleSpace()->drawing());
+    diagnosis->caseSheetPatientData = caseSheetPatientData;
+    diagnosis->caseSheetSymptomData = caseSheetSymptomData;
+    diagnosis->caseSheetExaminationData = caseSheetExamination{note.drawing, note.height};
+}
+
+} // namespace vendara

@@ -1,0 +1,254 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QVariantAnimation>
+
+#include <functional>
+#include <optional>
+
+class QScrollBar;
+
+namespace vendara {
+
+class ImageView;
+
+class StepTable;
+
+// The scrolling list of a step table. Only the rows in sight (and a few around them) exist
+// as widgets; rows that scroll away are kept and filled again for the rows that come into
+// sight, so a catalog of thousands of entries lists, reloads and filters quickly. Reloading
+// never destroys a row, so a control may reload the table it sits in.
+class StepListView : public QScrollArea {
+    Q_OBJECT
+public:
+    StepListView(StepTable *table, QWidget *parent);
+
+    // The row's widget while it is in sight, else nullptr.
+    QWidget *cellForRow(int row) const;
+    // The row's rectangle in the scrolled content (widget()).
+    QRect rectForRow(int row) const;
+    std::optional<int> rowForCell(const QWidget *cell) const;
+    // Scrolls as little as needed to show the row whole.
+    void scrollToRow(int row);
+
+    // Shown behind the rows and not scrolled; owned by the list.
+    void setBackgroundView(QWidget *view);
+    QWidget *backgroundView() const { return m_background; }
+    void setSeparatorsVisible(bool visible);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class StepTable;
+    class Row;
+    // All rows filled again (count or contents changed).
+    void reload();
+    void refill(int row);
+    void layoutRows();
+
+    StepTable *m_table;
+    QWidget *m_content;
+    QHash<int, Row *> m_shown;
+    QList<Row *> m_spare;
+    QPointer<QWidget> m_background;
+    int m_count = 0;
+    bool m_separators = true;
+};
+
+// One table of a step screen. Rows are built and filled by the step's functions; the table
+// remembers which rows it shows as selected, as a tablet table does: a tap on a row shown as
+// selected (in a table allowing several) reports a deselection, any other tap a selection;
+// reloading a row or the table forgets its mark.
+class StepTable : public QObject {
+    Q_OBJECT
+public:
+    enum class Selection { Single, Multiple };
+
+    StepTable(const QString &name, Selection selection, QWidget *parent);
+
+    StepListView *view() const { return m_view; }
+
+    QString reuseIdentifier = QStringLiteral("test");
+    std::function<int()> rowCount;
+    std::function<QWidget *(int row)> makeCell; // an empty cell; `configure` fills it
+    std::function<void(QWidget *cell, int row)> configure;
+    std::function<void(QWidget *cell, bool selected)> showSelected;
+    std::function<void(int row)> didSelect;
+    std::function<void(int row)> didDeselect;
+    int rowHeight = 52;
+
+    void reloadData();
+    // Fills the row's cell again from the step's lists.
+    void reloadRow(int row);
+    // The row's cell while it is in sight (scrollToRow brings it there), else nullptr.
+    QWidget *cell(int row) const { return m_view->cellForRow(row); }
+    int rows() const { return m_view->m_count; }
+    void scrollToRow(int row) { m_view->scrollToRow(row); }
+
+    void selectRow(int row);
+    void deselectRow(int row);
+    bool isRowSelected(int row) const { return m_marks.contains(row); }
+    std::optional<int> selectedRow() const;
+
+    void scrollToTop();
+    // What a tap on the row does.
+    void tapRow(int row);
+
+private:
+    friend class StepListView;
+    QWidget *newCell(int row);
+    void fill(QWidget *cell, int row);
+    void setMark(int row, bool marked);
+
+    StepListView *m_view;
+    Selection m_selection;
+    QSet<int> m_marks;
+};
+
+// The bar beside the region table that marks the chosen region. Its top is the layout
+// constant `selectorTopConstraint`; moves to a tapped row spring into place.
+class SelectorBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectorBar(QWidget *parent);
+
+    qreal selectorTopConstraint() const { return m_top; }
+    void setSelectorTopConstraint(qreal top, bool animated);
+
+    // Beside `row` of `table`, whose superview is this bar's parent.
+    void moveBeside(StepTable *table, int row, bool animated);
+
+private:
+    void place(qreal top);
+
+    QVariantAnimation m_animation;
+    qreal m_top = 0;
+};
+
+// The region table with the selector bar beside it; the column is the table's superview.
+class RegionColumn : public QWidget {
+    Q_OBJECT
+public:
+    RegionColumn(StepTable *regions, QWidget *parent = nullptr);
+    SelectorBar *selectorBar() const { return m_bar; }
+    // Moves the bar to a tapped row (animated), or keeps it beside the chosen row.
+    void moveSelector(int row, bool animated);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    StepTable *m_regions;
+    SelectorBar *m_bar;
+};
+
+// The springy curve of the selector bar: critically damped, starting with some speed.
+qreal springProgress(qreal t);
+
+// Plain label cells of the step tables.
+class RegionCell : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegionCell(QWidget *parent = nullptr);
+    QLabel *textLabel() const { return m_label; }
+    void setSelectedBackground(bool selected);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *m_label;
+    bool m_selected = false;
+};
+
+// A catalog row: the chosen / not chosen image, then the entry's name.
+class CatalogItemCell : public QWidget {
+    Q_OBJECT
+public:
+    explicit CatalogItemCell(QWidget *parent = nullptr);
+    QLabel *textLabel() const { return m_label; }
+    ImageView *imageView() const { return m_image; }
+    // "cellSelected" or "cellDeselected".
+    void setImageName(const QString &name);
+    QString imageName() const { return m_imageName; }
+
+    // A view at the trailing edge, 35 x 35, 20 points in (owned by the cell).
+    void setAccessoryView(QWidget *view);
+    QWidget *accessoryView() const { return m_accessory; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ImageView *m_image;
+    QLabel *m_label;
+    QString m_imageName;
+    QPointer<QWidget> m_accessory;
+};
+
+// A 35 x 35 image button with an image for its normal and one for its selected state.
+class ImageButton : public QPushButton {
+    Q_OBJECT
+public:
+    ImageButton(const QString &imageName, const QString &selectedImageName = {},
+                QWidget *parent = nullptr);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Image m_normal;
+    Image m_selectedImage;
+    bool m_selected = false;
+};
+
+// A row of the selected table with a name and the 35 x 35 delete button as accessory.
+class SelectedItemCell : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectedItemCell(QWidget *parent = nullptr);
+    QLabel *textLabel() const { return m_label; }
+    ImageButton *deleteButton() const { return m_delete; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *m_label;
+    ImageButton *m_delete;
+};
+
+// The accessory frame every step row uses: 35 x 35 at x = width - 55, centred vertically.
+QRect accessoryFrame(const QSize &rowSize);
+// The delete and favourite accessories.
+ImageButton *makeAccessoryButton(const QString &imageName, const QString &selectedImageName = {});
+// A named image, or a clean empty one while it is missing.
+Image stepImage(const QString &name);
+
+// A one-line label that ends in an ellipsis when its text does not fit.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A small caption above a table or a scribble area.
+QLabel *makeCaption(const QString &text, QWidget *parent = nullptr);
+
+} // namespace vendara

@@ -1,0 +1,268 @@
+#include "SymptomsViewController.h"
+
+#include "ExaminationViewController.h"
+#include "StepRules.h"
+#include "StepTable.h"
+#include "SymptomCells.h"
+#include "model/ClinicalCatalog.h"
+#include "model/DocumentStore.h"
+#include "platform/Console.h"
+#include "platform/MainQueue.h"
+#include "platform/Storyboard.h"
+#include "platform/Theme.h"
+#include "platform/ViewTag.h"
+#include "views/LoadingOverlay.h"
+
+#include <QBoxLayout>
+
+namespace vendara {
+
+SymptomsViewController::SymptomsViewController(DocumentStore &store, ConsultationSettings settings,
+                                               QWidget *parent)
+    : ConsultationStep(tr("Symptoms"), store, std::move(settings), parent)
+    , m_chips(new SymptomsCollectionView)
+    , m_regions(
+          new StepTable(QStringLiteral("regionTableView"), StepTable::Selection::Single, this))
+    , m_symptoms(
+          new StepTable(QStringLiteral("symptomsTableView"), StepTable::Selection::Multiple, this))
+    , m_selected(new StepTable(QStringLiteral("selectedSymptomsTableView"),
+                               StepTable::Selection::Multiple, this))
+    , m_regionColumn(new RegionColumn(m_regions)) {
+    setObjectName(QStringLiteral("SymptomsViewController"));
+    setNextStep(tr("Examination"), QStringLiteral("examinationScreen"));
+
+    m_regions->rowCount = [this] { return int(regionArray.size()); };
+    m_regions->makeCell = [](int) { return new RegionCell; };
+    m_regions->configure = [this](QWidget *cell, int row) {
+        auto *region = static_cast<RegionCell *>(cell);
+        region->textLabel()->setText(regionArray[row].regionName.value_or(QString()));
+        region->setSelectedBackground(m_regions->isRowSelected(row));
+    };
+    m_regions->showSelected = [](QWidget *cell, bool selected) {
+        static_cast<RegionCell *>(cell)->setSelectedBackground(selected);
+    };
+    m_regions->didSelect = [this](int row) { regionTapped(row); };
+
+    m_symptoms->rowCount = [this] {
+        return symptomsForRegion ? int(symptomsForRegion->size()) : 0;
+    };
+    m_symptoms->makeCell = [](int) { return new CatalogItemCell; };
+    m_symptoms->configure = [this](QWidget *cell, int row) {
+        auto *item = static_cast<CatalogItemCell *>(cell);
+        const Symptom &symptom = (*symptomsForRegion)[row];
+        item->setImageName(holdsSymptomWithId(selectedSymptoms, symptom.id)
+                               ? QStringLiteral("cellSelected")
+                               : QStringLiteral("cellDeselected"));
+        item->textLabel()->setText(symptom.name.value_or(QString()));
+    };
+    m_symptoms->didSelect = [this](int row) { symptomSelected(row); };
+    m_symptoms->didDeselect = [this](int row) { symptomDeselected(row); };
+
+    m_selected->rowHeight = 60;
+    m_selected->rowCount = [this] { return int(selectedSymptoms.size()); };
+    m_selected->makeCell = [this](int) {
+        auto *cell = new selectedSymptomsCell;
+        connect(cell->deleteButton, &QPushButton::clicked, this,
+                [this, button = cell->deleteButton] { removeSelectedSymptomWithSender(button); });
+        connect(cell->durationStepper, &Stepper::valueChanged, this,
+                [this, stepper = cell->durationStepper] { durationChanged(stepper); });
+        connect(cell->durationPeriodButton, &QPushButton::clicked, this,
+                [this, button = cell->durationPeriodButton] { showPicker(button); });
+        return cell;
+    };
+    m_selected->configure = [this](QWidget *cell, int row) { configureSelectedCell(cell, row); };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(8);
+    layout->addWidget(makeCaption(tr("Reported at booking")));
+    layout->addWidget(m_chips);
+    layout->addSpacing(4);
+
+    auto *tables = new QHBoxLayout;
+    tables->setSpacing(12);
+    tables->addWidget(new StepPanel(tr("Regions"), m_regionColumn), 20);
+    tables->addWidget(new StepPanel(tr("Symptoms"), m_symptoms->view()), 30);
+    tables->addWidget(new StepPanel(tr("Selected"), m_selected->view()), 50);
+    layout->addLayout(tables, 52);
+    layout->addSpacing(4);
+    layout->addWidget(makeScribblePanel(tr("Notes"), QStringLiteral("symptomsScribbleSpace")), 48);
+}
+
+void SymptomsViewController::setAppointment(const CloudAppointmentData &appointment) {
+    appointmentDetails = appointment;
+}
+
+void SymptomsViewController::viewDidLoad() {
+    ConsultationStep::viewDidLoad();
+    if (appointmentDetails) {
+        QString name = appointmentDetails->patientFirstName.value_or(QString());
+        if (appointmentDetails->patientLastName) {
+            name += QLatin1Char(' ') + *appointmentDetails->patientLastName;
+        }
+        setPatientLine(
+            patientLine(name, appointmentDetails->patientAge, appointmentDetails->patientGender));
+    }
+
+    showLoadingOverlay();
+    // The catalog in "region_id" order; the overlay goes whether the read worked or not.
+    QPointer<SymptomsViewController> self = this;
+    dataBase.getDocuments(dataBase.orderedQuery(dataBase.collection(QStringLiteral("symptoms")),
+                                                QStringLiteral("region_id"), true),
+                          [self](const QuerySnapshot *snapshot, const StoreError *error) {
+                              hideLoadingOverlay();
+                              if (error) {
+                                  Console::line(QStringLiteral("Error while fetching symptoms : ") +
+                                                error->description);
+                                  return;
+                              }
+                              std::vector<SymptomsByRegion> regions;
+                              for (const DocumentSnapshot &document : snapshot->documents) {
+                                  if (auto region = symptomsFromDocument(document)) {
+                                      regions.push_back(std::move(*region));
+                                  }
+                              }
+                              if (self) {
+                                  self->catalogArrived(std::move(regions));
+                              }
+                          });
+
+    userSelectedSymptoms =
+        appointmentDetails
+            ? appointmentDetails->patientSymptoms.value_or(std::vector<CloudSymptomObject>())
+            : std::vector<CloudSymptomObject>();
+    QStringList chips;
+    for (const CloudSymptomObject &symptom : *userSelectedSymptoms) {
+        chips << chipText(symptom);
+    }
+    m_chips->setChipTexts(chips);
+    m_regions->reloadData();
+    m_symptoms->reloadData();
+    m_selected->reloadData();
+}
+
+void SymptomsViewController::catalogArrived(std::vector<SymptomsByRegion> regions) {
+    for (SymptomsByRegion &region : regions) {
+        regionArray.push_back(std::move(region));
+    }
+    QPointer<SymptomsViewController> self = this;
+    MainQueue::post(this, [self] {
+        if (!self) {
+            return;
+        }
+        self->m_regions->reloadData();
+        self->m_regions->selectRow(0);
+        self->m_regions->scrollToTop();
+        self->m_regionColumn->moveSelector(0, true);
+        self->symptomsForRegion = self->regionArray.empty()
+                                      ? std::nullopt
+                                      : std::optional(self->regionArray.front().symptoms);
+        self->m_symptoms->reloadData();
+    });
+}
+
+void SymptomsViewController::regionTapped(int row) {
+    m_regionColumn->moveSelector(row, true);
+    symptomsForRegion = symptomsOfRegionNamed(regionArray, regionArray[row].regionName);
+    m_symptoms->reloadData();
+}
+
+void SymptomsViewController::symptomSelected(int row) {
+    // A tap on a chosen symptom takes it off again; reloading the row forgets its mark.
+    toggleSymptom(selectedSymptoms, (*symptomsForRegion)[row]);
+    m_symptoms->reloadRow(row);
+    m_selected->reloadData();
+}
+
+void SymptomsViewController::symptomDeselected(int row) {
+    removeEqualSymptom(selectedSymptoms, (*symptomsForRegion)[row]);
+    m_symptoms->reloadRow(row);
+    m_selected->reloadData();
+}
+
+void SymptomsViewController::configureSelectedCell(QWidget *cell, int row) {
+    auto *selected = static_cast<selectedSymptomsCell *>(cell);
+    const Symptom &symptom = selectedSymptoms[row];
+    const int tag = int(symptom.id.value_or(0));
+    selected->SymptomNameLabel->setText(symptom.name.value_or(QString()));
+    selected->durationLabel->setText(QString::number(symptom.duration.value_or(1)));
+    selected->durationStepper->setValue(double(symptom.duration.value_or(1)));
+    setViewTag(selected->durationStepper, tag);
+    selected->durationPeriodButton->setText(symptom.period.value_or(QStringLiteral("Day")));
+    setViewTag(selected->deleteButton, tag);
+}
+
+void SymptomsViewController::removeSelectedSymptomWithSender(QObject *sender) {
+    removeSymptomsWithTag(selectedSymptoms, viewTag(sender));
+    m_symptoms->reloadData();
+    m_selected->reloadData();
+}
+
+std::optional<int> SymptomsViewController::selectedRowOf(QWidget *control) const {
+    for (QWidget *up = control; up; up = up->parentWidget()) {
+        if (auto row = m_selected->view()->rowForCell(up)) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+void SymptomsViewController::durationChanged(Stepper *sender) {
+    const auto row = selectedRowOf(sender);
+    if (!row || *row >= int(selectedSymptoms.size())) {
+        return;
+    }
+    const auto n = qint64(sender->value());
+    if (auto *cell = static_cast<selectedSymptomsCell *>(m_selected->cell(*row))) {
+        cell->durationLabel->setText(QString::number(n));
+    }
+    selectedSymptoms[*row].duration = n;
+}
+
+void SymptomsViewController::showPicker(QPushButton *sender) {
+    Storyboard *board = storyboard();
+    auto *picker = board ? qobject_cast<DurationPicker *>(
+                               board->instantiateViewController(QStringLiteral("durationDropDown")))
+                         : nullptr;
+    if (!picker) {
+        return;
+    }
+    picker->symptomsController = this;
+    const auto row = selectedRowOf(sender);
+    if (row) {
+        picker->selectedIndexPath = IndexPath{0, *row};
+    }
+    QWidget *contentView = row ? m_selected->cell(*row) : sender->parentWidget();
+    const QRect button = sender->geometry();
+    presentAsPopover(this, picker, QSize(90, 150),
+                     QRectF(button.left(), button.bottom() + 1, button.width() + 30, 300), this,
+                     contentView);
+}
+
+void SymptomsViewController::durationPeriodPicked(const IndexPath &indexPath,
+                                                  const QString &title) {
+    if (indexPath.row < 0 || indexPath.row >= int(selectedSymptoms.size())) {
+        return;
+    }
+    if (auto *cell = static_cast<selectedSymptomsCell *>(m_selected->cell(indexPath.row))) {
+        cell->durationPeriodButton->setText(title);
+    }
+    selectedSymptoms[indexPath.row].period = title;
+}
+
+void SymptomsViewController::prepare(const StoryboardSegue &segue, QObject *) {
+    if (segue.identifier() != QLatin1String("examinationScreen")) {
+        return;
+    }
+    auto *examination = qobject_cast<ExaminationViewController *>(segue.destination());
+    if (!examination) {
+        return;
+    }
+    const ScribbleNote note = noteFromScribble(scribbleSpace()->drawing());
+    examination->caseSheetPatientData =
+        makeCaseSheetPatientDetails(appointmentDetails ? &*appointmentDetails : nullptr);
+    examination->caseSheetSymptomData =
+        caseSheetSymptoms{selectedSymptoms, note.drawing, note.height};
+}
+
+} // namespace vendara

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CaseSheetRecords.h"
+#include "ConsultationStep.h"
+#include "DurationPicker.h"
+#include "model/AppointmentReceiver.h"
+#include "model/CatalogRecords.h"
+#include "platform/PopoverPresentationController.h"
+
+#include <optional>
+#include <vector>
+
+namespace vendara {
+
+class RegionColumn;
+class StepTable;
+class Stepper;
+class SymptomsCollectionView;
+
+// First step of a consultation: the symptoms reported at booking as chips, symptoms chosen
+// from the catalog region by region with how long the patient has had them, and notes.
+class SymptomsViewController : public ConsultationStep,
+                               public AppointmentReceiver,
+                               public DurationPickerDelegate,
+                               public PopoverPresentationControllerDelegate {
+    Q_OBJECT
+public:
+    SymptomsViewController(DocumentStore &store, ConsultationSettings settings,
+                           QWidget *parent = nullptr);
+
+    void setAppointment(const CloudAppointmentData &appointment) override;
+
+    std::optional<CloudAppointmentData> appointmentDetails;
+    std::optional<std::vector<CloudSymptomObject>> userSelectedSymptoms;
+    std::vector<SymptomsByRegion> regionArray;
+    std::optional<std::vector<Symptom>> symptomsForRegion;
+    std::vector<Symptom> selectedSymptoms;
+
+    SymptomsCollectionView *symptomsCollectionView() const { return m_chips; }
+    StepTable *regionTableView() const { return m_regions; }
+    StepTable *symptomsTableView() const { return m_symptoms; }
+    StepTable *selectedSymptomsTableView() const { return m_selected; }
+    RegionColumn *regionColumn() const { return m_regionColumn; }
+    CanvasView *symptomsScribbleSpace() const { return scribbleSpace(); }
+
+    // Actions.
+    void removeSelectedSymptomWithSender(QObject *sender);
+    void durationChanged(Stepper *sender);
+    void showPicker(QPushButton *sender);
+    void durationPeriodPicked(const IndexPath &indexPath, const QString &title) override;
+
+    void prepare(const StoryboardSegue &segue, QObject *sender) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void catalogArrived(std::vector<SymptomsByRegion> regions);
+    void regionTapped(int row);
+    void symptomSelected(int row);
+    void symptomDeselected(int row);
+    void configureSelectedCell(QWidget *cell, int row);
+    std::optional<int> selectedRowOf(QWidget *control) const;
+
+    SymptomsCollectionView *m_chips;
+    StepTable *m_regions;
+    StepTable *m_symptoms;
+    StepTable *m_selected;
+    RegionColumn *m_regionColumn;
+};
+
+} // namespace vendara

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "AppDriver.h"
+
+#include <functional>
+
+namespace vendara::test {
+
+// Opens a consultation on the demo clinic and saves each step and popup through `save`.
+void consultationScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save);
+
+} // namespace vendara::test
