@@ -162,7 +162,12 @@ std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const Q
         };
         if (visit.status > 0) {
             fields.emplace("appointment_status", visit.status);
-            fields.emplace("check_in_time", Timestamp::fromDateTime(when.addSecs(-10 * 60)));
+            // Ten minutes early, but never later than now: a waiting patient has arrived.
+            QDateTime checkIn = when.addSecs(-10 * 60);
+            if (checkIn > now) {
+                checkIn = now.addSecs(-(3 + 4 * i) * 60);
+            }
+            fields.emplace("check_in_time", Timestamp::fromDateTime(checkIn));
         }
         if (visit.notes) {
             fields.emplace("notes", visit.notes);

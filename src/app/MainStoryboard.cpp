@@ -1,6 +1,8 @@
 #include "MainStoryboard.h"
 
 #include "AppServices.h"
+#include "AppointmentsScenes.h"
+#include "CalendarScenes.h"
 #include "ConsultationScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
@@ -37,8 +39,10 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
                          [board] { return new PageChoser(availableHomePages(*board)); });
 
     // Home pages.
+    registerAppointmentsScenes(storyboard, services);
     board->registerScene(QStringLiteral("settings"),
                          [app] { return new SettingsTableViewController(*app); });
+    registerCalendarScenes(storyboard, services);
     registerConsultationScenes(storyboard, services);
 }
 

@@ -1,6 +1,7 @@
 #include "ImageView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace vendara {
 
@@ -48,6 +49,13 @@ QRectF ImageView::imageRect(const QSizeF &imageSize, const QRectF &bounds, Conte
     return rect;
 }
 
+void ImageView::setCornerRadius(qreal radius) {
+    if (m_cornerRadius != radius) {
+        m_cornerRadius = radius;
+        update();
+    }
+}
+
 void ImageView::paintEvent(QPaintEvent *) {
     if (m_image.isNull()) {
         return;
@@ -55,7 +63,13 @@ void ImageView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipRect(rect());
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(rect());
+    }
     m_image.draw(painter, imageRect(m_image.size(), rect(), m_mode));
 }
 

@@ -24,6 +24,10 @@ public:
     // Where the picture lands inside `bounds` for this mode.
     static QRectF imageRect(const QSizeF &imageSize, const QRectF &bounds, ContentMode mode);
 
+    // Rounded corners; half the width draws a circle.
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
+
     QSize sizeHint() const override;
 
 protected:
@@ -32,6 +36,7 @@ protected:
 private:
     Image m_image;
     ContentMode m_mode = ContentMode::ScaleToFill;
+    qreal m_cornerRadius = 0;
 };
 
 } // namespace vendara

@@ -38,6 +38,8 @@ public:
         m_slide.setEasingCurve(QEasingCurve::OutCubic);
         connect(&m_slide, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant &value) { setOffset(value.toInt()); });
+        // The last step of a closing slide arrives while the animation still runs.
+        connect(&m_slide, &QVariantAnimation::finished, this, [this] { setOffset(m_offset); });
     }
 
     IndexPath indexPath() const { return m_indexPath; }
@@ -203,6 +205,7 @@ private:
                     .arg(action.effectiveBackgroundColor().name()));
             button->setFixedWidth(qMax(ActionMinWidth, button->sizeHint().width()));
             connect(button, &QPushButton::clicked, this, [this, i] { perform(i); });
+            button->show();
             m_buttons.append(button);
         }
         m_actions->show();
@@ -221,7 +224,7 @@ private:
                 x -= button->width();
                 button->setGeometry(x, 0, button->width(), height());
             } else {
-                button->setGeometry(total - x - button->width(), 0, button->width(), height());
+                button->setGeometry(x, 0, button->width(), height());
                 x += button->width();
             }
         }
@@ -351,7 +354,9 @@ void TableView::reloadData() {
     hideSwipeActions();
     for (Section &section : m_sections) {
         delete section.headerLabel;
-        qDeleteAll(section.rows);
+        for (TableRow *row : section.rows) {
+            releaseRow(row);
+        }
     }
     m_sections.clear();
     if (!m_dataSource) {
@@ -370,19 +375,9 @@ void TableView::reloadData() {
             label->show();
             section.headerLabel = label;
         }
-        const int rows = m_dataSource->numberOfRows(s);
-        for (int r = 0; r < rows; ++r) {
-            const IndexPath indexPath{s, r};
-            QWidget *cell = m_dataSource->cellForRow(indexPath);
-            if (!cell) {
-                cell = new QWidget;
-            }
-            auto *row = new TableRow(this, m_content, indexPath, cell);
-            row->setBackground(m_rowBackground);
-            row->setShowsSeparator(m_separators && r < rows - 1);
-            row->show();
-            section.rows.append(row);
-        }
+        // Rows are made when they come near the visible area (or are asked for).
+        section.rows = QList<TableRow *>(qMax(0, m_dataSource->numberOfRows(s)), nullptr);
+        section.rowFrames = QList<QRect>(section.rows.size());
         m_sections.append(section);
     }
     layoutRows();
@@ -411,10 +406,19 @@ void TableView::layoutRows() {
             y += HeaderHeight;
         }
         const int top = y;
-        for (TableRow *row : section.rows) {
-            const qreal height = m_dataSource ? m_dataSource->heightForRow(row->indexPath()) : 44;
-            const int h = qMax(0, qRound(height));
-            row->setGeometry(margin, y, width - 2 * margin, h);
+        for (int r = 0; r < section.rows.size(); ++r) {
+            const qreal height = m_dataSource ? m_dataSource->heightForRow({s, r}) : 44;
+            int h = qMax(0, qRound(height));
+            if (height == TableViewDataSource::AutomaticDimension) {
+                // The row's widget decides, so it is made now.
+                const QWidget *cell = row(s, r)->cell();
+                h = cell->hasHeightForWidth() ? cell->heightForWidth(width - 2 * margin)
+                                              : cell->sizeHint().height();
+            }
+            section.rowFrames[r] = QRect(margin, y, width - 2 * margin, h);
+            if (TableRow *made = section.rows[r]) {
+                made->setGeometry(section.rowFrames[r]);
+            }
             y += h;
         }
         if (grouped && y > top) {
@@ -434,6 +438,81 @@ void TableView::layoutRows() {
         m_background->setGeometry(viewport()->geometry());
         m_background->lower();
     }
+    makeVisibleRows();
+}
+
+void TableView::setReuseIdentifier(QWidget *cell, const QString &identifier) {
+    cell->setProperty("reuseIdentifier", identifier);
+}
+
+QWidget *TableView::dequeueReusableCell(const QString &identifier) {
+    QList<QPointer<QWidget>> &pool = m_reusable[identifier];
+    while (!pool.isEmpty()) {
+        if (QWidget *cell = pool.takeLast()) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+void TableView::releaseRow(TableRow *row) {
+    if (!row) {
+        return;
+    }
+    // A cell with a reuse identifier waits, hidden, for the next row that asks for one.
+    QWidget *cell = row->cell();
+    const QString identifier = cell->property("reuseIdentifier").toString();
+    if (!identifier.isEmpty()) {
+        cell->hide();
+        cell->setParent(m_content);
+        m_reusable[identifier].append(cell);
+    }
+    row->hide();
+    row->deleteLater();
+}
+
+TableRow *TableView::row(int section, int r) const {
+    Section &sec = const_cast<TableView *>(this)->m_sections[section];
+    if (!sec.rows[r]) {
+        auto *self = const_cast<TableView *>(this);
+        QWidget *cell = m_dataSource ? m_dataSource->cellForRow({section, r}) : nullptr;
+        if (!cell) {
+            cell = new QWidget;
+        }
+        self->m_reusable[cell->property("reuseIdentifier").toString()].removeAll(cell);
+        auto *made = new TableRow(self, m_content, {section, r}, cell);
+        made->setBackground(m_rowBackground);
+        made->setShowsSeparator(m_separators && r < sec.rows.size() - 1);
+        if (!sec.rowFrames[r].isNull()) {
+            made->setGeometry(sec.rowFrames[r]);
+        }
+        made->show();
+        sec.rows[r] = made;
+    }
+    return sec.rows[r];
+}
+
+void TableView::makeVisibleRows() {
+    // Rows within half a screen above and below the visible part exist; the rest are
+    // released, so a long list costs only what shows. A table not yet shown keeps a
+    // screenful made.
+    const int top = verticalScrollBar()->value();
+    const int span = isVisible() ? viewport()->height() : qMax(viewport()->height(), 1000);
+    const int keepFrom = top - span / 2;
+    const int keepTo = top + span + span / 2;
+    for (int s = 0; s < m_sections.size(); ++s) {
+        Section &section = m_sections[s];
+        for (int r = 0; r < section.rows.size(); ++r) {
+            const QRect &frame = section.rowFrames[r];
+            const bool near = frame.bottom() >= keepFrom && frame.top() <= keepTo;
+            if (near && !section.rows[r]) {
+                row(s, r);
+            } else if (!near && section.rows[r] && section.rows[r] != m_openRow) {
+                releaseRow(section.rows[r]);
+                section.rows[r] = nullptr;
+            }
+        }
+    }
 }
 
 QWidget *TableView::cellForRow(const IndexPath &indexPath) const {
@@ -441,8 +520,9 @@ QWidget *TableView::cellForRow(const IndexPath &indexPath) const {
         return nullptr;
     }
     const auto &rows = m_sections[indexPath.section].rows;
-    return indexPath.row >= 0 && indexPath.row < rows.size() ? rows[indexPath.row]->cell()
-                                                             : nullptr;
+    return indexPath.row >= 0 && indexPath.row < rows.size()
+               ? row(indexPath.section, indexPath.row)->cell()
+               : nullptr;
 }
 
 QRect TableView::rectForRow(const IndexPath &indexPath) const {
@@ -453,7 +533,7 @@ QRect TableView::rectForRow(const IndexPath &indexPath) const {
 std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const {
     for (const Section &section : m_sections) {
         for (TableRow *row : section.rows) {
-            if (row->cell() == cell) {
+            if (row && row->cell() == cell) {
                 return row->indexPath();
             }
         }
@@ -495,7 +575,9 @@ void TableView::setRowBackground(const QColor &color) {
     m_rowBackground = color;
     for (Section &section : m_sections) {
         for (TableRow *row : section.rows) {
-            row->setBackground(color);
+            if (row) {
+                row->setBackground(color);
+            }
         }
     }
 }
@@ -504,7 +586,9 @@ void TableView::setSeparatorsVisible(bool visible) {
     m_separators = visible;
     for (Section &section : m_sections) {
         for (int r = 0; r < section.rows.size(); ++r) {
-            section.rows[r]->setShowsSeparator(visible && r < section.rows.size() - 1);
+            if (section.rows[r]) {
+                section.rows[r]->setShowsSeparator(visible && r < section.rows.size() - 1);
+            }
         }
     }
 }
@@ -560,6 +644,7 @@ void TableView::scrollContentsBy(int dx, int dy) {
     if (m_openRow) {
         hideSwipeActions();
     }
+    makeVisibleRows();
 }
 
 } // namespace vendara

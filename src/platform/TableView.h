@@ -2,6 +2,7 @@
 
 #include "SwipeActions.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -20,6 +21,9 @@ struct IndexPath {
 
 class TableViewDataSource {
 public:
+    // A row height that asks the row's widget (its height for the row's width).
+    static constexpr qreal AutomaticDimension = -1;
+
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSections() { return 1; }
     virtual int numberOfRows(int section) = 0;
@@ -58,6 +62,10 @@ public:
     void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
 
     void reloadData();
+    // Cells marked with a reuse identifier are kept when their row goes (on reload or when
+    // scrolled far away) and handed back here, so a reload only reconfigures what shows.
+    static void setReuseIdentifier(QWidget *cell, const QString &identifier);
+    QWidget *dequeueReusableCell(const QString &identifier);
     int numberOfSections() const { return m_sections.size(); }
     int numberOfRows(int section) const;
     // The row's widget, or nullptr.
@@ -90,13 +98,17 @@ protected:
 private:
     friend class TableRow;
     void layoutRows();
+    TableRow *row(int section, int row) const;
+    void makeVisibleRows();
+    void releaseRow(TableRow *row);
     std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
     void rowOpened(TableRow *row);
 
     struct Section {
         QString header;
         QWidget *headerLabel = nullptr;
-        QList<TableRow *> rows;
+        QList<TableRow *> rows; // nullptr: not made (far from the visible part)
+        QList<QRect> rowFrames; // in the content
     };
 
     Style m_style;
@@ -107,6 +119,7 @@ private:
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_footer;
     QList<Section> m_sections;
+    QHash<QString, QList<QPointer<QWidget>>> m_reusable;
     QPointer<TableRow> m_openRow;
     QColor m_rowBackground;
     bool m_separators = true;

@@ -116,6 +116,42 @@ public:
         return chooser;
     }
 
+    // Switches the home tab bar to the page of class T, as the page chooser would.
+    template <typename T> T *showPage() const {
+        HomeTabBarController *tabs = home();
+        const QList<ViewController *> pages =
+            tabs ? tabs->viewControllers() : QList<ViewController *>{};
+        for (int i = 0; i < pages.size(); ++i) {
+            if (auto *page = qobject_cast<T *>(pages[i])) {
+                tabs->setSelectedIndex(i);
+                waitUntil([&] { return page->isAppeared(); });
+                return page;
+            }
+        }
+        return nullptr;
+    }
+
+    // The settings page, shown through the page chooser unless it is shown already: pages
+    // of other screens come before it as those screens are built.
+    SettingsTableViewController *settingsPage() {
+        HomeTabBarController *tabs = home();
+        if (!tabs) {
+            return nullptr;
+        }
+        if (!qobject_cast<SettingsTableViewController *>(tabs->selectedViewController())) {
+            if (PageChoser *chooser = openPageChoser()) {
+                tap(buttonWithText(chooser, QStringLiteral("Settings")));
+                waitUntil([tabs] { return !tabs->presentedViewController(); });
+            }
+        }
+        auto *settings =
+            qobject_cast<SettingsTableViewController *>(tabs->selectedViewController());
+        if (settings) {
+            waitUntil([settings] { return settings->isAppeared(); });
+        }
+        return settings;
+    }
+
     template <typename T> T *presentedBy(ViewController *presenter) const {
         return qobject_cast<T *>(presenter->presentedViewController());
     }

@@ -122,7 +122,9 @@ TEST(Home, ThePageChooserSwitchesPagesByTag) {
     driver.logIn(Doctor, Password);
     HomeTabBarController *home = driver.waitForHome();
     ASSERT_NE(home, nullptr);
-    ASSERT_EQ(home->viewControllers().size(), 2);
+    // Settings is the last page; the other pages depend on which screens exist.
+    const int last = int(home->viewControllers().size()) - 1;
+    ASSERT_GE(last, 1);
     EXPECT_EQ(home->selectedIndex(), 0);
     EXPECT_EQ(home->pageNameLabel()->text(), QStringLiteral("Day"));
     EXPECT_EQ(home->navigationItem().rightBarButtonItem(), home->rightBarButtonItemView());
@@ -138,8 +140,8 @@ TEST(Home, ThePageChooserSwitchesPagesByTag) {
     EXPECT_EQ(home->selectedViewController()->width(), 1024);
     EXPECT_EQ(popover->sourceRect(), QRectF(844, 0, 180, 300));
     EXPECT_EQ(popover->delegate(), static_cast<PopoverPresentationControllerDelegate *>(home));
-    ASSERT_EQ(chooser->buttons().size(), 2);
-    EXPECT_EQ(chooser->buttons()[1]->text(), QStringLiteral("Settings"));
+    ASSERT_EQ(chooser->buttons().size(), last + 1);
+    EXPECT_EQ(chooser->buttons()[last]->text(), QStringLiteral("Settings"));
 
     // The page already shown: the chooser closes, nothing changes.
     home->pageNameLabel()->setText(QStringLiteral("untouched"));
@@ -148,12 +150,12 @@ TEST(Home, ThePageChooserSwitchesPagesByTag) {
     EXPECT_EQ(home->selectedIndex(), 0);
     EXPECT_EQ(home->pageNameLabel()->text(), QStringLiteral("untouched"));
 
-    // Tag 2 selects the second page and names it.
+    // The last page's tag selects it and names it.
     chooser = driver.openPageChoser();
     ASSERT_NE(chooser, nullptr);
-    tap(chooser->buttons()[1]);
+    tap(chooser->buttons()[last]);
     ASSERT_TRUE(waitUntil([&] { return !home->presentedViewController(); }));
-    EXPECT_EQ(home->selectedIndex(), 1);
+    EXPECT_EQ(home->selectedIndex(), last);
     EXPECT_EQ(home->pageNameLabel()->text(), QStringLiteral("Settings"));
     EXPECT_TRUE(
         qobject_cast<SettingsTableViewController *>(home->selectedViewController())->isAppeared());
@@ -162,7 +164,7 @@ TEST(Home, ThePageChooserSwitchesPagesByTag) {
     QPushButton stray(QStringLiteral("Nowhere"));
     setViewTag(&stray, 9);
     home->navigateTabs(&stray);
-    EXPECT_EQ(home->selectedIndex(), 1);
+    EXPECT_EQ(home->selectedIndex(), last);
     EXPECT_EQ(home->pageNameLabel()->text(), QStringLiteral("Settings"));
 
     // A tap outside closes the chooser without a change.
@@ -172,7 +174,7 @@ TEST(Home, ThePageChooserSwitchesPagesByTag) {
     QWidget *outside = window->childAt(100, 600);
     tap(outside, outside->mapFrom(window, QPoint(100, 600)));
     ASSERT_TRUE(waitUntil([&] { return !home->presentedViewController(); }));
-    EXPECT_EQ(home->selectedIndex(), 1);
+    EXPECT_EQ(home->selectedIndex(), last);
 }
 
 TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {
@@ -182,7 +184,7 @@ TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {
     driver.logIn(Doctor, Password);
     HomeTabBarController *home = driver.waitForHome();
     ASSERT_NE(home, nullptr);
-    auto *settings = qobject_cast<SettingsTableViewController *>(home->selectedViewController());
+    auto *settings = driver.showPage<SettingsTableViewController>();
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->biometricSwitch()->isOn()) << "a fresh installation has both off";
     EXPECT_FALSE(settings->fingerDrawingSwitvh()->isOn());
@@ -211,7 +213,8 @@ TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {
     driver.logIn(Doctor, Password);
     home = driver.waitForHome();
     ASSERT_NE(home, nullptr);
-    settings = qobject_cast<SettingsTableViewController *>(home->selectedViewController());
+    settings = driver.showPage<SettingsTableViewController>();
+    ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->fingerDrawingSwitvh()->isOn());
     EXPECT_FALSE(settings->biometricSwitch()->isOn());
 }
@@ -232,8 +235,8 @@ protected:
         driver.logIn(Doctor, Password);
         HomeTabBarController *home = driver.waitForHome();
         ASSERT_NE(home, nullptr);
-        auto *settings =
-            qobject_cast<SettingsTableViewController *>(home->selectedViewController());
+        auto *settings = driver.showPage<SettingsTableViewController>();
+        ASSERT_NE(settings, nullptr);
         tap(settings->biometricSwitch());
         ASSERT_TRUE(driver.app->services().preferences.boolValue(BiometricPreference));
     }
@@ -243,8 +246,7 @@ TEST_F(OwnerUnlock, TheRightPasswordLeadsHomeAfterLogOut) {
     AppDriver driver;
     signInOnceAndEnable(driver);
     ConsoleCapture console;
-    HomeTabBarController *home = driver.home();
-    qobject_cast<SettingsTableViewController *>(home->selectedViewController())->popToLogin();
+    driver.showPage<SettingsTableViewController>()->popToLogin();
     ASSERT_TRUE(console.waitFor(QStringLiteral("Biometric authentication enabled")));
     OwnerAuthenticationDialog *dialog = waitForOwnerDialog(driver.app->window());
     ASSERT_NE(dialog, nullptr);
@@ -266,8 +268,7 @@ TEST_F(OwnerUnlock, WrongPasswordOrCancelWritesTheFailureAndStays) {
         AppDriver driver;
         signInOnceAndEnable(driver);
         ConsoleCapture console;
-        qobject_cast<SettingsTableViewController *>(driver.home()->selectedViewController())
-            ->popToLogin();
+        driver.showPage<SettingsTableViewController>()->popToLogin();
         OwnerAuthenticationDialog *dialog = waitForOwnerDialog(driver.app->window());
         ASSERT_NE(dialog, nullptr);
         if (cancel) {
@@ -306,8 +307,7 @@ TEST_F(OwnerUnlock, NoPromptWithoutARememberedDoctorOrAnInstalledService) {
         AppDriver driver(QStringLiteral("vendara-missing-service"));
         signInOnceAndEnable(driver);
         ConsoleCapture console;
-        qobject_cast<SettingsTableViewController *>(driver.home()->selectedViewController())
-            ->popToLogin();
+        driver.showPage<SettingsTableViewController>()->popToLogin();
         ASSERT_TRUE(waitUntil([&] {
             for (const QString &line : console.all()) {
                 if (line.contains(QStringLiteral("\"vendara-missing-service\" is not installed"))) {

@@ -1,6 +1,8 @@
 // vendara-screenshots DIR: renders every screen that exists, in a demo state, to
 // DIR/<ScreenClass>[-state].png without a display. Screens of later work add a block here.
 #include "AppDriver.h"
+#include "AppointmentsScreenshots.h"
+#include "CalendarScreenshots.h"
 #include "ConsultationScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
@@ -55,6 +57,9 @@ int main(int argc, char **argv) {
     const QString password = QStringLiteral("Tulsi-garden-17");
     AppDriver driver;
     driver.addAccount(doctor, password.toUtf8());
+    if (!loadDemoDay(driver)) {
+        QTextStream(stderr) << "could not load the demo day\n";
+    }
     LoginTableViewController *login = driver.launch();
     if (!login) {
         return 1;
@@ -89,8 +94,7 @@ int main(int argc, char **argv) {
     if (!home) {
         return 1;
     }
-    if (auto *settings =
-            qobject_cast<SettingsTableViewController *>(home->selectedViewController())) {
+    if (auto *settings = driver.showPage<SettingsTableViewController>()) {
         tap(settings->biometricSwitch());
     }
     save(QStringLiteral("HomeTabBarController"));
@@ -101,6 +105,8 @@ int main(int argc, char **argv) {
     home->presentedViewController()->dismiss(false);
     waitUntil([&] { return !home->presentedViewController(); });
 
+    appointmentsScreenshots(driver, save);
+    calendarScreenshots(driver, save);
     consultationScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());

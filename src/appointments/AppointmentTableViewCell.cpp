@@ -1,0 +1,185 @@
+#include "AppointmentTableViewCell.h"
+
+#include "AppointmentPresentation.h"
+#include "platform/Assets.h"
+#include "platform/ImageView.h"
+#include "platform/Theme.h"
+#include "platform/ViewAlpha.h"
+#include "views/CachedImageView.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vendara {
+
+namespace {
+QLabel *label(int size, QFont::Weight weight, const QColor &color, QWidget *parent) {
+    auto *text = new QLabel(parent);
+    text->setFont(Theme::font(size, weight));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return text;
+}
+
+QLabel *caption(const QString &text, QWidget *parent) {
+    QLabel *caption = label(11, QFont::DemiBold, Theme::secondaryLabel(), parent);
+    QFont font = caption->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    caption->setFont(font);
+    caption->setText(text);
+    return caption;
+}
+
+QPushButton *iconButton(const QString &image, const QString &tooltip, QWidget *parent) {
+    auto *button = new QPushButton(parent);
+    button->setIcon(Assets::image(image, {}).icon());
+    button->setIconSize(QSize(26, 26));
+    button->setFixedSize(40, 40);
+    button->setFlat(true);
+    button->setToolTip(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 20px; }"
+                                         "QPushButton:pressed { background: %1; }")
+                              .arg(Theme::selection().name()));
+    return button;
+}
+} // namespace
+
+AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
+    : QWidget(parent) {
+    setFixedHeight(RowHeight);
+
+    flagButton = new QPushButton(this);
+    flagButton->setCheckable(true);
+    flagButton->setFocusPolicy(Qt::NoFocus);
+    flagButton->setFixedSize(28, 28);
+    QIcon flag;
+    flag.addPixmap(Assets::image(QStringLiteral("flagIcon"), {}).pixmap(QSize(40, 40)),
+                   QIcon::Normal, QIcon::Off);
+    flag.addPixmap(Assets::image(QStringLiteral("flagIconSelected"), {}).pixmap(QSize(40, 40)),
+                   QIcon::Normal, QIcon::On);
+    flagButton->setIcon(flag);
+    flagButton->setIconSize(QSize(20, 20));
+    flagButton->setAttribute(Qt::WA_TransparentForMouseEvents); // shows, does not toggle
+    flagButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: none; }"));
+
+    profileImageView = new CachedImageView(Assets::image(QStringLiteral("PlaceHolder"), {}), this);
+    profileImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    profileImageView->setFixedSize(64, 64);
+
+    nameLabel = label(17, QFont::DemiBold, Theme::label(), this);
+    ageLabel = label(14, QFont::Normal, Theme::secondaryLabel(), this);
+    complaintTitleLabel = caption(QString(), this);
+    complaintDetailLabel = label(15, QFont::Normal, Theme::label(), this);
+    complaintDetailLabel->setWordWrap(true);
+    complaintDetailLabel->setMaximumHeight(42);
+    appointmentTimeLabel = label(15, QFont::DemiBold, Theme::tintDark(), this);
+
+    showNoteButton = iconButton(QStringLiteral("notesIcon"), tr("Notes"), this);
+    // Hidden without notes, keeping its place so that the rows' columns line up.
+    QSizePolicy keepPlace = showNoteButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    showNoteButton->setSizePolicy(keepPlace);
+    previousHistoryButton = iconButton(QStringLiteral("historyIcon"), tr("Previous history"), this);
+
+    dueAmountStackView = new QWidget(this);
+    auto *due = new QVBoxLayout(dueAmountStackView);
+    due->setContentsMargins(0, 0, 0, 0);
+    due->setSpacing(2);
+    due->addWidget(caption(tr("DUE"), dueAmountStackView));
+    dueAmountLabel = label(15, QFont::DemiBold, Theme::destructive(), dueAmountStackView);
+    due->addWidget(dueAmountLabel);
+    dueAmountStackView->setFixedWidth(110);
+
+    patientCategoryImageView = new ImageView(this);
+    patientCategoryImageView->setContentMode(ImageView::ContentMode::AspectFit);
+    patientCategoryImageView->setFixedSize(32, 32);
+    patientCategoryImageView->setToolTip(tr("Case category"));
+    appointmentStatusImageView = new ImageView(this);
+    appointmentStatusImageView->setContentMode(ImageView::ContentMode::AspectFit);
+    appointmentStatusImageView->setFixedSize(32, 32);
+    appointmentStatusImageView->setToolTip(tr("Appointment state"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 16, 10);
+    row->setSpacing(14);
+    row->addWidget(flagButton, 0, Qt::AlignTop);
+    row->addWidget(profileImageView);
+
+    auto *patient = new QVBoxLayout;
+    patient->setSpacing(4);
+    patient->addStretch();
+    patient->addWidget(nameLabel);
+    auto *age = new QHBoxLayout;
+    age->setSpacing(4);
+    age->addWidget(label(14, QFont::Normal, Theme::secondaryLabel(), this));
+    static_cast<QLabel *>(age->itemAt(0)->widget())->setText(tr("Age"));
+    age->addWidget(ageLabel);
+    age->addStretch();
+    patient->addLayout(age);
+    patient->addStretch();
+    auto *patientColumn = new QWidget(this);
+    patientColumn->setLayout(patient);
+    patientColumn->setFixedWidth(200);
+    patient->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(patientColumn);
+
+    auto *complaint = new QVBoxLayout;
+    complaint->setSpacing(4);
+    complaint->addStretch();
+    complaint->addWidget(complaintTitleLabel);
+    complaint->addWidget(complaintDetailLabel);
+    complaint->addStretch();
+    row->addLayout(complaint, 1);
+
+    auto *time = new QVBoxLayout;
+    time->setSpacing(2);
+    time->addStretch();
+    time->addWidget(caption(tr("TIME"), this));
+    time->addWidget(appointmentTimeLabel);
+    time->addStretch();
+    auto *timeColumn = new QWidget(this);
+    timeColumn->setLayout(time);
+    timeColumn->setFixedWidth(96);
+    time->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(timeColumn);
+
+    row->addWidget(dueAmountStackView);
+    row->addWidget(patientCategoryImageView);
+    row->addWidget(appointmentStatusImageView);
+    row->addWidget(showNoteButton);
+    row->addWidget(previousHistoryButton);
+}
+
+void AppointmentTableViewCell::configure(const CloudAppointmentData &appointment) {
+    flagButton->setChecked(appointment.isFlagged.value_or(false));
+    nameLabel->setText(patientNameWithGender(appointment));
+    patientCategoryImageView->setImage(
+        Assets::image(categoryImageName(appointment.caseCategory), {}));
+    appointmentStatusImageView->setImage(
+        Assets::image(statusImageName(appointment.appointmentStatus)).value_or(Image()));
+    ageLabel->setText(appointment.patientAge.value_or(QString()));
+    const ComplaintText complaint = complaintText(appointment);
+    complaintTitleLabel->setText(complaint.title);
+    complaintDetailLabel->setText(complaint.detail);
+    showNoteButton->setHidden(appointment.appointmentNotes.value_or(QString()).isEmpty());
+    appointmentTimeLabel->setText(appointment.appointmentTime.value_or(QString()));
+    const std::optional<QString> due = dueAmountText(appointment.dueAmount);
+    setViewAlpha(dueAmountStackView, due ? 1.0 : 0.0);
+    dueAmountLabel->setText(due.value_or(QString()));
+    if (!appointment.patientImage.value_or(QString()).isEmpty()) {
+        profileImageView->loadImageFromAddress(*appointment.patientImage);
+    }
+    profileImageView->setCornerRadius(profileImageView->width() / 2.0);
+}
+
+qreal AppointmentTableViewCell::dueAmountAlpha() const {
+    return viewAlpha(dueAmountStackView);
+}
+
+void AppointmentTableViewCell::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    profileImageView->setCornerRadius(profileImageView->width() / 2.0);
+}
+
+} // namespace vendara

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/CloudAppointmentData.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace vendara {
+
+class CachedImageView;
+class ImageView;
+
+// One appointment in the day's list: photo, name, complaint or diagnoses, time, due amount,
+// category and state, and the row's notes and history buttons.
+class AppointmentTableViewCell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 104;
+
+    explicit AppointmentTableViewCell(QWidget *parent = nullptr);
+
+    void configure(const CloudAppointmentData &appointment);
+
+    QPushButton *flagButton;
+    CachedImageView *profileImageView;
+    QLabel *nameLabel;
+    QLabel *ageLabel;
+    QLabel *complaintTitleLabel;
+    QLabel *complaintDetailLabel;
+    QLabel *appointmentTimeLabel;
+    QPushButton *showNoteButton;
+    QWidget *dueAmountStackView;
+    QLabel *dueAmountLabel;
+    ImageView *patientCategoryImageView;
+    ImageView *appointmentStatusImageView;
+    QPushButton *previousHistoryButton;
+
+    // The due-amount group's opacity: 0 keeps its space but shows nothing.
+    qreal dueAmountAlpha() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+} // namespace vendara

@@ -1,0 +1,462 @@
+#include "DayViewController.h"
+
+#include "AppointmentTableViewCell.h"
+#include "EditCategoryTableViewController.h"
+#include "EstimatePopOverController.h"
+#include "NotesViewController.h"
+#include "PatientDetailsTableViewController.h"
+#include "PatientListViewController.h"
+#include "PreviousHistoryViewController.h"
+#include "model/AppointmentMapping.h"
+#include "model/DocumentStore.h"
+#include "model/EstimationInput.h"
+#include "platform/Console.h"
+#include "platform/NavigationController.h"
+#include "platform/SegueSender.h"
+#include "platform/Storyboard.h"
+#include "platform/Theme.h"
+#include "platform/Window.h"
+#include "views/LoadingOverlay.h"
+
+#include <QBoxLayout>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace vendara {
+
+namespace {
+using AppointmentSender = SegueSender<CloudAppointmentDataRef>;
+using AppointmentListSender = SegueSender<QList<CloudAppointmentDataRef>>;
+
+QPushButton *filterButton(const QString &title, QWidget *parent) {
+    auto *button = new QPushButton(title, parent);
+    button->setCheckable(true);
+    button->setAutoExclusive(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(Theme::font(16, QFont::DemiBold));
+    button->setMinimumWidth(130);
+    button->setFixedHeight(52);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                         " color: %1; padding: 0 18px; }"
+                                         "QPushButton:checked { color: %2; }")
+                              .arg(Theme::secondaryLabel().name(), Theme::tint().name()));
+    return button;
+}
+
+QColor rgb(int r, int g, int b) {
+    return QColor(r, g, b);
+}
+} // namespace
+
+DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
+    : ViewController(parent)
+    , dataBase(store)
+    , m_filterBar(new QWidget(this)) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::groupedBackground());
+    setPalette(palette);
+
+    m_filterBar->setAutoFillBackground(true);
+    QPalette bar = m_filterBar->palette();
+    bar.setColor(QPalette::Window, Theme::barBackground());
+    m_filterBar->setPalette(bar);
+    allButton = filterButton(tr("All"), m_filterBar);
+    checkdInButton = filterButton(tr("Checked In"), m_filterBar);
+    noShowButton = filterButton(tr("No Show"), m_filterBar);
+    completedButton = filterButton(tr("Completed"), m_filterBar);
+    allButton->setChecked(true);
+
+    countButton = new QPushButton(m_filterBar);
+    countButton->setFocusPolicy(Qt::NoFocus);
+    countButton->setCursor(Qt::PointingHandCursor);
+    countButton->setFont(Theme::font(15, QFont::DemiBold));
+    countButton->setFixedHeight(36);
+    countButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
+                       " color: white; background: %1; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(Theme::tint().name(), Theme::tintDark().name()));
+    countButton->setText(QStringLiteral("Waiting Patients : 0"));
+
+    auto *filters = new QHBoxLayout(m_filterBar);
+    filters->setContentsMargins(8, 0, 16, 0);
+    filters->setSpacing(0);
+    for (QPushButton *button : {allButton, checkdInButton, noShowButton, completedButton}) {
+        filters->addWidget(button);
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { navigateBetweenAppointments(button); });
+    }
+    filters->addStretch();
+    filters->addWidget(countButton);
+    connect(countButton, &QPushButton::clicked, this, [this] { showWaitingPatients(); });
+
+    m_selector = new QWidget(m_filterBar);
+    m_selector->setAutoFillBackground(true);
+    QPalette selector = m_selector->palette();
+    selector.setColor(QPalette::Window, Theme::tint());
+    m_selector->setPalette(selector);
+    m_selectorAnimation = new QPropertyAnimation(this, "selectorLeadingConstraint", this);
+    m_selectorAnimation->setDuration(2000);
+    m_selectorAnimation->setEasingCurve(QEasingCurve::OutCubic);
+
+    dataTableView = new TableView(TableView::Style::Plain, this);
+    dataTableView->setDataSource(this);
+    dataTableView->setDelegate(this);
+    dataTableView->setFrameShape(QFrame::NoFrame);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_filterBar);
+    auto *rule = new QWidget(this);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette line = rule->palette();
+    line.setColor(QPalette::Window, Theme::separator());
+    rule->setPalette(line);
+    layout->addWidget(rule);
+    layout->addWidget(dataTableView, 1);
+}
+
+void DayViewController::viewDidLoad() {
+    computeDayRange();
+    listenToAppointments();
+    dataTableView->setTableFooterView(new QWidget);
+}
+
+void DayViewController::computeDayRange() {
+    const DayRange today = todayRange();
+    startDate = today.start;
+    endDate = today.end;
+}
+
+void DayViewController::listenToAppointments() {
+    m_awaitingFirstSnapshot = true;
+    showOverlayWhileLoading();
+    dataBase.listen(this, appointmentsQuery({*startDate, *endDate}),
+                    [this](const QuerySnapshot *snapshot, const StoreError *error) {
+                        handleAppointmentsSnapshot(snapshot, error);
+                    });
+}
+
+void DayViewController::showOverlayWhileLoading() {
+    // Over the whole window. A page made before its window shows gets it when it appears.
+    QWidget *host = qobject_cast<Window *>(window());
+    if (!m_awaitingFirstSnapshot || m_overlayHost || !host || !host->isVisible()) {
+        return;
+    }
+    m_overlayHost = host;
+    showLoadingOverlay(host);
+}
+
+void DayViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    showOverlayWhileLoading();
+}
+
+void DayViewController::handleAppointmentsSnapshot(const QuerySnapshot *snapshot,
+                                                   const StoreError *error) {
+    m_awaitingFirstSnapshot = false;
+    if (m_overlayHost) {
+        hideLoadingOverlay(m_overlayHost);
+        m_overlayHost = nullptr;
+    }
+    if (error) {
+        Console::line(QStringLiteral("Error getting document:") + error->description);
+        return;
+    }
+    for (const DocumentChange &change : snapshot->documentChanges()) {
+        m_list.applyChange(change);
+    }
+    countButton->setText(QStringLiteral("Waiting Patients : ") +
+                         QString::number(m_list.waitingCount()));
+    m_list.rebuildDataSource();
+    reloadTable();
+}
+
+void DayViewController::reloadTable() {
+    ++m_reloads;
+    dataTableView->reloadData();
+}
+
+qint64 DayViewController::filterCode(const QAbstractButton *button) const {
+    if (button == checkdInButton) {
+        return AppointmentStatus::CheckedIn;
+    }
+    if (button == noShowButton) {
+        return AppointmentStatus::NoShow;
+    }
+    if (button == completedButton) {
+        return AppointmentStatus::Completed;
+    }
+    return DayAppointmentList::All;
+}
+
+void DayViewController::navigateBetweenAppointments(QAbstractButton *sender) {
+    // A checkable button has toggled itself by now; the filter code tells what was selected.
+    const bool alreadySelected = filterCode(sender) == m_list.selectedPage();
+    for (QPushButton *button : {allButton, checkdInButton, noShowButton, completedButton}) {
+        button->setChecked(button == sender);
+    }
+    if (alreadySelected) {
+        return;
+    }
+    m_list.setSelectedPage(filterCode(sender));
+    placeSelector(sender, true);
+    reloadTable();
+}
+
+void DayViewController::setSelectorLeadingConstraint(int x) {
+    m_selectorLeading = x;
+    const QAbstractButton *selected = nullptr;
+    for (QPushButton *button : {allButton, checkdInButton, noShowButton, completedButton}) {
+        if (button->isChecked()) {
+            selected = button;
+        }
+    }
+    const int width = selected ? selected->width() : allButton->width();
+    m_selector->setGeometry(x, m_filterBar->height() - 3, width, 3);
+}
+
+void DayViewController::placeSelector(QAbstractButton *button, bool animated) {
+    m_selectorAnimation->stop();
+    if (!animated) {
+        setSelectorLeadingConstraint(button->x());
+        return;
+    }
+    m_selectorAnimation->setStartValue(m_selectorLeading);
+    m_selectorAnimation->setEndValue(button->x());
+    m_selectorAnimation->start();
+}
+
+void DayViewController::resizeEvent(QResizeEvent *event) {
+    ViewController::resizeEvent(event);
+    if (m_selectorAnimation->state() != QAbstractAnimation::Running) {
+        for (QPushButton *button : {allButton, checkdInButton, noShowButton, completedButton}) {
+            if (button->isChecked()) {
+                m_filterBar->layout()->activate();
+                setSelectorLeadingConstraint(button->x());
+            }
+        }
+    }
+}
+
+int DayViewController::numberOfRows(int) {
+    return int(m_list.dataSourceArray().size());
+}
+
+QWidget *DayViewController::cellForRow(const IndexPath &indexPath) {
+    auto *cell = static_cast<AppointmentTableViewCell *>(
+        dataTableView->dequeueReusableCell(QStringLiteral("appointmentCell")));
+    if (!cell) {
+        cell = new AppointmentTableViewCell;
+        TableView::setReuseIdentifier(cell, QStringLiteral("appointmentCell"));
+        connect(cell->previousHistoryButton, &QPushButton::clicked, this,
+                [this, button = cell->previousHistoryButton] { showPreviousHistory(button); });
+        connect(cell->showNoteButton, &QPushButton::clicked, this,
+                [this, button = cell->showNoteButton] { showAppointmentNotes(button); });
+    }
+    cell->configure(*m_list.dataSourceArray().at(indexPath.row));
+    cell->previousHistoryButton->setProperty("tag", indexPath.row);
+    cell->showNoteButton->setProperty("tag", indexPath.row);
+    return cell;
+}
+
+qreal DayViewController::heightForRow(const IndexPath &) {
+    return AppointmentTableViewCell::RowHeight;
+}
+
+void DayViewController::didSelectRow(const IndexPath &indexPath) {
+    AppointmentSender sender(m_list.dataSourceArray().at(indexPath.row));
+    performSegue(QStringLiteral("timeline"), &sender);
+}
+
+std::optional<SwipeActionsConfiguration>
+DayViewController::trailingSwipeActions(const IndexPath &indexPath) {
+    const CloudAppointmentDataRef appointment = m_list.dataSourceArray().at(indexPath.row);
+    QPointer<DayViewController> self(this);
+    auto perform = [self, appointment](const QString &segue, bool withAppointment, bool performed) {
+        return [self, appointment, segue, withAppointment,
+                performed](const ContextualAction &, QWidget *, std::function<void(bool)> done) {
+            if (self) {
+                if (withAppointment) {
+                    AppointmentSender sender(appointment);
+                    self->performSegue(segue, &sender);
+                } else {
+                    self->performSegue(segue, self);
+                }
+            }
+            done(performed);
+        };
+    };
+    SwipeActionsConfiguration configuration;
+    configuration.performsFirstActionWithFullSwipe = false;
+    configuration.actions.append({ContextualAction::Style::Normal, QStringLiteral("Case Sheet"),
+                                  perform(QStringLiteral("patientDetails"), true, true),
+                                  rgb(34, 184, 39), QStringLiteral("caseSheet")});
+    if (appointment->appointmentStatus == AppointmentStatus::Consulting) {
+        configuration.actions.append({ContextualAction::Style::Normal,
+                                      QStringLiteral("Prescription"),
+                                      perform(QStringLiteral("tamsel"), true, false),
+                                      rgb(246, 181, 0), QStringLiteral("prescription")});
+        configuration.actions.append({ContextualAction::Style::Normal, QStringLiteral("Exercise"),
+                                      perform(QStringLiteral("exercise"), false, false),
+                                      rgb(0, 145, 255), QStringLiteral("exercise")});
+        configuration.actions.append({ContextualAction::Style::Normal,
+                                      QStringLiteral("Lab Request"),
+                                      perform(QStringLiteral("labRequest"), false, false),
+                                      rgb(141, 19, 191), QStringLiteral("labRequest")});
+    }
+    return configuration;
+}
+
+std::optional<SwipeActionsConfiguration>
+DayViewController::leadingSwipeActions(const IndexPath &indexPath) {
+    selectedObject = m_list.dataSourceArray().at(indexPath.row);
+    QPointer<DayViewController> self(this);
+    auto nothing = [](const ContextualAction &, QWidget *, std::function<void(bool)> done) {
+        done(false);
+    };
+    SwipeActionsConfiguration configuration;
+    configuration.performsFirstActionWithFullSwipe = false;
+    configuration.actions.append({ContextualAction::Style::Normal, QStringLiteral("Letters"),
+                                  nothing, rgb(8, 171, 177), QStringLiteral("letters")});
+    configuration.actions.append({ContextualAction::Style::Normal, QStringLiteral("Billing"),
+                                  nothing, rgb(255, 8, 8), QStringLiteral("billing")});
+    if (!selectedObject->diagnosis.value_or(std::vector<Diagnosis>{}).empty()) {
+        configuration.actions.append(
+            {ContextualAction::Style::Normal, QStringLiteral("Estimate"),
+             [self](const ContextualAction &, QWidget *, std::function<void(bool)> done) {
+                 done(false);
+                 if (self && self->selectedObject) {
+                     self->showEstimatePopover(self->selectedObject);
+                 }
+             },
+             rgb(203, 83, 8), QStringLiteral("estimate")});
+    }
+    configuration.actions.append(
+        {ContextualAction::Style::Normal, QStringLiteral("Category"),
+         [self](const ContextualAction &, QWidget *, std::function<void(bool)> done) {
+             done(true);
+             if (self && self->selectedObject) {
+                 self->showCategoryEditor(self->selectedObject);
+             }
+         },
+         rgb(69, 83, 200), QStringLiteral("editCategory")});
+    return configuration;
+}
+
+void DayViewController::showWaitingPatients() {
+    m_popoverSource = countButton;
+    AppointmentListSender sender(m_list.waitingAppointments());
+    performSegue(QStringLiteral("waitingPatients"), &sender);
+}
+
+void DayViewController::showPreviousHistory(QAbstractButton *sender) {
+    const int row = sender->property("tag").toInt();
+    if (row < 0 || row >= m_list.dataSourceArray().size()) {
+        return;
+    }
+    m_popoverSource = sender;
+    AppointmentSender appointment(m_list.dataSourceArray().at(row));
+    performSegue(QStringLiteral("previousHistory"), &appointment);
+}
+
+void DayViewController::presentEditor(ViewController *popover, const QSize &size) {
+    presentAsPopover(this, popover, size, QRectF(rect()), this);
+}
+
+void DayViewController::showAppointmentNotes(QAbstractButton *sender) {
+    const int row = sender->property("tag").toInt();
+    if (row < 0 || row >= m_list.dataSourceArray().size()) {
+        return;
+    }
+    const CloudAppointmentDataRef appointment = m_list.dataSourceArray().at(row);
+    ViewController *screen =
+        storyboard()->instantiateViewController(QStringLiteral("NotesController"));
+    auto *notes = qobject_cast<NotesViewController *>(screen);
+    if (!notes) {
+        delete screen;
+        return;
+    }
+    notes->appointmentId = appointment->appointmentId;
+    notes->notes = appointment->appointmentNotes;
+    presentEditor(notes, QSize(width() / 3 * 2, int(height() * 0.5)));
+}
+
+void DayViewController::showCategoryEditor(const CloudAppointmentDataRef &appointment) {
+    ViewController *screen =
+        storyboard()->instantiateViewController(QStringLiteral("editCategory"));
+    auto *editor = qobject_cast<EditCategoryTableViewController *>(screen);
+    if (!editor) {
+        delete screen;
+        return;
+    }
+    editor->selectedObject = appointment;
+    presentEditor(editor, QSize(int(width() * 0.5), 830));
+}
+
+void DayViewController::showEstimatePopover(const CloudAppointmentDataRef &appointment) {
+    ViewController *screen =
+        storyboard()->instantiateViewController(QStringLiteral("estimatePopup"));
+    auto *estimate = qobject_cast<EstimatePopOverController *>(screen);
+    if (!estimate) {
+        delete screen;
+        return;
+    }
+    estimate->dayViewController = this;
+    estimate->selectedObject = appointment;
+    presentEditor(estimate, QSize(int(width() * 0.5), 414));
+}
+
+void DayViewController::openEstimation(qint64 amount, qint64 discount) {
+    ViewController *screen =
+        storyboard()->instantiateViewController(QStringLiteral("estimationController"));
+    auto *estimation = dynamic_cast<EstimationInput *>(screen);
+    if (!estimation) {
+        delete screen;
+        return;
+    }
+    estimation->setEstimate(selectedObject
+                                ? selectedObject->diagnosis.value_or(std::vector<Diagnosis>{})
+                                : std::vector<Diagnosis>{},
+                            amount, discount);
+    if (NavigationController *navigation = navigationController()) {
+        navigation->pushViewController(screen, true);
+    }
+}
+
+void DayViewController::prepare(const StoryboardSegue &segue, QObject *sender) {
+    const QString &id = segue.identifier();
+    const CloudAppointmentDataRef *appointment = segueSenderValue<CloudAppointmentDataRef>(sender);
+    if (id == QLatin1String("patientDetails")) {
+        if (auto *details = qobject_cast<PatientDetailsTableViewController *>(segue.destination());
+            details && appointment) {
+            details->appointmentDetails = *appointment;
+        }
+    } else if (id == QLatin1String("waitingPatients")) {
+        auto *list = qobject_cast<PatientListViewController *>(segue.destination());
+        if (const auto *waiting = segueSenderValue<QList<CloudAppointmentDataRef>>(sender);
+            list && waiting) {
+            list->dataSourceArray = *waiting;
+            if (auto *popover = list->popoverPresentationController(); popover && m_popoverSource) {
+                popover->setSourceView(m_popoverSource);
+                popover->setSourceRect(QRectF(m_popoverSource->rect()));
+            }
+        }
+    } else if (id == QLatin1String("previousHistory")) {
+        auto *history = qobject_cast<PreviousHistoryViewController *>(segue.destination());
+        if (history && appointment) {
+            history->setAppointment(**appointment);
+            if (auto *popover = history->popoverPresentationController();
+                popover && m_popoverSource) {
+                popover->setSourceView(m_popoverSource);
+                popover->setSourceRect(QRectF(m_popoverSource->rect()));
+            }
+        }
+    }
+}
+
+} // namespace vendara

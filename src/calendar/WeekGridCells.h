@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/CollectionView.h"
+
+class QLabel;
+class QPushButton;
+
+namespace vendara {
+
+// The week grid's header row: a day ("21, Monday" over "(12)"), or "Time" in the corner.
+class DateHeaderCell : public CollectionViewCell {
+    Q_OBJECT
+public:
+    static inline const QString ReuseIdentifier = QStringLiteral("dateHeader");
+    explicit DateHeaderCell(QWidget *parent = nullptr);
+    QLabel *titleLabel;
+    QLabel *subTitleLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The week grid's header column: one time slot.
+class TimeHeaderCell : public CollectionViewCell {
+    Q_OBJECT
+public:
+    static inline const QString ReuseIdentifier = QStringLiteral("timeHeaderCell");
+    explicit TimeHeaderCell(QWidget *parent = nullptr);
+    QLabel *timeSlotLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// One day and slot: up to three booked patients' names, one button each, stacked.
+class ContentCollectionViewCell : public CollectionViewCell {
+    Q_OBJECT
+public:
+    static inline const QString ReuseIdentifier = QStringLiteral("contentCell");
+    explicit ContentCollectionViewCell(QWidget *parent = nullptr);
+    QPushButton *name1;
+    QPushButton *name2;
+    QPushButton *name3;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace vendara

@@ -1,0 +1,179 @@
+#include "CaseSheetPdf.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vendara {
+
+namespace {
+
+using namespace CaseSheetPrint;
+
+bool hasHeader(int section) {
+    return section != SignatureSection;
+}
+
+bool hasFooter(int section) {
+    return section != PrescriptionSection && section != SignatureSection;
+}
+
+// A PDF writer on a buffer whose painter draws in points, one widget pixel to a point.
+class PdfDocument {
+public:
+    explicit PdfDocument(const QSizeF &pageSize) {
+        m_buffer.setBuffer(&m_bytes);
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer = std::make_unique<QPdfWriter>(&m_buffer);
+        m_writer->setPageSize(
+            QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        // No document information.
+        m_writer->setCreator(QString());
+        m_painter.begin(m_writer.get());
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setRenderHint(QPainter::TextAntialiasing);
+        const qreal scale = m_writer->resolution() / 72.0;
+        m_painter.scale(scale, scale);
+    }
+
+    QPainter &painter() { return m_painter; }
+
+    void newPage() { m_writer->newPage(); }
+
+    void drawWidget(QWidget *widget, const QPointF &origin) {
+        m_painter.save();
+        m_painter.translate(origin);
+        // Only what the widget paints itself: a window's grey would show on paper.
+        widget->render(&m_painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        m_painter.restore();
+    }
+
+    QByteArray finish() {
+        m_painter.end();
+        m_writer.reset();
+        m_buffer.close();
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+};
+
+} // namespace
+
+namespace {
+
+// One thing a section prints: a widget, or its footer rule when there is no widget.
+struct Element {
+    QWidget *widget = nullptr;
+    qreal height = 0;
+};
+
+// What a section prints, in order, as the source hands it over now.
+std::vector<Element> sectionElements(CaseSheetPdfSource &source, int section) {
+    std::vector<Element> elements;
+    const int rows = source.rowCount(section);
+    if (rows <= 0) {
+        return elements;
+    }
+    if (hasHeader(section)) {
+        if (QWidget *header = source.headerView(section)) {
+            elements.push_back({header, qreal(header->height())});
+        }
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (QWidget *view = source.rowView(section, row)) {
+            elements.push_back({view, qreal(view->height())});
+        }
+    }
+    if (hasFooter(section)) {
+        elements.push_back({nullptr, FooterHeight});
+    }
+    return elements;
+}
+
+} // namespace
+
+CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section) {
+    CaseSheetSectionMeasure measure;
+    const std::vector<Element> elements = sectionElements(source, section);
+    for (const Element &element : elements) {
+        measure.elements.push_back(element.height);
+    }
+    return measure;
+}
+
+QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                       CaseSheetPagePlan *planOut) {
+    CaseSheetPageInput input;
+    input.pageHeight = page.size.height();
+    input.tableHeight = page.tableHeight;
+    input.letterheadHeight = page.letterhead ? page.letterhead->height() : 0;
+    for (int s = 0; s < CaseSheetSectionCount; ++s) {
+        input.sections[s] = measureCaseSheetSection(source, s);
+    }
+    const CaseSheetPagePlan plan = planCaseSheetPages(input);
+    if (planOut) {
+        *planOut = plan;
+    }
+
+    PdfDocument document(page.size);
+    QPainter &painter = document.painter();
+    if (!page.logo.isNull()) {
+        const QSizeF logo = page.logo.size();
+        page.logo.draw(painter, QRectF(QPointF((page.size.width() - logo.width()) / 2,
+                                               (LogoBandHeight - logo.height()) / 2),
+                                       logo));
+    }
+    if (page.letterhead) {
+        document.drawWidget(page.letterhead, QPointF(Margin, LogoBandHeight));
+    }
+
+    const qreal width = page.size.width() - 2 * Margin;
+    int currentPage = 0;
+    const auto turnTo = [&](int target) {
+        // A page left empty by the prescription's own page is still a page.
+        while (currentPage < target) {
+            document.newPage();
+            ++currentPage;
+        }
+    };
+    for (int s = 0; s < CaseSheetSectionCount; ++s) {
+        turnTo(plan.sections[s].page);
+        const std::vector<Element> elements = sectionElements(source, s);
+        const std::vector<CaseSheetPlace> &places = plan.elements[s];
+        // Asked again, the source hands over the rows it measured; anything more has no place.
+        const size_t count = std::min(elements.size(), places.size());
+        for (size_t i = 0; i < count; ++i) {
+            turnTo(places[i].page);
+            const QPointF origin(Margin, places[i].top);
+            if (elements[i].widget) {
+                document.drawWidget(elements[i].widget, origin);
+            } else {
+                painter.fillRect(
+                    QRectF(origin.x(), origin.y() + FooterRuleTop, width, FooterRuleHeight),
+                    QColor::fromRgbF(0.9450980392156862, 0.9450980392156862, 0.9450980392156862));
+            }
+        }
+    }
+    turnTo(plan.pageCount - 1);
+    return document.finish();
+}
+
+QByteArray createSinglePagePdf(QWidget *view) {
+    PdfDocument document(view->size());
+    document.drawWidget(view, QPointF(0, 0));
+    return document.finish();
+}
+
+} // namespace vendara

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CaseSheetPagination.h"
+
+#include "platform/Image.h"
+
+#include <QByteArray>
+#include <QSizeF>
+
+class QWidget;
+
+namespace vendara {
+
+// What the paginated case sheet is drawn from: the case sheet's own on-screen rows, laid out
+// at the print width (the page width less twice CaseSheetPrint::Margin), so the printed
+// sheet is what the doctor saw. Widgets are drawn as they are laid out at the time they are
+// handed over (a widget that was never shown must be laid out first) and are not owned.
+class CaseSheetPdfSource {
+public:
+    virtual ~CaseSheetPdfSource() = default;
+    virtual int rowCount(int section) = 0;
+    // The section's header row; asked for sections with rows, never for the signature.
+    virtual QWidget *headerView(int section) = 0;
+    // The content view of a row, ready to draw (scrolled into the table if need be); nullptr
+    // when the row has no cell, which then takes no room. Asked twice per printed document:
+    // once to measure, once to draw.
+    virtual QWidget *rowView(int section, int row) = 0;
+};
+
+struct CaseSheetPdfPage {
+    QSizeF size;                   // the screen's size, in points
+    qreal tableHeight = 0;         // the table's whole content height in its print layout
+    QWidget *letterhead = nullptr; // the letterhead block under the logo band on page 1
+    Image logo;                    // centred, unscaled, in the logo band
+};
+
+// One section as printed: its header row (not for the signature), its rows that have a cell
+// and its footer (not for the prescription, not for the signature); nothing without rows.
+CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section);
+
+// The paginated case sheet (see planCaseSheetPages): a vector PDF with real text, pages of
+// `page.size`. `plan`, when given, gets the pages as drawn.
+QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                       CaseSheetPagePlan *plan = nullptr);
+
+// `view` with everything in it drawn at (0, 0) on one page of the view's size.
+QByteArray createSinglePagePdf(QWidget *view);
+
+} // namespace vendara

@@ -1,0 +1,91 @@
+#include "CaseSheetUploader.h"
+
+#include "model/DocumentStore.h"
+#include "model/FileStore.h"
+#include "platform/Console.h"
+#include "platform/MainQueue.h"
+#include "views/LoadingOverlay.h"
+
+#include <QPointer>
+
+namespace vendara {
+
+namespace {
+
+const QString ErrorPrefix = QStringLiteral("Error : ");
+
+void report(const QString &description) {
+    Console::line(ErrorPrefix + description);
+}
+
+} // namespace
+
+QString CaseSheetUploader::objectName(const QString &appointmentId) {
+    return appointmentId + QStringLiteral(".pdf");
+}
+
+void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
+                               const QString &appointmentId, const QByteArray &pdf, Options options,
+                               Finished finished) {
+    if (!finished) {
+        finished = [](const std::optional<QUrl> &) {};
+    }
+    const auto fail = [options, finished](const QString &description) {
+        if (options.removesLoadingOverlayOnFailure) {
+            hideLoadingOverlay();
+        }
+        report(description);
+        finished(std::nullopt);
+    };
+    if (appointmentId.isEmpty()) {
+        // As the upload's own failure would: later, never from inside this call.
+        MainQueue::post([fail] {
+            fail(QStringLiteral("case sheet not stored: the appointment has no identifier"));
+        });
+        return;
+    }
+    const FileRef object = files.child(objectName(appointmentId));
+    // The store's completions never outlive it; the document store is checked.
+    const QPointer<FileStore> fileStore = &files;
+    const QPointer<DocumentStore> documentStore = &documents;
+    files.upload(
+        object, pdf, QStringLiteral("application/pdf"),
+        [=](const FileMetadata *, const FileError *uploadError) {
+            if (uploadError) {
+                fail(uploadError->description);
+                return;
+            }
+            if (!fileStore) {
+                finished(std::nullopt);
+                return;
+            }
+            fileStore->downloadUrl(object, [=](const QUrl *address, const FileError *error) {
+                if (!address) {
+                    const QString description = error && !error->description.isEmpty()
+                                                    ? error->description
+                                                    : QStringLiteral("Error has no description");
+                    report(description);
+                    finished(std::nullopt);
+                    return;
+                }
+                if (!documentStore) {
+                    finished(std::nullopt);
+                    return;
+                }
+                const QUrl url = *address;
+                documentStore->update(
+                    documentStore->document(QStringLiteral("appointments"), appointmentId),
+                    {{QStringLiteral("case_sheet_url"), url.toString(QUrl::FullyEncoded)}},
+                    [finished, url](const StoreError *updateError) {
+                        if (updateError) {
+                            report(updateError->description);
+                            finished(std::nullopt);
+                            return;
+                        }
+                        finished(url);
+                    });
+            });
+        });
+}
+
+} // namespace vendara

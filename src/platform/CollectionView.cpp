@@ -1,0 +1,349 @@
+#include "CollectionView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QScroller>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendara {
+
+namespace {
+constexpr int TapSlop = 10;
+
+// Paints the view's border above its cells and lets every touch through.
+class BorderView : public QWidget {
+public:
+    BorderView(CollectionView *view)
+        : QWidget(view)
+        , m_view(view) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const qreal width = m_view->borderWidth();
+        if (width <= 0) {
+            return;
+        }
+        QPainter painter(this);
+        QPen pen(m_view->borderColor(), width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // The border lies inside the view's edges.
+        const qreal half = width / 2.0;
+        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+    }
+
+private:
+    CollectionView *m_view;
+};
+
+// A frame in view coordinates, its edges on whole pixels so that neighbours tile exactly.
+QRect pixelRect(const QRectF &frame) {
+    const int left = int(std::lround(frame.left()));
+    const int top = int(std::lround(frame.top()));
+    const int right = int(std::lround(frame.right()));
+    const int bottom = int(std::lround(frame.bottom()));
+    return QRect(left, top, right - left, bottom - top);
+}
+} // namespace
+
+CollectionViewCell::CollectionViewCell(QWidget *parent)
+    : QWidget(parent) {
+    // Not the viewport's Base role: labels in a cell write in WindowText, as elsewhere.
+    setBackgroundRole(QPalette::Window);
+}
+
+void CollectionViewCell::setBackgroundColor(const QColor &color) {
+    m_backgroundColor = color;
+    update();
+}
+
+void CollectionViewCell::paintEvent(QPaintEvent *) {
+    if (m_backgroundColor.isValid()) {
+        QPainter(this).fillRect(rect(), m_backgroundColor);
+    }
+}
+
+CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_layout(std::move(layout)) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(true);
+    setBackgroundColor(Qt::white);
+    m_layout->setCollectionView(this);
+    m_borderView = new BorderView(this);
+    m_borderView->raise();
+    // Touch screens scroll the content with momentum, in both directions.
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+}
+
+CollectionView::~CollectionView() {
+    // Cells go with the viewport; the layout must not be asked about them afterwards.
+    m_layout->setCollectionView(nullptr);
+}
+
+void CollectionView::registerCell(const QString &reuseIdentifier, CellFactory factory) {
+    m_factories.insert(reuseIdentifier, std::move(factory));
+}
+
+CollectionViewCell *CollectionView::dequeueReusableCell(const QString &reuseIdentifier,
+                                                        const ItemIndexPath &indexPath) {
+    CollectionViewCell *cell = nullptr;
+    QList<CollectionViewCell *> &waiting = m_waiting[reuseIdentifier];
+    if (!waiting.isEmpty()) {
+        cell = waiting.takeLast();
+        cell->prepareForReuse();
+    } else {
+        const auto factory = m_factories.constFind(reuseIdentifier);
+        if (factory == m_factories.constEnd() || !(cell = (*factory)())) {
+            return nullptr;
+        }
+        cell->setParent(viewport());
+        cell->m_reuseIdentifier = reuseIdentifier;
+    }
+    cell->m_indexPath = indexPath;
+    return cell;
+}
+
+int CollectionView::numberOfItemsInSection(int section) const {
+    return section >= 0 && section < int(m_itemCounts.size()) ? m_itemCounts[size_t(section)] : 0;
+}
+
+QRectF CollectionView::frame() const {
+    return QRectF(geometry());
+}
+
+QPointF CollectionView::contentOffset() const {
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CollectionView::setContentOffset(const QPointF &offset) {
+    horizontalScrollBar()->setValue(int(std::lround(offset.x())));
+    verticalScrollBar()->setValue(int(std::lround(offset.y())));
+}
+
+CollectionViewCell *CollectionView::cellForItem(const ItemIndexPath &indexPath) const {
+    return m_visible.value(indexPath);
+}
+
+QList<CollectionViewCell *> CollectionView::visibleCells() const {
+    return m_stack;
+}
+
+void CollectionView::setBorder(qreal width, const QColor &color) {
+    m_borderWidth = width;
+    m_borderColor = color;
+    m_borderView->update();
+}
+
+void CollectionView::setBackgroundColor(const QColor &color) {
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Window, color);
+    viewport()->setPalette(palette);
+}
+
+void CollectionView::reloadData() {
+    m_itemCounts.clear();
+    if (m_dataSource) {
+        const int sections = std::max(0, m_dataSource->numberOfSections(*this));
+        for (int s = 0; s < sections; ++s) {
+            m_itemCounts.push_back(std::max(0, m_dataSource->numberOfItemsInSection(*this, s)));
+        }
+    }
+    for (CollectionViewCell *cell : std::as_const(m_stack)) {
+        enqueue(cell);
+    }
+    m_visible.clear();
+    m_stack.clear();
+    m_layoutInvalid = true;
+    setNeedsLayout();
+}
+
+void CollectionView::layoutIfNeeded() {
+    if (m_needsLayout) {
+        layoutSubviews();
+    }
+}
+
+void CollectionView::setNeedsLayout() {
+    m_needsLayout = true;
+    // A hidden view waits until it is shown at its real size.
+    if (isVisible()) {
+        layoutSubviews();
+    }
+}
+
+void CollectionView::boundsChanged() {
+    if (m_inLayout) {
+        m_scrolledInLayout = true;
+        return;
+    }
+    const QRectF bounds(contentOffset(), QSizeF(viewport()->size()));
+    if (m_layout->shouldInvalidateLayoutForBoundsChange(bounds)) {
+        m_layoutInvalid = true;
+    }
+    setNeedsLayout();
+}
+
+void CollectionView::scrollContentsBy(int, int) {
+    boundsChanged();
+}
+
+void CollectionView::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    m_borderView->setGeometry(rect());
+    updateScrollRanges();
+    boundsChanged();
+}
+
+void CollectionView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    layoutIfNeeded();
+}
+
+void CollectionView::updateScrollRanges() {
+    const QSize visible = viewport()->size();
+    horizontalScrollBar()->setPageStep(visible.width());
+    verticalScrollBar()->setPageStep(visible.height());
+    horizontalScrollBar()->setRange(
+        0, std::max(0, int(std::ceil(m_contentSize.width())) - visible.width()));
+    verticalScrollBar()->setRange(
+        0, std::max(0, int(std::ceil(m_contentSize.height())) - visible.height()));
+}
+
+void CollectionView::layoutSubviews() {
+    if (m_inLayout) {
+        return;
+    }
+    m_inLayout = true;
+    m_needsLayout = false;
+    if (m_layoutInvalid) {
+        m_layoutInvalid = false;
+        m_scrolledInLayout = false;
+        m_layout->prepareLayout();
+        m_contentSize = m_layout->collectionViewContentSize();
+        updateScrollRanges();
+        // A smaller content can pull the offset back; the layout sees the new bounds.
+        if (m_scrolledInLayout && m_layout->shouldInvalidateLayoutForBoundsChange(
+                                      QRectF(contentOffset(), QSizeF(viewport()->size())))) {
+            m_layout->prepareLayout();
+        }
+    }
+    const QPointF offset = contentOffset();
+    const QRectF visible(offset, QSizeF(viewport()->size()));
+    const std::vector<CollectionViewLayoutAttributes *> attributes =
+        m_layout->layoutAttributesForElementsInRect(visible);
+
+    QHash<ItemIndexPath, CollectionViewCell *> previous;
+    previous.swap(m_visible);
+    m_visible.reserve(qsizetype(attributes.size()));
+    std::vector<const CollectionViewLayoutAttributes *> missing;
+    for (const CollectionViewLayoutAttributes *item : attributes) {
+        if (CollectionViewCell *cell = previous.take(item->indexPath)) {
+            m_visible.insert(item->indexPath, cell);
+        } else {
+            missing.push_back(item);
+        }
+    }
+    // Cells that left the view wait for reuse before new ones are asked for.
+    for (CollectionViewCell *cell : std::as_const(previous)) {
+        enqueue(cell);
+    }
+    bool restack = !missing.empty() || !previous.isEmpty();
+    for (const CollectionViewLayoutAttributes *item : missing) {
+        CollectionViewCell *cell =
+            m_dataSource ? m_dataSource->cellForItem(*this, item->indexPath) : nullptr;
+        if (!cell) {
+            // No cell from the data source: the place stays empty.
+            cell = new CollectionViewCell(viewport());
+        }
+        cell->m_indexPath = item->indexPath;
+        m_visible.insert(item->indexPath, cell);
+    }
+    for (const CollectionViewLayoutAttributes *item : attributes) {
+        CollectionViewCell *cell = m_visible.value(item->indexPath);
+        const QRect geometry = pixelRect(item->frame.translated(-offset));
+        if (cell->geometry() != geometry) {
+            cell->setGeometry(geometry);
+        }
+        if (cell->m_zIndex != item->zIndex()) {
+            cell->m_zIndex = item->zIndex();
+            restack = true;
+        }
+        if (cell->isHidden()) {
+            cell->show();
+        }
+    }
+    if (restack) {
+        m_stack = m_visible.values();
+        std::stable_sort(m_stack.begin(), m_stack.end(),
+                         [](const CollectionViewCell *a, const CollectionViewCell *b) {
+                             if (a->m_zIndex != b->m_zIndex) {
+                                 return a->m_zIndex < b->m_zIndex;
+                             }
+                             if (a->m_indexPath.section != b->m_indexPath.section) {
+                                 return a->m_indexPath.section < b->m_indexPath.section;
+                             }
+                             return a->m_indexPath.item < b->m_indexPath.item;
+                         });
+        for (CollectionViewCell *cell : std::as_const(m_stack)) {
+            cell->raise();
+        }
+    }
+    m_inLayout = false;
+}
+
+void CollectionView::enqueue(CollectionViewCell *cell) {
+    cell->hide();
+    if (cell->m_reuseIdentifier.isEmpty()) {
+        cell->deleteLater();
+        return;
+    }
+    m_waiting[cell->m_reuseIdentifier].append(cell);
+}
+
+CollectionViewCell *CollectionView::cellAt(const QPoint &viewportPoint) const {
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if ((*it)->isVisible() && (*it)->geometry().contains(viewportPoint)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void CollectionView::mousePressEvent(QMouseEvent *event) {
+    m_pressPoint = event->position().toPoint();
+    CollectionViewCell *cell = event->button() == Qt::LeftButton ? cellAt(m_pressPoint) : nullptr;
+    m_pressOnCell = cell != nullptr;
+    if (cell) {
+        m_pressedItem = cell->m_indexPath;
+    }
+    event->accept();
+}
+
+void CollectionView::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    if (!m_pressOnCell || event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_pressOnCell = false;
+    const QPoint point = event->position().toPoint();
+    if ((point - m_pressPoint).manhattanLength() > TapSlop) {
+        return;
+    }
+    CollectionViewCell *cell = cellAt(point);
+    if (cell && cell->m_indexPath == m_pressedItem && m_delegate) {
+        m_delegate->didSelectItem(*this, m_pressedItem);
+    }
+}
+
+} // namespace vendara

@@ -1,0 +1,139 @@
+// The day view and what opens from it, on the demo clinic's day.
+#include "AppointmentsScreenshots.h"
+
+#include "admin/DemoClinic.h"
+#include "appointments/AppointmentTableViewCell.h"
+#include "appointments/DayViewController.h"
+#include "appointments/EditCategoryTableViewController.h"
+#include "appointments/EstimatePopOverController.h"
+#include "appointments/NotesViewController.h"
+#include "appointments/PatientDetailsTableViewController.h"
+#include "store/StoreFactory.h"
+
+#include <QPushButton>
+
+namespace vendara::test {
+
+bool loadDemoDay(AppDriver &driver) {
+    QString error;
+    auto store = openDocumentStore(driver.configuration(), &error, StoreOpenMode::Initialize);
+    if (!store) {
+        return false;
+    }
+    const QString photos = driver.path(QStringLiteral("data/demo-photos"));
+    if (!DemoClinic::installPhotos(photos, &error)) {
+        return false;
+    }
+    int pending = 0;
+    for (const DemoDocument &document :
+         DemoClinic::appointments(QDateTime::currentDateTime(), photos)) {
+        ++pending;
+        store->set(document.ref, document.fields, DocumentStore::SetMode::Replace,
+                   [&](const StoreError *) { --pending; });
+    }
+    return waitUntil([&] { return pending == 0; }, 10000);
+}
+
+namespace {
+template <typename T> T *waitForPresented(ViewController *presenter) {
+    T *shown = nullptr;
+    waitUntil([&] {
+        shown = qobject_cast<T *>(presenter->presentedViewController());
+        return shown && shown->isAppeared();
+    });
+    return shown;
+}
+
+void closePresented(ViewController *presenter) {
+    if (presenter->presentedViewController()) {
+        presenter->presentedViewController()->dismiss(false);
+    }
+    waitUntil([&] { return !presenter->presentedViewController(); });
+}
+
+int rowWith(DayViewController *day, const std::function<bool(const CloudAppointmentData &)> &test) {
+    for (int row = 0; row < day->dataSourceArray().size(); ++row) {
+        if (test(*day->dataSourceArray().at(row))) {
+            return row;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+void appointmentsScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save) {
+    auto *day = driver.showPage<DayViewController>();
+    if (!day || !waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000)) {
+        return;
+    }
+    settle(1500); // photos arrive
+    save(QStringLiteral("DayViewController"));
+
+    tap(day->checkdInButton);
+    settle(2200); // the selector bar's animation
+    save(QStringLiteral("DayViewController-checkedIn"));
+    tap(day->allButton);
+    settle(2200);
+
+    const int consulting = rowWith(day, [](const CloudAppointmentData &a) {
+        return a.appointmentStatus == 3 && a.diagnosis && !a.diagnosis->empty();
+    });
+    day->dataTableView->showSwipeActions({0, consulting}, TableView::Edge::Trailing);
+    save(QStringLiteral("DayViewController-swipedLeft"));
+    day->dataTableView->hideSwipeActions();
+    day->dataTableView->showSwipeActions({0, consulting}, TableView::Edge::Leading);
+    save(QStringLiteral("DayViewController-swipedRight"));
+    day->dataTableView->hideSwipeActions();
+
+    day->leadingSwipeActions({0, consulting});
+    day->showCategoryEditor(day->selectedObject);
+    waitForPresented<EditCategoryTableViewController>(day);
+    save(QStringLiteral("EditCategoryTableViewController"));
+    closePresented(day);
+
+    day->showEstimatePopover(day->selectedObject);
+    if (auto *estimate = waitForPresented<EstimatePopOverController>(day)) {
+        estimate->estimateAmountField->setText(QStringLiteral("4500"));
+        estimate->discountPercentageField->setText(QStringLiteral("10"));
+    }
+    save(QStringLiteral("EstimatePopOverController"));
+    closePresented(day);
+
+    const int withNotes = rowWith(day, [](const CloudAppointmentData &a) {
+        return !a.appointmentNotes.value_or(QString()).isEmpty();
+    });
+    if (auto *cell = qobject_cast<AppointmentTableViewCell *>(
+            day->dataTableView->cellForRow({0, withNotes}))) {
+        tap(cell->showNoteButton);
+        waitForPresented<NotesViewController>(day);
+        save(QStringLiteral("NotesViewController"));
+        closePresented(day);
+        tap(cell->previousHistoryButton);
+        waitUntil([&] {
+            return day->presentedViewController() && day->presentedViewController()->isAppeared();
+        });
+        settle(600);
+        save(QStringLiteral("PreviousHistoryViewController"));
+        closePresented(day);
+    }
+
+    tap(day->countButton);
+    waitUntil([&] {
+        return day->presentedViewController() && day->presentedViewController()->isAppeared();
+    });
+    settle(600);
+    save(QStringLiteral("PatientListViewController"));
+    closePresented(day);
+
+    day->dataTableView->showSwipeActions({0, consulting}, TableView::Edge::Trailing);
+    tap(day->dataTableView->swipeActionButtons().value(0));
+    NavigationController *navigation = day->navigationController();
+    waitUntil([&] {
+        return qobject_cast<PatientDetailsTableViewController *>(navigation->topViewController());
+    });
+    settle(1200);
+    save(QStringLiteral("PatientDetailsTableViewController"));
+    navigation->popViewController(false);
+}
+
+} // namespace vendara::test

@@ -1,0 +1,126 @@
+#include "AppointmentsFixture.h"
+
+#include "appointments/PatientDetailsTableViewController.h"
+#include "model/AppointmentReceiver.h"
+#include "views/CachedImageView.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace vendara;
+using namespace vendara::test;
+
+namespace {
+// Where "symptoms" leads until the consultation screens are registered.
+struct SymptomsStandIn : ViewController, AppointmentReceiver {
+    void setAppointment(const CloudAppointmentData &a) override { received = a; }
+    std::optional<CloudAppointmentData> received;
+};
+} // namespace
+
+class PatientDetails : public AppointmentsFixture {
+protected:
+    PatientDetailsTableViewController *open(const CloudAppointmentData &appointment) {
+        window = new Window;
+        window->resize(1024, 768);
+        auto *details = qobject_cast<PatientDetailsTableViewController *>(
+            storyboard.instantiateViewController(QStringLiteral("patientDetails")));
+        details->setAppointment(appointment);
+        navigation = new NavigationController(details);
+        window->setRootViewController(navigation);
+        window->show();
+        waitUntil([&] { return details->isAppeared(); });
+        return details;
+    }
+};
+
+TEST_F(PatientDetails, FillsEveryFieldByItsRule) {
+    CloudAppointmentData a;
+    a.appointmentId = QStringLiteral("A1");
+    a.patientFirstName = QStringLiteral("Grace");
+    a.patientLastName = QStringLiteral("Okafor");
+    a.patientGender = QStringLiteral("female");
+    a.patientImage = QStringLiteral("PlaceHolder");
+    a.patientAddress = QString();
+    a.patientArea = QStringLiteral("Indiranagar");
+    a.region = QStringLiteral("Shoulder pain");
+    a.diagnosis = std::vector<Diagnosis>{};
+    a.patientSymptoms = std::vector<CloudSymptomObject>{{QStringLiteral("Stiffness"), {}, {}},
+                                                        {{}, {}, {}},
+                                                        {QStringLiteral("Night pain"), {}, {}}};
+    a.appointmentTime = QStringLiteral("10:30 AM");
+    a.appointmentStatus = 2;
+    a.lastVisitDate = QString();
+    const int requests = CachedImageView::requestCount();
+    PatientDetailsTableViewController *details = open(a);
+
+    EXPECT_EQ(details->nameLabel->text(), QStringLiteral("Grace Okafor (f)"));
+    EXPECT_EQ(details->addressLabel->text(), QStringLiteral("Indiranagar"));
+    EXPECT_EQ(details->complaintLabel->text(), QStringLiteral("Shoulder pain"));
+    EXPECT_EQ(details->symptomsLabel->text(), QStringLiteral("Stiffness,Night pain"));
+    EXPECT_EQ(details->severityLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(details->durationLabel->text(), QStringLiteral("10:30 AM"));
+    EXPECT_TRUE(details->lastVisitedStack->isHidden());
+    EXPECT_FALSE(details->startConsultationButton->isEnabled()) << "waiting patients cannot start";
+    EXPECT_FALSE(details->profileImageView->image().isNull());
+    EXPECT_EQ(CachedImageView::requestCount(), requests) << "the placeholder is no request";
+    EXPECT_EQ(details->profileImageView->cornerRadius(), details->profileImageView->width() / 2.0);
+    // No description: row hidden; no reports field: the row keeps its 260 points.
+    EXPECT_EQ(details->heightForRow({0, PatientDetailsTableViewController::DescriptionRow}), 0);
+    EXPECT_EQ(details->heightForRow({0, PatientDetailsTableViewController::ReportsRow}), 260);
+    EXPECT_TRUE(details->reportItems().isEmpty());
+}
+
+TEST_F(PatientDetails, RowHeightsReportsAndTheStartButton) {
+    const QString photo =
+        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("none.png"))).toString();
+    struct Case {
+        std::optional<QString> information;
+        std::optional<QStringList> reports;
+        qreal descriptionHeight, reportsHeight;
+        int thumbnails;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Fell on stairs"), QStringList{photo, photo}, -1, 260, 2},
+        {QString(), QStringList{}, 0, 0, 0},
+        {std::nullopt, std::nullopt, 0, 260, 0},
+    };
+    for (const Case &c : cases) {
+        CloudAppointmentData a;
+        a.appointmentInformation = c.information;
+        a.clinicalReports = c.reports;
+        a.appointmentStatus = 3;
+        a.severity = 7;
+        a.diagnosis = std::vector<Diagnosis>{{1, QStringLiteral("Frozen shoulder"), {}, {}},
+                                             {2, QStringLiteral("Bursitis"), {}, {}}};
+        PatientDetailsTableViewController *details = open(a);
+        EXPECT_EQ(details->heightForRow({0, PatientDetailsTableViewController::DescriptionRow}),
+                  c.descriptionHeight);
+        EXPECT_EQ(details->heightForRow({0, PatientDetailsTableViewController::ReportsRow}),
+                  c.reportsHeight);
+        EXPECT_EQ(details->reportItems().size(), c.thumbnails);
+        EXPECT_EQ(details->complaintLabel->text(), QStringLiteral("Frozen shoulder,Bursitis"));
+        EXPECT_EQ(details->severityLabel->text(), QStringLiteral("7"));
+        EXPECT_TRUE(details->startConsultationButton->isEnabled());
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(PatientDetails, StartHandsTheAppointmentToTheSymptomsStep) {
+    QPointer<SymptomsStandIn> symptoms;
+    storyboard.registerScene(QStringLiteral("symptoms"), [&] {
+        symptoms = new SymptomsStandIn;
+        return symptoms.data();
+    });
+    storyboard.registerSegue(QStringLiteral("symptoms"), QStringLiteral("symptoms"));
+    CloudAppointmentData a;
+    a.appointmentId = QStringLiteral("A7");
+    a.appointmentStatus = 3;
+    PatientDetailsTableViewController *details = open(a);
+    tap(details->startConsultationButton);
+    ASSERT_TRUE(waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    ASSERT_TRUE(symptoms);
+    ASSERT_TRUE(symptoms->received);
+    EXPECT_EQ(symptoms->received->appointmentId, QStringLiteral("A7"));
+}
