@@ -2,6 +2,7 @@
 #include "ConsultationScreenshots.h"
 
 #include "admin/DemoClinic.h"
+#include "appointments/PatientDetailsTableViewController.h"
 #include "consultation/AddDiagnosisViewController.h"
 #include "consultation/DiagnosisViewController.h"
 #include "consultation/DurationPicker.h"
@@ -177,16 +178,26 @@ void consultationScreenshots(AppDriver &driver, const std::function<void(const Q
     const CloudAppointmentDataRef appointment =
         appointmentFromDocument(DocumentSnapshot(consulting.ref.id, Value(consulting.fields)));
 
-    // Symptoms, as the patient details would open them.
-    auto *symptoms = qobject_cast<SymptomsViewController *>(
+    // The patient details of an appointment in consultation; their start button opens the
+    // symptoms.
+    auto *details = qobject_cast<PatientDetailsTableViewController *>(
         navigation->topViewController()->storyboard()->instantiateViewController(
-            QStringLiteral("symptoms")));
+            QStringLiteral("patientDetails")));
+    if (!details) {
+        return;
+    }
+    details->setAppointment(*appointment);
+    navigation->pushViewController(details, true);
+    details = waitForTop<PatientDetailsTableViewController>(navigation);
+    if (!details || !details->startConsultationButton->isEnabled()) {
+        QTextStream(stderr) << "the consultation cannot start\n";
+        return;
+    }
+    tap(details->startConsultationButton);
+    auto *symptoms = waitForTop<SymptomsViewController>(navigation);
     if (!symptoms) {
         return;
     }
-    symptoms->setAppointment(*appointment);
-    navigation->pushViewController(symptoms, true);
-    symptoms = waitForTop<SymptomsViewController>(navigation);
     waitUntil([&] { return symptoms->symptomsTableView()->rows() > 0; }, 10000);
     settle(300);
     tapRowNamed(symptoms->regionTableView(), QStringLiteral("Lower back"));

@@ -7,7 +7,9 @@
 #include "consultation/SymptomCells.h"
 #include "model/ClinicalCatalog.h"
 #include "platform/AlertController.h"
+#include "platform/MainQueue.h"
 #include "support/ValuePrinter.h"
+#include "views/LoadingOverlay.h"
 
 using namespace vendara;
 using namespace vendara::test;
@@ -26,6 +28,28 @@ Value drugEntry(int id, const char *name, const char *course = "5 days") {
 QString imageOf(StepTable *table, int row) {
     return static_cast<CatalogItemCell *>(table->cell(row))->imageName();
 }
+
+// A store whose reads fail, as a lost database does.
+class UnreadableStore : public DocumentStore {
+public:
+    QString backendName() const override { return QStringLiteral("unreadable"); }
+    QWidget *window = nullptr;
+    bool overlayWhileReading = false;
+
+protected:
+    void doGet(const Query &, QueryCallback completion) override {
+        overlayWhileReading = window && viewWithTag(window, LoadingOverlayTag) != nullptr;
+        MainQueue::post(this, [completion] {
+            const StoreError error{QStringLiteral("the disk is gone")};
+            completion(nullptr, &error);
+        });
+    }
+    void doListen(quint64, const Query &) override {}
+    void doStopListening(quint64) override {}
+    void doUpdate(const DocumentRef &, const FieldUpdates &, WriteCompletion) override {}
+    void doSet(const DocumentRef &, const Value::Map &, SetMode, bool, WriteCompletion) override {}
+    void doRemove(const DocumentRef &, WriteCompletion) override {}
+};
 
 template <typename T> T *openStep(ConsultationRig &rig, const QString &scene) {
     auto *step = qobject_cast<T *>(rig.board.instantiateViewController(scene));
@@ -78,6 +102,27 @@ TEST(SymptomsStep, SymptomsWithoutIdShareTheirMarkAndTheirDeleteButton) {
     ASSERT_TRUE(waitUntil([&] { return step->selectedSymptomsTableView()->rows() == 1; }));
     EXPECT_EQ(step->selectedSymptoms.front().id, 3);
     EXPECT_EQ(imageOf(items, 0), QStringLiteral("cellDeselected"));
+}
+
+TEST(SymptomsStep, AFailedCatalogReadSaysSoAndTakesTheOverlayAway) {
+    UnreadableStore store;
+    ConsoleCapture console;
+    Window window;
+    store.window = &window;
+    window.resize(1024, 768);
+    auto *navigation = new NavigationController(new ViewController);
+    window.setRootViewController(navigation);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return navigation->topViewController()->isAppeared(); }));
+    auto *step = new SymptomsViewController(store, {});
+    navigation->pushViewController(step, false);
+    ASSERT_TRUE(waitUntil([&] { return step->isAppeared(); }));
+    EXPECT_TRUE(
+        console.waitFor(QStringLiteral("Error while fetching symptoms : the disk is gone")));
+    EXPECT_TRUE(store.overlayWhileReading);
+    EXPECT_TRUE(waitUntil([&] { return !viewWithTag(&window, LoadingOverlayTag); }));
+    EXPECT_EQ(step->regionTableView()->rows(), 0);
+    EXPECT_EQ(step->symptomsTableView()->rows(), 0);
 }
 
 TEST(SymptomsStep, StepperSetsTheNumberAndRegionsSwitchTheList) {
