@@ -20,7 +20,6 @@ namespace vendara {
 
 namespace {
 
-constexpr int BarHeight = 52;
 constexpr int HeaderHeight = 36;
 const QSize FallbackScreen(768, 1024);
 
@@ -156,26 +155,21 @@ CaseSheetViewController::CaseSheetViewController(DocumentStore &dataBase,
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
 
+    // The navigation bar shows the actions: back on the left, print and done on the right.
+    m_back = barButton(tr("‹ Back"), this);
+    m_print = barButton(tr("Print"), this);
+    m_done = barButton(tr("Done"), this);
     m_bar = new QWidget(this);
-    m_bar->setAutoFillBackground(true);
-    QPalette barPalette = m_bar->palette();
-    barPalette.setColor(QPalette::Window, Theme::barBackground());
-    m_bar->setPalette(barPalette);
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(12, 0, 12, 0);
-    m_back = barButton(tr("‹ Back"), m_bar);
-    m_print = barButton(tr("Print"), m_bar);
-    m_done = barButton(tr("Done"), m_bar);
-    auto *title = new QLabel(tr("Case Sheet"), m_bar);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(18);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
-    bar->addWidget(m_back);
-    bar->addWidget(title, 1);
-    bar->addWidget(m_print);
-    bar->addWidget(m_done);
+    auto *actions = new QHBoxLayout(m_bar);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(16);
+    m_print->setParent(m_bar);
+    m_done->setParent(m_bar);
+    actions->addWidget(m_print);
+    actions->addWidget(m_done);
+    navigationItem().setHidesBackButton(true);
+    navigationItem().setLeftBarButtonItem(m_back);
+    navigationItem().setRightBarButtonItem(m_bar);
     connect(m_back, &QPushButton::clicked, this, &CaseSheetViewController::back);
     connect(m_done, &QPushButton::clicked, this, &CaseSheetViewController::done);
     connect(m_print, &QPushButton::clicked, this, &CaseSheetViewController::printCaseSheet);
@@ -212,13 +206,12 @@ void CaseSheetViewController::viewDidLoad() {
 
 void CaseSheetViewController::resizeEvent(QResizeEvent *event) {
     ViewController::resizeEvent(event);
-    m_bar->setGeometry(0, 0, width(), BarHeight);
-    m_table->setGeometry(m_inset, BarHeight, width() - 2 * m_inset, height() - BarHeight);
+    m_table->setGeometry(m_inset, 0, width() - 2 * m_inset, height());
 }
 
 void CaseSheetViewController::setTableInset(int inset) {
     m_inset = inset;
-    m_table->setGeometry(m_inset, BarHeight, width() - 2 * m_inset, height() - BarHeight);
+    m_table->setGeometry(m_inset, 0, width() - 2 * m_inset, height());
 }
 
 int CaseSheetViewController::numberOfRows(int section) {
