@@ -8,6 +8,7 @@
 #include "model/DocumentStore.h"
 #include "platform/Configuration.h"
 #include "platform/NavigationController.h"
+#include "platform/PrintController.h"
 #include "platform/ViewTag.h"
 #include "store/DirFileStore.h"
 #include "store/StoreFactory.h"
@@ -16,9 +17,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -379,6 +382,48 @@ TEST_F(CaseSheetScreen, DoneReturnsAtOnceAndFilesTheSheetWithItsAddress) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     EXPECT_EQ(pdfPageCount(object), 1);
+}
+
+TEST_F(CaseSheetScreen, CancelledPrintStoresNothingAndRestoresTheLayout) {
+    // The printed file goes to the documents folder of a home of our own.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
+    auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+
+    auto *root = new ViewController;
+    NavigationController navigation(root);
+    navigation.resize(768, 1024);
+    navigation.show();
+    auto noPatientId = std::make_shared<caseSheetPatientDetails>(
+        QStringLiteral("Anita"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, QStringLiteral("appt-print"));
+    QPointer<CaseSheetViewController> sheet =
+        screen(makeSheet({Fever, false, false, false, 2}, noPatientId)).release();
+    navigation.pushViewController(sheet, false);
+    settle(50);
+
+    tap(sheet->printButton());
+    PrintController *printer = PrintController::shared();
+    ASSERT_TRUE(waitUntil([&] { return printer->printerOptions() != nullptr; }));
+    EXPECT_EQ(sheet->tableViewLeading(), 12);
+    EXPECT_EQ(printer->printInfo().jobName, QStringLiteral("Vendara"));
+    EXPECT_EQ(printer->printInfo().duplex, PrintInfo::Duplex::ShortEdge);
+    EXPECT_EQ(printer->printInfo().orientation, PrintInfo::Orientation::Portrait);
+    EXPECT_FALSE(printer->showsNumberOfCopies());
+    const QString printed = printer->printingItem().toLocalFile();
+    EXPECT_EQ(QFileInfo(printed).fileName(), QStringLiteral("pdfName.pdf"));
+    EXPECT_TRUE(printed.startsWith(m_temp.filePath(QStringLiteral("home"))))
+        << printed.toStdString();
+    EXPECT_EQ(pdfPageCount(printed), 1);
+
+    printer->dismiss(false);
+    ASSERT_TRUE(waitUntil([&] { return printer->printerOptions() == nullptr; }));
+    EXPECT_EQ(sheet->tableViewLeading(), 0);
+    EXPECT_EQ(sheet->tableViewTrailing(), 0);
+    settle(200);
+    EXPECT_TRUE(QDir(m_temp.filePath(QStringLiteral("files")))
+                    .entryList(QDir::Files | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 } // namespace
