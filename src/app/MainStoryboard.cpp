@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "AppointmentsScenes.h"
 #include "CalendarScenes.h"
+#include "CaseSheetScenes.h"
 #include "ConsultationScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
@@ -44,6 +45,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
                          [app] { return new SettingsTableViewController(*app); });
     registerCalendarScenes(storyboard, services);
     registerConsultationScenes(storyboard, services);
+    registerCaseSheetScenes(storyboard, services);
 }
 
 } // namespace vendara

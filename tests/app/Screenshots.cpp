@@ -3,6 +3,7 @@
 #include "AppDriver.h"
 #include "AppointmentsScreenshots.h"
 #include "CalendarScreenshots.h"
+#include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
@@ -108,6 +109,7 @@ int main(int argc, char **argv) {
     appointmentsScreenshots(driver, save);
     calendarScreenshots(driver, save);
     consultationScreenshots(driver, save);
+    caseSheetScreenshots(driver, save, outputDir);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));

@@ -1,0 +1,328 @@
+#include "CaseSheetCells.h"
+
+#include "platform/Assets.h"
+#include "platform/Configuration.h"
+#include "platform/Theme.h"
+#include "platform/ViewTag.h"
+#include "views/CanvasView.h"
+
+#include <QDate>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace vendara {
+
+namespace {
+
+QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &colour) {
+    auto *label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void setBackground(QWidget *widget, const QColor &colour) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+PatientDetailCell::PatientDetailCell(QWidget *parent)
+    : QWidget(parent)
+    , nameLabel(makeLabel(this, 20, true, Theme::label()))
+    , ageLabel(makeLabel(this, 15, false, Theme::secondaryLabel()))
+    , patienIdLabel(makeLabel(this, 15, false, Theme::secondaryLabel()))
+    , dateLabel(makeLabel(this, 15, false, Theme::secondaryLabel()))
+    , complaintTitleLabel(makeLabel(this, 13, true, Theme::tint()))
+    , complaintLabel(makeLabel(this, 16, false, Theme::label())) {
+    setBackground(this, Qt::white);
+    complaintLabel->setWordWrap(true);
+    dateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    patienIdLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(dateLabel, 0, 1);
+    grid->addWidget(ageLabel, 1, 0);
+    grid->addWidget(patienIdLabel, 1, 1);
+    grid->addItem(new QSpacerItem(0, 8), 2, 0);
+    grid->addWidget(complaintTitleLabel, 3, 0, 1, 2);
+    grid->addWidget(complaintLabel, 4, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+}
+
+void PatientDetailCell::configure(const caseSheetPatientDetails *patientDetails) {
+    const auto text = [](const std::optional<QString> &value, const QString &fallback) {
+        return value ? *value : fallback;
+    };
+    if (!patientDetails) {
+        return;
+    }
+    nameLabel->setText(text(patientDetails->name(), QString()));
+    ageLabel->setText(text(patientDetails->gender(), QStringLiteral("Male")) +
+                      QStringLiteral(", ") + text(patientDetails->age(), QStringLiteral("18")) +
+                      QStringLiteral(" Years"));
+    patienIdLabel->setText(text(patientDetails->patientViewableId(), QString()));
+    const QDate date = patientDetails->appointmentDate()
+                           ? patientDetails->appointmentDate()->toLocalTime().date()
+                           : QDate::currentDate();
+    dateLabel->setText(date.toString(QStringLiteral("dd/MM/yyyy")));
+    if (patientDetails->diagnosis && patientDetails->diagnosis->empty()) {
+        complaintTitleLabel->setText(QStringLiteral("COMPLAINT"));
+        return;
+    }
+    complaintTitleLabel->setText(QStringLiteral("DIAGNOSIS"));
+    QStringList names;
+    if (patientDetails->diagnosis) {
+        for (const Diagnosis &diagnosis : *patientDetails->diagnosis) {
+            names.append(diagnosis.diagnosisName.value_or(QString()));
+        }
+    }
+    complaintLabel->setText(names.join(QStringLiteral(", ")));
+}
+
+CaseSheetCollectionCell::CaseSheetCollectionCell(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , titleLabel(new QLabel(title, this)) {
+    titleLabel->setFont(font());
+    titleLabel->setAlignment(Qt::AlignCenter);
+    QPalette palette = titleLabel->palette();
+    palette.setColor(QPalette::WindowText, Theme::tintDark());
+    titleLabel->setPalette(palette);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(titleLabel);
+    const QSizeF size = sizeFor(title);
+    setFixedSize(qCeil(size.width()), qCeil(size.height()));
+}
+
+QFont CaseSheetCollectionCell::font() {
+    QFont font(QStringLiteral("SF Pro Display"));
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QSizeF CaseSheetCollectionCell::sizeFor(const QString &title) {
+    return {QFontMetricsF(font()).horizontalAdvance(title) + 50, Height};
+}
+
+void CaseSheetCollectionCell::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF chip = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = Theme::tint();
+    fill.setAlphaF(0.1);
+    painter.setBrush(fill);
+    painter.setPen(QPen(Theme::tint(), 1));
+    painter.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+}
+
+namespace {
+constexpr int ChipSpacing = 8;
+constexpr int ChipsPadding = 10;
+} // namespace
+
+CaseSheetChipsRow::CaseSheetChipsRow(const QStringList &names, QWidget *parent)
+    : QWidget(parent) {
+    setBackground(this, Qt::white);
+    setViewTag(this, 1);
+    for (const QString &name : names) {
+        m_chips.append(new CaseSheetCollectionCell(name, this));
+    }
+}
+
+int CaseSheetChipsRow::place(int width, bool move) const {
+    int x = ChipsPadding + 6;
+    int y = ChipsPadding;
+    for (CaseSheetCollectionCell *chip : m_chips) {
+        if (x > ChipsPadding + 6 && x + chip->width() > width - ChipsPadding) {
+            x = ChipsPadding + 6;
+            y += chip->height() + ChipSpacing;
+        }
+        if (move) {
+            chip->move(x, y);
+        }
+        x += chip->width() + ChipSpacing;
+    }
+    return y + int(CaseSheetCollectionCell::Height) + ChipsPadding;
+}
+
+int CaseSheetChipsRow::heightForWidth(int width) const {
+    return place(width, false);
+}
+
+QSize CaseSheetChipsRow::sizeHint() const {
+    return {width() > 0 ? width() : 600, heightForWidth(width() > 0 ? width() : 600)};
+}
+
+void CaseSheetChipsRow::resizeEvent(QResizeEvent *) {
+    place(width(), true);
+}
+
+prescriptionCell::prescriptionCell(QWidget *parent)
+    : QWidget(parent)
+    , titleBackgroundView(new QWidget(this))
+    , serialNumberLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , drugNameLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , morningLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , afterNoonLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , eveningLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , nightLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , takingTypeLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
+    , courseLabel(makeLabel(titleBackgroundView, 14, false, Theme::label())) {
+    setBackground(this, Qt::white);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(titleBackgroundView);
+    auto *row = new QHBoxLayout(titleBackgroundView);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    const std::pair<QLabel *, int> columns[] = {
+        {serialNumberLabel, 5}, {drugNameLabel, 30}, {morningLabel, 5},     {afterNoonLabel, 5},
+        {eveningLabel, 5},      {nightLabel, 5},     {takingTypeLabel, 14}, {courseLabel, 14}};
+    for (const auto &[label, stretch] : columns) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setMinimumWidth(0);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(label, stretch);
+    }
+    setBackground(titleBackgroundView, Qt::white);
+}
+
+void prescriptionCell::configureTitleRow() {
+    setBackground(titleBackgroundView,
+                  QColor::fromRgbF(0.9490196078431372, 0.9490196078431372, 0.9490196078431372, 1));
+    drugNameLabel->setAlignment(Qt::AlignCenter);
+    const std::pair<QLabel *, const char *> titles[] = {
+        {serialNumberLabel, "S.NO"}, {drugNameLabel, "DRUG NAME"}, {morningLabel, "M"},
+        {afterNoonLabel, "A"},       {eveningLabel, "E"},          {nightLabel, "N"},
+        {takingTypeLabel, "FOOD"},   {courseLabel, "COURSE"}};
+    for (const auto &[label, title] : titles) {
+        label->setText(QLatin1String(title));
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+}
+
+void prescriptionCell::configureDrugRow(const Drug &drug, int serialNumber) {
+    setBackground(titleBackgroundView, Qt::white);
+    serialNumberLabel->setText(QString::number(serialNumber));
+    drugNameLabel->setText(QStringLiteral("     ") + drug.drugName().value_or(QString()));
+    drugNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    morningLabel->setText(drug.morningCount.value_or(QString()));
+    afterNoonLabel->setText(drug.afterNoonCount.value_or(QString()));
+    eveningLabel->setText(drug.eveningCount.value_or(QString()));
+    nightLabel->setText(drug.nightCount.value_or(QString()));
+    takingTypeLabel->setText(drug.takingType.value_or(QString()));
+    courseLabel->setText(drug.course.value_or(QString()));
+}
+
+CaseSheetLetterhead letterheadFromConfiguration(const Configuration &configuration) {
+    return {configuration.value(QStringLiteral("clinic_name"),
+                                QStringLiteral("Riverside Therapy Clinic")),
+            configuration.value(QStringLiteral("clinic_address"),
+                                QStringLiteral("14 Lake View Road, Indiranagar, Bengaluru 560038")),
+            configuration.value(QStringLiteral("clinic_contact"),
+                                QStringLiteral("+91 80 4123 5678 · care@riverside-therapy.in"))};
+}
+
+QWidget *makeLetterheadView(const CaseSheetLetterhead &letterhead, QWidget *parent) {
+    auto *view = new QWidget(parent);
+    setBackground(view, Qt::white);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(16, 8, 16, 12);
+    layout->setSpacing(2);
+    QLabel *name = makeLabel(view, 24, true, Theme::tintDark());
+    name->setText(letterhead.clinicName);
+    name->setAlignment(Qt::AlignCenter);
+    QLabel *address = makeLabel(view, 14, false, Theme::secondaryLabel());
+    address->setText(letterhead.clinicAddress);
+    address->setAlignment(Qt::AlignCenter);
+    address->setWordWrap(true);
+    QLabel *contact = makeLabel(view, 14, false, Theme::secondaryLabel());
+    contact->setText(letterhead.clinicContact);
+    contact->setAlignment(Qt::AlignCenter);
+    auto *rule = new QWidget(view);
+    rule->setFixedHeight(2);
+    setBackground(rule, Theme::tint());
+    layout->addWidget(name);
+    layout->addWidget(address);
+    layout->addWidget(contact);
+    layout->addSpacing(8);
+    layout->addWidget(rule);
+    return view;
+}
+
+namespace {
+class ImageView : public QWidget {
+public:
+    ImageView(Image image, QWidget *parent)
+        : QWidget(parent)
+        , m_image(std::move(image)) {
+        const QSizeF size = m_image.isNull() ? QSizeF(160, 60) : m_image.size();
+        setFixedSize(size.toSize());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!m_image.isNull()) {
+            QPainter painter(this);
+            m_image.draw(painter, rect());
+        }
+    }
+
+private:
+    Image m_image;
+};
+} // namespace
+
+QWidget *makeSignatureView(QWidget *parent) {
+    auto *view = new QWidget(parent);
+    setBackground(view, Qt::white);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(16, 16, 32, 16);
+    layout->setSpacing(4);
+    auto *signature = new ImageView(
+        Assets::image(QStringLiteral("temperorySignature"), QStringLiteral("PlaceHolder")), view);
+    QLabel *caption = makeLabel(view, 14, false, Theme::secondaryLabel());
+    caption->setText(QObject::tr("Doctor's signature"));
+    layout->addWidget(signature, 0, Qt::AlignRight);
+    layout->addWidget(caption, 0, Qt::AlignRight);
+    return view;
+}
+
+QWidget *makeDrawingRow(const std::optional<Drawing> &drawing, qreal height, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    setBackground(row, Qt::white);
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *canvas = new CanvasView(row);
+    canvas->setReadOnly(true);
+    setViewTag(canvas, 1);
+    if (drawing) {
+        canvas->setDrawing(*drawing);
+    }
+    layout->addWidget(canvas);
+    row->setFixedHeight(qMax(0, qCeil(height)));
+    return row;
+}
+
+} // namespace vendara

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "CaseSheetCells.h"
+#include "CaseSheetPdf.h"
+#include "consultation/CaseSheetReceiver.h"
+#include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
+#include "platform/TableView.h"
+#include "platform/ViewController.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+
+namespace vendara {
+
+class DocumentStore;
+class FileStore;
+class CaseSheetPrintSheet;
+
+// The last screen of a consultation: the case sheet in six sections (patient, symptoms,
+// examination, diagnosis, prescription, signature). From here the doctor files it (done) or
+// prints it.
+class CaseSheetViewController : public ViewController,
+                                public CaseSheetReceiver,
+                                public TableViewDataSource,
+                                public PrintControllerDelegate {
+    Q_OBJECT
+public:
+    CaseSheetViewController(DocumentStore &dataBase, FileStore &caseSheetFolder,
+                            CaseSheetLetterhead letterhead, QWidget *parent = nullptr);
+    ~CaseSheetViewController() override;
+
+    void setCaseSheetData(const CaseSheetModalRef &caseSheetData) override;
+
+    // The hand-off, and the copies taken from it at load.
+    CaseSheetModalRef caseSheetData;
+    caseSheetPatientDetailsRef patientDetails;
+    std::optional<std::vector<Symptom>> symptomsArray;
+    std::optional<Drawing> symptomNotes;
+    std::optional<Drawing> diagnosisNotes;
+    std::optional<std::vector<DrugRef>> prescriptionArray;
+    std::optional<Drawing> prescriptionNotes;
+
+    DocumentStore &dataBase;
+    FileStore &caseSheetFolder;
+    std::optional<QByteArray> pdfData;
+    std::optional<QByteArray> uploadPdfData;
+    static constexpr qreal margin = 12.0;
+
+    TableView *caseSheetTableView() const { return m_table; }
+    QPushButton *backButton() const { return m_back; }
+    QPushButton *doneButton() const { return m_done; }
+    QPushButton *printButton() const { return m_print; }
+    // The table's side insets: 0 on screen, `margin` while in its print layout.
+    int tableViewLeading() const { return m_inset; }
+    int tableViewTrailing() const { return m_inset; }
+
+    // Table rules.
+    int numberOfSections() override { return CaseSheetSectionCount; }
+    int numberOfRows(int section) override;
+    QWidget *cellForRow(const IndexPath &indexPath) override;
+    qreal heightForRow(const IndexPath &indexPath) override;
+    QString titleForHeader(int section) override;
+    qreal heightForHeader(int section);
+    qreal heightForFooter(int section);
+    // The section's header row ("header"): its title.
+    QWidget *makeSectionHeader(int section, QWidget *parent = nullptr);
+    // 12 high, a grey rule 4 high at y 8.
+    QWidget *makeSectionFooter(int width, QWidget *parent = nullptr);
+    // Chips of a collection: tag 1 lists the symptoms, any other tag the diagnoses.
+    QStringList chipNames(int collectionTag) const;
+    // The scale a section's drawing row shows its drawing at.
+    qreal drawingScale(const IndexPath &indexPath) const;
+
+    // Actions.
+    void back();
+    void done();
+    void printCaseSheet();
+
+    // The documents (kept in pdfData and uploadPdfData).
+    void createPaginatedPdf();
+    void createUploadPdf();
+    void restoreLayout();
+
+    void printControllerWillStartJob(PrintController *) override;
+    void printControllerDidFinishJob(PrintController *) override;
+    void printControllerWillDismissPrinterOptions(PrintController *) override;
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class UploadForm { ReturnHome, Print };
+    void uploadCaseSheet(UploadForm form);
+    void setTableInset(int inset);
+    QString appointmentId() const;
+    // A new row widget as the table shows it.
+    QWidget *makeRow(const IndexPath &indexPath);
+    // Builds the sheet as printed: every element at `width`.
+    std::unique_ptr<CaseSheetPrintSheet> makePrintSheet(int width);
+
+    CaseSheetLetterhead m_letterhead;
+    TableView *m_table = nullptr;
+    QWidget *m_bar = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_done = nullptr;
+    QPushButton *m_print = nullptr;
+    int m_inset = 0;
+};
+
+} // namespace vendara
