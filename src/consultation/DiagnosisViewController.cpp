@@ -46,17 +46,7 @@ DiagnosisViewController::DiagnosisViewController(DocumentStore &store,
     connect(m_menuButton, &QPushButton::clicked, this, &DiagnosisViewController::showMenu);
     setNextStep(tr("Prescription"), QStringLiteral("prescription"));
 
-    m_regions->rowCount = [this] { return int(regionArray.size()); };
-    m_regions->makeCell = [](int) { return new RegionCell; };
-    m_regions->configure = [this](QWidget *cell, int row) {
-        auto *region = static_cast<RegionCell *>(cell);
-        region->textLabel()->setText(regionArray[row].regionName.value_or(QString()));
-        region->setSelectedBackground(m_regions->isRowSelected(row));
-    };
-    m_regions->showSelected = [](QWidget *cell, bool selected) {
-        static_cast<RegionCell *>(cell)->setSelectedBackground(selected);
-    };
-    m_regions->didSelect = [this](int row) { regionTapped(row); };
+    showRegions(m_regions, regionArray, [this](int row) { regionTapped(row); });
 
     m_diagnoses->rowCount = [this] {
         return diagnosisForRegion ? int(diagnosisForRegion->size()) : 0;

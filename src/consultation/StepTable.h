@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QScrollBar;
 
@@ -170,6 +171,24 @@ private:
     QLabel *m_label;
     bool m_selected = false;
 };
+
+// Fills `table` with the regions of `regions` (anything with a `regionName`): one RegionCell
+// per region, the chosen one with its selected background; a tap goes to `tapped`.
+template <typename Region>
+void showRegions(StepTable *table, const std::vector<Region> &regions,
+                 std::function<void(int)> tapped) {
+    table->rowCount = [&regions] { return int(regions.size()); };
+    table->makeCell = [](int) { return new RegionCell; };
+    table->configure = [table, &regions](QWidget *cell, int row) {
+        auto *region = static_cast<RegionCell *>(cell);
+        region->textLabel()->setText(regions[row].regionName.value_or(QString()));
+        region->setSelectedBackground(table->isRowSelected(row));
+    };
+    table->showSelected = [](QWidget *cell, bool selected) {
+        static_cast<RegionCell *>(cell)->setSelectedBackground(selected);
+    };
+    table->didSelect = std::move(tapped);
+}
 
 // A catalog row: the chosen / not chosen image, then the entry's name.
 class CatalogItemCell : public QWidget {
