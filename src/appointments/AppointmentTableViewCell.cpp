@@ -173,10 +173,6 @@ void AppointmentTableViewCell::configure(const CloudAppointmentData &appointment
     profileImageView->setCornerRadius(profileImageView->width() / 2.0);
 }
 
-qreal AppointmentTableViewCell::dueAmountAlpha() const {
-    return viewAlpha(dueAmountStackView);
-}
-
 void AppointmentTableViewCell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     profileImageView->setCornerRadius(profileImageView->width() / 2.0);

@@ -37,9 +37,6 @@ public:
     ImageView *appointmentStatusImageView;
     QPushButton *previousHistoryButton;
 
-    // The due-amount group's opacity: 0 keeps its space but shows nothing.
-    qreal dueAmountAlpha() const;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 };

@@ -54,7 +54,6 @@ public:
 
     int selectorLeadingConstraint() const { return m_selectorLeading; }
     void setSelectorLeadingConstraint(int x);
-    QWidget *selectorBar() const { return m_selector; }
     QPropertyAnimation *selectorAnimation() const { return m_selectorAnimation; }
     // Table reloads so far (filters that change nothing do not reload).
     int reloadCount() const { return m_reloads; }
