@@ -62,6 +62,20 @@ private:
     Image m_logo;
 };
 
+// A section's footer: a grey rule 4 high at y 8, as wide as the footer.
+class SectionFooter : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(
+            QRectF(0, CaseSheetPrint::FooterRuleTop, width(), CaseSheetPrint::FooterRuleHeight),
+            QColor::fromRgbF(0.9450980392156862, 0.9450980392156862, 0.9450980392156862, 1));
+    }
+};
+
 } // namespace
 
 // The case sheet as printed: the letterhead and every section's header, rows and footer made
@@ -330,8 +344,13 @@ QWidget *CaseSheetViewController::makeRow(const IndexPath &indexPath) {
     }
 }
 
-QString CaseSheetViewController::titleForHeader(int section) {
-    return heightForHeader(section) > 0 ? QLatin1String(SectionTitles[section]) : QString();
+QWidget *CaseSheetViewController::viewForHeader(int section) {
+    return heightForHeader(section) > 0 ? makeSectionHeader(section) : nullptr;
+}
+
+QWidget *CaseSheetViewController::viewForFooter(int section) {
+    return heightForFooter(section) > 0 ? makeSectionFooter(m_table->viewport()->width(), nullptr)
+                                        : nullptr;
 }
 
 qreal CaseSheetViewController::heightForHeader(int section) {
@@ -369,17 +388,8 @@ QWidget *CaseSheetViewController::makeSectionHeader(int section, QWidget *parent
 }
 
 QWidget *CaseSheetViewController::makeSectionFooter(int width, QWidget *parent) {
-    auto *footer = new QWidget(parent);
+    auto *footer = new SectionFooter(parent);
     footer->resize(width, int(CaseSheetPrint::FooterHeight));
-    auto *rule = new QWidget(footer);
-    rule->setObjectName(QStringLiteral("rule"));
-    rule->setGeometry(0, int(CaseSheetPrint::FooterRuleTop), width,
-                      int(CaseSheetPrint::FooterRuleHeight));
-    rule->setAutoFillBackground(true);
-    QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.9450980392156862, 0.9450980392156862,
-                                                        0.9450980392156862, 1));
-    rule->setPalette(palette);
     return footer;
 }
 

@@ -66,9 +66,10 @@ public:
     int numberOfRows(int section) override;
     QWidget *cellForRow(const IndexPath &indexPath) override;
     qreal heightForRow(const IndexPath &indexPath) override;
-    QString titleForHeader(int section) override;
-    qreal heightForHeader(int section);
-    qreal heightForFooter(int section);
+    qreal heightForHeader(int section) override;
+    qreal heightForFooter(int section) override;
+    QWidget *viewForHeader(int section) override;
+    QWidget *viewForFooter(int section) override;
     // The section's header row ("header"): its title.
     QWidget *makeSectionHeader(int section, QWidget *parent = nullptr);
     // 12 high, a grey rule 4 high at y 8.

@@ -354,6 +354,7 @@ void TableView::reloadData() {
     hideSwipeActions();
     for (Section &section : m_sections) {
         delete section.headerLabel;
+        delete section.footer;
         for (TableRow *row : section.rows) {
             releaseRow(row);
         }
@@ -366,7 +367,20 @@ void TableView::reloadData() {
     const int sections = m_dataSource->numberOfSections();
     for (int s = 0; s < sections; ++s) {
         Section section;
-        section.header = m_dataSource->titleForHeader(s);
+        if (QWidget *header = m_dataSource->viewForHeader(s)) {
+            header->setParent(m_content);
+            header->show();
+            section.headerLabel = header;
+            section.ownHeader = true;
+            section.headerHeight = qMax(0, qRound(m_dataSource->heightForHeader(s)));
+        }
+        if (QWidget *footer = m_dataSource->viewForFooter(s)) {
+            footer->setParent(m_content);
+            footer->show();
+            section.footer = footer;
+            section.footerHeight = qMax(0, qRound(m_dataSource->heightForFooter(s)));
+        }
+        section.header = section.ownHeader ? QString() : m_dataSource->titleForHeader(s);
         if (!section.header.isEmpty()) {
             auto *label = new QLabel(section.header.toUpper(), m_content);
             label->setFont(Theme::font(13));
@@ -374,6 +388,7 @@ void TableView::reloadData() {
             label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
             label->show();
             section.headerLabel = label;
+            section.headerHeight = HeaderHeight;
         }
         // Rows are made when they come near the visible area (or are asked for).
         section.rows = QList<TableRow *>(qMax(0, m_dataSource->numberOfRows(s)), nullptr);
@@ -400,7 +415,10 @@ void TableView::layoutRows() {
         if (grouped) {
             y += section.headerLabel ? 0 : GroupGap;
         }
-        if (section.headerLabel) {
+        if (section.ownHeader) {
+            section.headerLabel->setGeometry(margin, y, width - 2 * margin, section.headerHeight);
+            y += section.headerHeight;
+        } else if (section.headerLabel) {
             section.headerLabel->setGeometry(margin + 16, y, width - 2 * margin - 32,
                                              HeaderHeight - 8);
             y += HeaderHeight;
@@ -423,6 +441,10 @@ void TableView::layoutRows() {
         }
         if (grouped && y > top) {
             content->groups.append(QRect(margin, top, width - 2 * margin, y - top));
+        }
+        if (section.footer) {
+            section.footer->setGeometry(margin, y, width - 2 * margin, section.footerHeight);
+            y += section.footerHeight;
         }
     }
     if (grouped) {
@@ -523,6 +545,14 @@ QWidget *TableView::cellForRow(const IndexPath &indexPath) const {
     return indexPath.row >= 0 && indexPath.row < rows.size()
                ? row(indexPath.section, indexPath.row)->cell()
                : nullptr;
+}
+
+QWidget *TableView::headerView(int section) const {
+    return section >= 0 && section < m_sections.size() ? m_sections[section].headerLabel : nullptr;
+}
+
+QWidget *TableView::footerView(int section) const {
+    return section >= 0 && section < m_sections.size() ? m_sections[section].footer : nullptr;
 }
 
 QRect TableView::rectForRow(const IndexPath &indexPath) const {

@@ -31,6 +31,12 @@ public:
     virtual QWidget *cellForRow(const IndexPath &indexPath) = 0;
     virtual qreal heightForRow(const IndexPath &) { return 44; }
     virtual QString titleForHeader(int) { return {}; }
+    // A section's own header or footer view (the table owns it) at the given height; without
+    // a header view the title above is shown.
+    virtual QWidget *viewForHeader(int) { return nullptr; }
+    virtual qreal heightForHeader(int) { return 0; }
+    virtual QWidget *viewForFooter(int) { return nullptr; }
+    virtual qreal heightForFooter(int) { return 0; }
 };
 
 class TableViewDelegate {
@@ -72,6 +78,9 @@ public:
     QWidget *cellForRow(const IndexPath &indexPath) const;
     // The row's rectangle in the table's content.
     QRect rectForRow(const IndexPath &indexPath) const;
+    // A section's header and footer views (title headers included), or nullptr.
+    QWidget *headerView(int section) const;
+    QWidget *footerView(int section) const;
     std::optional<IndexPath> indexPathForCell(const QWidget *cell) const;
 
     // Shown behind the rows and not scrolled; owned by the table.
@@ -106,7 +115,11 @@ private:
 
     struct Section {
         QString header;
-        QWidget *headerLabel = nullptr;
+        QWidget *headerLabel = nullptr; // the title, or the data source's header view
+        bool ownHeader = false;         // headerLabel came from the data source
+        int headerHeight = 0;
+        QWidget *footer = nullptr;
+        int footerHeight = 0;
         QList<TableRow *> rows; // nullptr: not made (far from the visible part)
         QList<QRect> rowFrames; // in the content
     };

@@ -1,5 +1,6 @@
 // The consultation steps in a demo state: choices made, notes written, and each popup open.
 #include "ConsultationScreenshots.h"
+#include "ConsultationDriving.h"
 
 #include "admin/DemoClinic.h"
 #include "appointments/PatientDetailsTableViewController.h"
@@ -118,34 +119,6 @@ Drawing prescriptionNotes() {
     line(d, {40, 145}, {7, 2, 4}, 14, BlackPen, 12);
     line(d, {40, 210}, {5, 3, 6}, 14, BluePen, 13);
     return d;
-}
-
-void tapRowNamed(StepTable *table, const QString &text) {
-    for (int row = 0; row < table->rows(); ++row) {
-        table->scrollToRow(row);
-        QList<QLabel *> labels = table->cell(row)->findChildren<QLabel *>();
-        if (auto *own = qobject_cast<QLabel *>(table->cell(row))) {
-            labels << own;
-        }
-        for (QLabel *label : labels) {
-            if (label->text() == text) {
-                tap(table->cell(row), QPoint(30, table->cell(row)->height() / 2));
-                return;
-            }
-        }
-    }
-    QTextStream(stderr) << "no row " << text << '\n';
-}
-
-template <typename T> T *waitForTop(NavigationController *navigation) {
-    T *screen = nullptr;
-    waitUntil(
-        [&] {
-            screen = qobject_cast<T *>(navigation->topViewController());
-            return screen && screen->isAppeared() && !navigation->isAnimating();
-        },
-        10000);
-    return screen;
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 
 #include "platform/ScreenTestSupport.h"
 #include "support/PdfTools.h"
+#include "support/ReceivedPrintJobs.h"
 
 #include "casesheet/CaseSheetViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/Configuration.h"
 #include "platform/NavigationController.h"
 #include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
 #include "platform/ViewTag.h"
 #include "store/DirFileStore.h"
 #include "store/StoreFactory.h"
@@ -151,6 +153,17 @@ struct RowsCase {
     std::vector<qreal> prescriptionHeights;
 };
 
+const char *const Titles[] = {"Patient Details", "Symptoms",     "On Examination",
+                              "Diagnosis",       "Prescription", ""};
+
+int rowsHeight(TableView &table, int section) {
+    int height = 0;
+    for (int r = 0; r < table.numberOfRows(section); ++r) {
+        height += table.rectForRow({section, r}).height();
+    }
+    return height;
+}
+
 class CaseSheetRows : public CaseSheetScreen, public ::testing::WithParamInterface<RowsCase> {};
 
 TEST_P(CaseSheetRows, FollowTheConsultation) {
@@ -162,7 +175,30 @@ TEST_P(CaseSheetRows, FollowTheConsultation) {
         const bool rows = c.rows[s] > 0;
         EXPECT_EQ(sheet->heightForHeader(s), rows && s != 5 ? 36 : 0) << "section " << s;
         EXPECT_EQ(sheet->heightForFooter(s), rows && s < 4 ? 12 : 0) << "section " << s;
-        EXPECT_EQ(sheet->titleForHeader(s).isEmpty(), !rows || s == 5) << "section " << s;
+        // The table shows the same: a titled header 36 high, a footer 12 high with its rule.
+        TableView *table = sheet->caseSheetTableView();
+        QWidget *header = table->headerView(s);
+        ASSERT_EQ(header != nullptr, rows && s != 5) << "section " << s;
+        if (header) {
+            EXPECT_EQ(header->height(), 36);
+            auto *title = qobject_cast<QLabel *>(header);
+            ASSERT_TRUE(title);
+            EXPECT_EQ(title->text(), QString::fromLatin1(Titles[s]));
+        }
+        QWidget *footer = table->footerView(s);
+        ASSERT_EQ(footer != nullptr, rows && s < 4) << "section " << s;
+        if (footer) {
+            EXPECT_EQ(footer->height(), 12);
+            EXPECT_EQ(footer->geometry().top(),
+                      header->geometry().bottom() + 1 + rowsHeight(*table, s));
+            // The rule: rows 8 to 11 grey 241 across the whole width, white above.
+            const QImage shown = footer->grab().toImage();
+            for (const int x : {0, footer->width() / 2, footer->width() - 1}) {
+                EXPECT_EQ(shown.pixelColor(x, 8), QColor(241, 241, 241)) << x;
+                EXPECT_EQ(shown.pixelColor(x, 11), QColor(241, 241, 241)) << x;
+                EXPECT_NE(shown.pixelColor(x, 7), QColor(241, 241, 241)) << x;
+            }
+        }
     }
     std::vector<qreal> heights;
     for (int r = 0; r < c.rows[1]; ++r) {
@@ -427,3 +463,79 @@ TEST_F(CaseSheetScreen, CancelledPrintStoresNothingAndRestoresTheLayout) {
 }
 
 } // namespace
+
+TEST_F(CaseSheetScreen, PrintedSheetReachesThePrinterPaginatedAndIsFiledAtJobStart) {
+    if (qEnvironmentVariableIsEmpty("VENDARA_TEST_PRINTER_URI")) {
+        GTEST_SKIP() << "VENDARA_TEST_PRINTER_URI is not set (scripts/test starts an IPP printer)";
+    }
+    // The clinic's printer from the configuration; no scheduler of this machine.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("VENDARA_PRINTERS", qgetenv("VENDARA_TEST_PRINTER_URI"));
+    qputenv("VENDARA_CUPS_SERVER", m_temp.filePath(QStringLiteral("no-cupsd.sock")).toUtf8());
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qunsetenv("VENDARA_PRINTERS");
+        qunsetenv("VENDARA_CUPS_SERVER");
+    });
+    const QString id = DocumentStore::generateId();
+    bool stored = false;
+    m_store->set(m_store->document(QStringLiteral("appointments"), id),
+                 {{QStringLiteral("patient_name"), QStringLiteral("Anita")}},
+                 DocumentStore::SetMode::Replace, [&](const StoreError *) { stored = true; });
+    ASSERT_TRUE(waitUntil([&] { return stored; }));
+
+    auto *root = new ViewController;
+    NavigationController navigation(root);
+    navigation.resize(768, 1024);
+    navigation.show();
+    // Twelve drugs make the sheet taller than the screen: the prescription gets page 2.
+    const QString patientId = uniqueJobName(QStringLiteral("P"));
+    auto details = std::make_shared<caseSheetPatientDetails>(
+        QStringLiteral("Anita"), QStringLiteral("41"), QStringLiteral("Female"), patientId,
+        QStringLiteral("VC-0042"), QDateTime(QDate(2026, 3, 9), QTime(10, 30)), std::nullopt, 15,
+        id);
+    QPointer<CaseSheetViewController> sheet =
+        screen(makeSheet({Fever, true, true, true, 12, true}, details)).release();
+    navigation.pushViewController(sheet, false);
+    settle(50);
+
+    tap(sheet->printButton());
+    PrintController *printer = PrintController::shared();
+    PrintOptionsViewController *dialog = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            dialog = printer->printerOptions();
+            return dialog && dialog->isAppeared() && !dialog->isSearching();
+        },
+        15000));
+    ASSERT_EQ(dialog->printers().size(), 1);
+    const QString printed = printer->printingItem().toLocalFile();
+    tap(dialog->printButton());
+
+    std::optional<ReceivedJob> job;
+    ASSERT_TRUE(waitUntil([&] { return (job = receivedJob(patientId)).has_value(); }, 20000));
+    EXPECT_EQ(job->attributes[QStringLiteral("IPP_SIDES")], QStringLiteral("two-sided-short-edge"));
+    EXPECT_EQ(job->attributes[QStringLiteral("IPP_ORIENTATION_REQUESTED")],
+              QStringLiteral("portrait"));
+    EXPECT_EQ(job->attributes.count(QStringLiteral("IPP_COPIES")), 0u);
+    ASSERT_EQ(pdfPageCount(job->document), 2);
+    EXPECT_EQ(pdfPageCount(printed), 2);
+    const QString first = pdfText(job->document, 1);
+    const QString second = pdfText(job->document, 2);
+    EXPECT_TRUE(first.contains(QStringLiteral("On Examination")) &&
+                first.contains(QStringLiteral("Diagnosis")))
+        << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("DRUG NAME"))) << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Prescription")) &&
+                second.contains(QStringLiteral("Drug 1")) &&
+                second.contains(QStringLiteral("Drug 12")))
+        << second.toStdString();
+
+    // The job's start filed the sheet; its end gave the screen its layout back.
+    ASSERT_TRUE(waitUntil([&] { return !printer->isPrinting(); }, 20000));
+    EXPECT_EQ(sheet->tableViewLeading(), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return QFileInfo::exists(m_temp.filePath(QStringLiteral("files/")) + id + ".pdf"); },
+        10000));
+}

@@ -3,6 +3,7 @@
 
 #include "ScreenTestSupport.h"
 #include "support/PdfTools.h"
+#include "support/ReceivedPrintJobs.h"
 
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
@@ -11,14 +12,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -27,40 +25,6 @@ namespace {
 
 QString env(const char *name) {
     return qEnvironmentVariable(name);
-}
-
-// A job as the printer received it: its document and its attributes.
-struct ReceivedJob {
-    QString document;
-    std::map<QString, QString> attributes; // IPP_JOB_NAME=..., IPP_SIDES=...
-};
-
-// The job of that name in the printer's spool, once its attributes are written.
-std::optional<ReceivedJob> receivedJob(const QString &jobName) {
-    const QDir spool(env("VENDARA_TEST_PRINTER_SPOOL"));
-    for (const QString &entry : spool.entryList({QStringLiteral("*.env")}, QDir::Files)) {
-        QFile file(spool.filePath(entry));
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        ReceivedJob job;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0) {
-                job.attributes[line.left(equals)] = line.mid(equals + 1);
-            }
-        }
-        if (job.attributes[QStringLiteral("IPP_JOB_NAME")] == jobName) {
-            job.document = spool.filePath(entry.chopped(4));
-            return job;
-        }
-    }
-    return std::nullopt;
-}
-
-QString uniqueJobName(const QString &prefix) {
-    return prefix + QLatin1Char(' ') +
-           QString::number(QRandomGenerator::system()->generate64() % 1000000000, 36);
 }
 
 // A port on which nothing listens.
