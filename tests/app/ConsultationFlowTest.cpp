@@ -1,0 +1,252 @@
+// A whole consultation in the running application, on the demo clinic's day: from the day
+// view's "Case Sheet" action through the four steps to the case sheet and "Done", with the
+// case sheet filed in the configured file storage and linked from the appointment.
+#include "AppDriver.h"
+#include "ConsultationDriving.h"
+#include "support/PdfTools.h"
+
+#include "admin/DemoClinic.h"
+#include "app/AppServices.h"
+#include "appointments/DayViewController.h"
+#include "appointments/PatientDetailsTableViewController.h"
+#include "casesheet/CaseSheetViewController.h"
+#include "consultation/DiagnosisViewController.h"
+#include "consultation/ExaminationViewController.h"
+#include "consultation/PrescriptionViewController.h"
+#include "consultation/SymptomsViewController.h"
+#include "store/StoreFactory.h"
+#include "views/CanvasView.h"
+
+#include <QAuthenticator>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+using namespace vendara;
+using namespace vendara::test;
+
+namespace {
+
+const QString Doctor = QStringLiteral("dr.meera");
+const QString Password = QStringLiteral("Tulsi-garden-17");
+
+// The demo clinic: catalogs, today's appointments and the doctor, in the app's own store.
+bool loadDemoClinic(AppDriver &driver) {
+    QString error;
+    auto store = openDocumentStore(driver.configuration(), &error, StoreOpenMode::Initialize);
+    EXPECT_TRUE(store) << error.toStdString();
+    if (!store) {
+        return false;
+    }
+    const QString photos = driver.path(QStringLiteral("photos"));
+    EXPECT_TRUE(DemoClinic::installPhotos(photos, &error)) << error.toStdString();
+    std::vector<DemoDocument> documents = DemoClinic::catalogs(&error);
+    const auto day = DemoClinic::appointments(QDateTime::currentDateTime(), photos);
+    documents.insert(documents.end(), day.begin(), day.end());
+    documents.push_back(DemoClinic::doctor(driver.configuration().doctorId()));
+    int pending = int(documents.size());
+    for (const DemoDocument &document : documents) {
+        store->set(document.ref, document.fields, DocumentStore::SetMode::Replace,
+                   [&](const StoreError *) { --pending; });
+    }
+    return waitUntil([&] { return pending == 0; }, 10000);
+}
+
+// What `vendara-admin get` prints for the document, run as the clinic's administrator would.
+QString adminGet(AppDriver &driver, const QString &path) {
+    QProcess admin;
+    admin.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    admin.start(QStringLiteral(VENDARA_ADMIN_BINARY), {QStringLiteral("get"), path});
+    if (!admin.waitForFinished(30000)) {
+        return {};
+    }
+    return QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError());
+}
+
+// The document at `address`, fetched as anyone holding the address (and, for a protected
+// storage, its credentials) would.
+QByteArray fetch(const QString &address, const QString &user, const QString &password) {
+    QNetworkAccessManager network;
+    QObject::connect(&network, &QNetworkAccessManager::authenticationRequired,
+                     [&](QNetworkReply *, QAuthenticator *authenticator) {
+                         authenticator->setUser(user);
+                         authenticator->setPassword(password);
+                     });
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(address)));
+    waitUntil([&] { return reply->isFinished(); }, 10000);
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : "";
+    reply->deleteLater();
+    return body;
+}
+
+struct Storage {
+    const char *name;
+    // Set for the run, as on a clinic's tablet; empty: the embedded folder storage.
+    const char *urlVariable;
+};
+
+class ConsultationToCaseSheet : public ::testing::TestWithParam<Storage> {};
+
+} // namespace
+
+TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFiledSheet) {
+    const Storage storage = GetParam();
+    QString user, password;
+    std::vector<std::pair<const char *, QByteArray>> saved;
+    auto restore = qScopeGuard([&] {
+        for (const auto &[name, value] : saved) {
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        }
+    });
+    const auto set = [&](const char *name, const QString &value) {
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        qputenv(name, value.toUtf8());
+    };
+    if (storage.urlVariable) {
+        if (qEnvironmentVariableIsEmpty(storage.urlVariable)) {
+            GTEST_SKIP() << storage.urlVariable << " is not set (scripts/test starts the storage)";
+        }
+        user = qEnvironmentVariable("VENDARA_TEST_WEBDAV_USER");
+        password = qEnvironmentVariable("VENDARA_TEST_WEBDAV_PASSWORD");
+        set("VENDARA_FILES", qEnvironmentVariable(storage.urlVariable));
+        set("VENDARA_FILES_USER", user);
+        set("VENDARA_FILES_PASSWORD", password);
+    }
+
+    AppDriver driver;
+    set("VENDARA_DOCTOR_ID", QStringLiteral("DemoDoctor0000000001"));
+    driver.addAccount(Doctor, Password.toUtf8());
+    ASSERT_TRUE(loadDemoClinic(driver));
+    ASSERT_TRUE(driver.launch());
+    driver.logIn(Doctor, Password);
+    ASSERT_TRUE(driver.waitForHome());
+    NavigationController *navigation = driver.navigation();
+
+    // The day view: the patient in consultation, her case sheet action.
+    auto *day = driver.showPage<DayViewController>();
+    ASSERT_TRUE(day);
+    ASSERT_TRUE(waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000));
+    int row = -1;
+    for (int i = 0; i < day->dataSourceArray().size(); ++i) {
+        if (day->dataSourceArray().at(i)->appointmentStatus == 3) {
+            row = i;
+            break;
+        }
+    }
+    ASSERT_GE(row, 0) << "the demo day has a patient in consultation";
+    const CloudAppointmentData appointment = *day->dataSourceArray().at(row);
+    const QString id = appointment.appointmentId.value_or(QString());
+    ASSERT_FALSE(id.isEmpty());
+    QWidget *cell = day->dataTableView->cellForRow({0, row});
+    ASSERT_TRUE(cell);
+    // A long swipe to the left: this row has several actions.
+    day->dataTableView->ensureWidgetVisible(cell);
+    drag(cell, QPoint(cell->width() - 60, cell->height() / 2), -cell->width() / 2);
+    ASSERT_TRUE(waitUntil([&] { return !day->dataTableView->swipeActionButtons().isEmpty(); }));
+    tap(buttonWithText(day->dataTableView, QStringLiteral("Case Sheet")));
+
+    // Patient details, then the four steps.
+    auto *details = waitForTop<PatientDetailsTableViewController>(navigation);
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(details->startConsultationButton->isEnabled());
+    tap(details->startConsultationButton);
+
+    auto *symptoms = waitForTop<SymptomsViewController>(navigation);
+    ASSERT_TRUE(symptoms);
+    ASSERT_TRUE(waitUntil([&] { return symptoms->symptomsTableView()->rows() > 0; }, 10000));
+    ASSERT_TRUE(tapRowNamed(symptoms->regionTableView(), QStringLiteral("Lower back")));
+    ASSERT_TRUE(tapRowNamed(symptoms->symptomsTableView(), QStringLiteral("Low back pain")));
+    tap(symptoms->nextButton());
+
+    auto *examination = waitForTop<ExaminationViewController>(navigation);
+    ASSERT_TRUE(examination);
+    // A line written with the pen across the examination notes.
+    CanvasView *canvas = examination->examinationScribbleSpace();
+    drag(canvas, QPoint(60, 80), 300);
+    ASSERT_FALSE(canvas->drawing().isEmpty());
+    tap(examination->nextButton());
+
+    auto *diagnosis = waitForTop<DiagnosisViewController>(navigation);
+    ASSERT_TRUE(diagnosis);
+    ASSERT_TRUE(waitUntil([&] { return diagnosis->regionTableView()->rows() > 0; }, 10000));
+    ASSERT_TRUE(tapRowNamed(diagnosis->regionTableView(), QStringLiteral("Lower back")));
+    ASSERT_TRUE(tapRowNamed(diagnosis->diagnosisTableView(), QStringLiteral("Sciatica")));
+    tap(diagnosis->nextButton());
+
+    auto *prescription = waitForTop<PrescriptionViewController>(navigation);
+    ASSERT_TRUE(prescription);
+    ASSERT_TRUE(waitUntil([&] { return prescription->drugsTableView()->rows() > 0; }, 10000));
+    ASSERT_TRUE(tapRowNamed(prescription->drugsTableView(), QStringLiteral("Vitamin D3 60000 IU")));
+    tap(prescription->nextButton());
+
+    auto *sheet = waitForTop<CaseSheetViewController>(navigation);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->patientDetails);
+    EXPECT_EQ(sheet->patientDetails->appointmentId(), id);
+    EXPECT_EQ(sheet->caseSheetTableView()->numberOfRows(4), 2) << "title and the one drug";
+
+    // Done: home at once, while the sheet is filed.
+    tap(sheet->doneButton());
+    EXPECT_EQ(navigation->topViewController(), driver.home());
+
+    std::optional<QString> address;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bool answered = false;
+            driver.app->services().documents->getDocument(
+                driver.app->services().documents->document(QStringLiteral("appointments"), id),
+                [&](const DocumentSnapshot *snapshot, const StoreError *) {
+                    answered = true;
+                    if (snapshot && snapshot->exists()) {
+                        const Value::Map fields = snapshot->fields();
+                        const auto found = fields.find(QStringLiteral("case_sheet_url"));
+                        if (found != fields.end()) {
+                            address = found->second.toString();
+                        }
+                    }
+                });
+            waitUntil([&] { return answered; });
+            return address.has_value();
+        },
+        20000));
+
+    // The address names the object "<id>.pdf" at the storage's root, and opens the sheet.
+    EXPECT_TRUE(address->endsWith(QLatin1Char('/') + id + QStringLiteral(".pdf")))
+        << address->toStdString();
+    if (!storage.urlVariable) {
+        EXPECT_EQ(*address, QUrl::fromLocalFile(driver.path(QStringLiteral("data/files/")) + id +
+                                                QStringLiteral(".pdf"))
+                                .toString());
+    } else {
+        EXPECT_TRUE(address->startsWith(qEnvironmentVariable(storage.urlVariable)));
+    }
+    const QByteArray pdf = fetch(*address, user, password);
+    ASSERT_TRUE(pdf.startsWith("%PDF")) << pdf.left(200).toStdString();
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(pdf);
+    file.flush();
+    EXPECT_EQ(pdfPageCount(file.fileName()), 1) << "the filed sheet is one tall page";
+    const QString text = pdfText(file.fileName()).simplified();
+    for (const QString &shown :
+         {appointment.patientFirstName.value_or(QString()), QStringLiteral("Low back pain"),
+          QStringLiteral("On Examination"), QStringLiteral("Vitamin D3 60000 IU")}) {
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+    }
+
+    // The clinic's administrator sees the link too.
+    driver.quit();
+    const QString printed = adminGet(driver, QStringLiteral("appointments/") + id);
+    EXPECT_TRUE(printed.contains(QStringLiteral("case_sheet_url")) && printed.contains(*address))
+        << printed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, ConsultationToCaseSheet,
+                         ::testing::Values(Storage{"Folder", nullptr},
+                                           Storage{"WebDav", "VENDARA_TEST_WEBDAV_URL"}),
+                         [](const auto &info) { return std::string(info.param.name); });
