@@ -3,6 +3,7 @@
 // for 1,000 x 50. BM_GridScrollStep adds what the collection view does on a scroll step:
 // the re-pin, the query of the visible rectangle and placing the cells.
 #include "calendar/CustomCollectionViewLayout.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/CollectionView.h"
 #include "platform/Console.h"
 
@@ -100,6 +101,7 @@ BENCHMARK(BM_GridScrollStep)->Args({27, 7})->Args({1000, 50})->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");

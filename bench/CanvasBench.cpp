@@ -1,6 +1,7 @@
 // The scribble canvas under a stylus: one move event on a page that already holds 2,000
 // strokes, handled and painted (the widget's update is delivered, so the repaint of the
 // changed pixels is in the figure). A 240 Hz pencil leaves about 4 ms per event.
+#include "platform/AllocatorTuning.h"
 #include "views/CanvasView.h"
 
 #include <QApplication>
@@ -176,6 +177,7 @@ BENCHMARK(BM_FirstPaint)->ArgName("strokes")->Arg(2000)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 // clinics run it).
 
 #include "casesheet/CaseSheetPdf.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/Assets.h"
 #include "platform/Drawing.h"
 
@@ -386,6 +387,7 @@ BENCHMARK(BM_ChromiumPdf)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Use
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -7,6 +7,7 @@
 #include "consultation/StepRules.h"
 #include "consultation/StepTable.h"
 #include "model/ClinicalCatalog.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/Configuration.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
@@ -162,6 +163,7 @@ BENCHMARK(BM_SearchKeystrokeOnScreen)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");

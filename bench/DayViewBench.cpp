@@ -5,6 +5,7 @@
 
 #include "appointments/DayAppointmentList.h"
 #include "appointments/DayViewController.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
 #include "store/SqliteDocumentStore.h"
@@ -147,6 +148,7 @@ BENCHMARK(BM_OneModificationOf10000ListOnly)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 
 #include "model/AppointmentMapping.h"
 #include "model/ValueCodec.h"
+#include "platform/AllocatorTuning.h"
 #include "store/PostgresConnection.h"
 #include "store/PostgresDocumentStore.h"
 #include "store/PostgresIndexKey.h"
@@ -415,6 +416,7 @@ void dayQuery(Database &database, int documents) {
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QCoreApplication app(argc, argv);
     int updates = 1000;
     int dayDocuments = 1000000;

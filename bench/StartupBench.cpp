@@ -3,6 +3,7 @@
 // turned off" console line). An in-process figure leaves out loading the program itself.
 #include "app/AppDelegate.h"
 #include "app/LoginTableViewController.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
@@ -77,6 +78,7 @@ BENCHMARK(BM_LaunchInProcess)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,6 +3,7 @@
 #include "BenchData.h"
 
 #include "model/AppointmentMapping.h"
+#include "platform/AllocatorTuning.h"
 #include "store/SqliteDocumentStore.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,7 @@ BENCHMARK(BM_DayQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

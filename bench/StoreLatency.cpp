@@ -4,6 +4,7 @@
 #include "BenchData.h"
 
 #include "model/AppointmentMapping.h"
+#include "platform/AllocatorTuning.h"
 #include "store/SqliteDocumentStore.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 using namespace vendara;
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QCoreApplication app(argc, argv);
     const int updates = argc > 1 ? atoi(argv[1]) : 2000;
     QTemporaryDir dir;

@@ -1,8 +1,10 @@
 #include "AdminTool.h"
+#include "platform/AllocatorTuning.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vendara-admin"));
     vendara::AdminTool tool{vendara::Configuration()};

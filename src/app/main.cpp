@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
 
@@ -39,6 +40,7 @@ void quitOnSignals(QApplication &application) {
 } // namespace
 
 int main(int argc, char **argv) {
+    vendara::keepFreedMemoryForReuse();
     QApplication::setApplicationName(QStringLiteral("Vendara Doctor"));
     QApplication::setOrganizationName(QStringLiteral("Vendara"));
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
