@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -47,14 +48,18 @@ std::function<void()> stopServer;
     std::exit(1);
 }
 
+// Waits in the event loop as the app does: asleep until something arrives (a busy loop here
+// would take a core from the store's threads and the server).
 void spin(const std::function<bool()> &done, int timeoutMs = 30000) {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake; // so that the timeout is noticed when nothing comes
+    wake.start(100);
     while (!done()) {
         if (timer.elapsed() > timeoutMs) {
             fail(QStringLiteral("timed out waiting for the store"));
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

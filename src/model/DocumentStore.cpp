@@ -4,6 +4,7 @@
 #include "platform/MainQueue.h"
 
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 namespace vendara {
 
@@ -240,25 +241,58 @@ void DocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreE
         Qt::QueuedConnection);
 }
 
+namespace {
+// A snapshot goes once its callback has run. A day's documents are thousands of small blocks;
+// freeing them is left to a worker so that the screen is free at once.
+void releaseOffMainThread(std::shared_ptr<QuerySnapshot> snapshot) {
+    if (snapshot.use_count() == 1) {
+        QThreadPool::globalInstance()->start(
+            [snapshot = std::move(snapshot)]() mutable { snapshot.reset(); });
+    }
+}
+} // namespace
+
 void DocumentStore::finishRead(QueryCallback completion,
                                std::optional<std::vector<DocumentSnapshot>> documents,
                                const QString &error) {
+    // Made on the worker: the main thread only runs the callback.
+    std::shared_ptr<QuerySnapshot> snapshot;
+    if (documents) {
+        snapshot = std::make_shared<QuerySnapshot>();
+        snapshot->changes.reserve(documents->size());
+        for (size_t i = 0; i < documents->size(); ++i) {
+            snapshot->changes.push_back({DocumentChange::Added, (*documents)[i], -1, int(i)});
+        }
+        snapshot->documents = std::move(*documents);
+    }
     QMetaObject::invokeMethod(
         this,
-        [completion = std::move(completion), documents = std::move(documents), error] {
-            if (!documents) {
+        [completion = std::move(completion), snapshot = std::move(snapshot), error]() mutable {
+            if (!snapshot) {
                 const StoreError e{error};
                 completion(nullptr, &e);
                 return;
             }
-            QuerySnapshot snapshot;
-            snapshot.documents = *documents;
-            for (size_t i = 0; i < documents->size(); ++i) {
-                snapshot.changes.push_back({DocumentChange::Added, (*documents)[i], -1, int(i)});
-            }
-            completion(&snapshot, nullptr);
+            completion(snapshot.get(), nullptr);
+            releaseOffMainThread(std::move(snapshot));
         },
         Qt::QueuedConnection);
+}
+
+void DocumentStore::queueDelivery(quint64 listenerId, QuerySnapshot snapshot) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, listenerId,
+         snapshot = std::make_shared<QuerySnapshot>(std::move(snapshot))]() mutable {
+            deliver(listenerId, *snapshot);
+            releaseOffMainThread(std::move(snapshot));
+        },
+        Qt::QueuedConnection);
+}
+
+void DocumentStore::queueDeliveryError(quint64 listenerId, StoreError error) {
+    QMetaObject::invokeMethod(
+        this, [this, listenerId, error] { deliverError(listenerId, error); }, Qt::QueuedConnection);
 }
 
 void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,

@@ -121,6 +121,10 @@ protected:
 
     void deliver(quint64 listenerId, const QuerySnapshot &snapshot);
     void deliverError(quint64 listenerId, const StoreError &error);
+    // From a backend's worker thread: deliver on the main thread (dropped if the store is gone
+    // by then).
+    void queueDelivery(quint64 listenerId, QuerySnapshot snapshot);
+    void queueDeliveryError(quint64 listenerId, StoreError error);
     // Completes a write on the main thread, with the console fallback.
     static void complete(const WriteCompletion &completion, const StoreError *error);
     // From a backend's worker thread: finish a write or a one-time read on the main thread

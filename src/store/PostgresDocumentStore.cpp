@@ -37,15 +37,8 @@ PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings)
     m_writerThread.setObjectName(QStringLiteral("postgres writer"));
     // Deliveries are queued to this object: once it is gone, pending ones are dropped.
     m_reader->setSinks({
-        [this](quint64 id, QuerySnapshot snapshot) {
-            QMetaObject::invokeMethod(
-                this, [this, id, snapshot = std::move(snapshot)] { deliver(id, snapshot); },
-                Qt::QueuedConnection);
-        },
-        [this](quint64 id, StoreError error) {
-            QMetaObject::invokeMethod(
-                this, [this, id, error] { deliverError(id, error); }, Qt::QueuedConnection);
-        },
+        [this](quint64 id, QuerySnapshot snapshot) { queueDelivery(id, std::move(snapshot)); },
+        [this](quint64 id, StoreError error) { queueDeliveryError(id, std::move(error)); },
     });
     m_reader->moveToThread(&m_readerThread);
     m_writer->moveToThread(&m_writerThread);

@@ -19,15 +19,8 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engi
     m_thread.setObjectName(QStringLiteral("sqlite store"));
     // Deliveries are queued to this object: once it is gone, pending ones are dropped.
     m_engine->setSinks({
-        [this](quint64 id, QuerySnapshot snapshot) {
-            QMetaObject::invokeMethod(
-                this, [this, id, snapshot = std::move(snapshot)] { deliver(id, snapshot); },
-                Qt::QueuedConnection);
-        },
-        [this](quint64 id, StoreError error) {
-            QMetaObject::invokeMethod(
-                this, [this, id, error] { deliverError(id, error); }, Qt::QueuedConnection);
-        },
+        [this](quint64 id, QuerySnapshot snapshot) { queueDelivery(id, std::move(snapshot)); },
+        [this](quint64 id, StoreError error) { queueDeliveryError(id, std::move(error)); },
     });
     m_engine->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
