@@ -172,13 +172,27 @@ void DayViewController::handleAppointmentsSnapshot(const QuerySnapshot *snapshot
     }
     countButton->setText(QStringLiteral("Waiting Patients : ") +
                          QString::number(m_list.waitingCount()));
+    const QList<CloudAppointmentDataRef> shown = m_list.dataSourceArray();
     m_list.rebuildDataSource();
-    reloadTable();
+    reloadTable(shown);
 }
 
-void DayViewController::reloadTable() {
+void DayViewController::reloadTable(const std::optional<QList<CloudAppointmentDataRef>> &shown) {
     ++m_reloads;
-    dataTableView->reloadData();
+    const QList<CloudAppointmentDataRef> &now = m_list.dataSourceArray();
+    if (!shown || shown->size() != now.size()) {
+        dataTableView->reloadData();
+        return;
+    }
+    // Same rows: only those whose record was replaced are configured again, so a check-in
+    // elsewhere in a long day costs no more than the rows it touches.
+    QList<IndexPath> changed;
+    for (int row = 0; row < now.size(); ++row) {
+        if (now[row] != (*shown)[row]) {
+            changed.append({0, row});
+        }
+    }
+    dataTableView->reloadRows(changed);
 }
 
 qint64 DayViewController::filterCode(const QAbstractButton *button) const {

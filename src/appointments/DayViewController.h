@@ -93,7 +93,8 @@ private:
     void computeDayRange();
     void listenToAppointments();
     void showOverlayWhileLoading();
-    void reloadTable();
+    // Shows the list; `shown` is what the table showed before, when only records changed.
+    void reloadTable(const std::optional<QList<CloudAppointmentDataRef>> &shown = std::nullopt);
     void placeSelector(QAbstractButton *button, bool animated);
     qint64 filterCode(const QAbstractButton *button) const;
     void presentEditor(ViewController *popover, const QSize &size);

@@ -398,6 +398,34 @@ void TableView::reloadData() {
     layoutRows();
 }
 
+void TableView::reloadRows(const QList<IndexPath> &indexPaths) {
+    bool heightsChanged = false;
+    for (const IndexPath &path : indexPaths) {
+        if (path.section < 0 || path.section >= m_sections.size()) {
+            continue;
+        }
+        Section &section = m_sections[path.section];
+        if (path.row < 0 || path.row >= section.rows.size()) {
+            continue;
+        }
+        if (TableRow *made = section.rows[path.row]) {
+            if (made == m_openRow) {
+                m_openRow = nullptr;
+            }
+            releaseRow(made);
+            section.rows[path.row] = nullptr;
+        }
+        const qreal height = m_dataSource ? m_dataSource->heightForRow(path) : 44;
+        heightsChanged = heightsChanged || height == TableViewDataSource::AutomaticDimension ||
+                         qMax(0, qRound(height)) != section.rowFrames[path.row].height();
+    }
+    if (heightsChanged) {
+        layoutRows();
+    } else {
+        makeVisibleRows();
+    }
+}
+
 void TableView::layoutRows() {
     const int width = viewport()->width();
     const bool grouped = m_style == Style::InsetGrouped;

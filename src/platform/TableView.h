@@ -68,6 +68,9 @@ public:
     void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
 
     void reloadData();
+    // Asks the data source again for these rows only (same counts): rows not made are left
+    // for when they come into sight, the others are made again.
+    void reloadRows(const QList<IndexPath> &indexPaths);
     // Cells marked with a reuse identifier are kept when their row goes (on reload or when
     // scrolled far away) and handed back here, so a reload only reconfigures what shows.
     static void setReuseIdentifier(QWidget *cell, const QString &identifier);

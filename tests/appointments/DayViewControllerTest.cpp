@@ -89,7 +89,10 @@ TEST_F(DayView, ChangesFromAnotherTabletAreAppliedInPlaceWithoutSorting) {
     EXPECT_EQ(shownIds(), (QStringList{"a", "c", "0first"}));
     EXPECT_EQ(day->countButton->text(), QStringLiteral("Waiting Patients : 1"));
 
-    // A modification keeps its place; the row shows the new state.
+    // A modification keeps its place; the row shows the new state. Another row, its swipe
+    // actions open, is left as it is.
+    ASSERT_TRUE(day->dataTableView->showSwipeActions({0, 1}, TableView::Edge::Trailing));
+    QWidget *other = day->dataTableView->cellForRow({0, 1});
     putAppointment(QStringLiteral("a"),
                    {{QStringLiteral("appointment_status"), Value(2)},
                     {QStringLiteral("patient_first_name"), Value(QStringLiteral("Ravi"))}},
@@ -97,6 +100,8 @@ TEST_F(DayView, ChangesFromAnotherTabletAreAppliedInPlaceWithoutSorting) {
     ASSERT_TRUE(waitUntil([&] { return day->countButton->text().endsWith(QLatin1String(": 2")); }));
     EXPECT_EQ(shownIds(), (QStringList{"a", "c", "0first"}));
     EXPECT_EQ(rowCell(day, 0)->nameLabel->text(), QStringLiteral("Ravi Menon (M)"));
+    EXPECT_EQ(day->dataTableView->cellForRow({0, 1}), other);
+    EXPECT_FALSE(day->dataTableView->swipeActionButtons().isEmpty());
 
     // A removal keeps the others' order.
     bool removed = false;
