@@ -4,8 +4,8 @@
 #include "AppDriver.h"
 #include "ConsultationDriving.h"
 #include "support/PdfTools.h"
+#include "support/ScopedEnv.h"
 
-#include "admin/DemoClinic.h"
 #include "app/AppServices.h"
 #include "appointments/DayViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
@@ -14,7 +14,7 @@
 #include "consultation/ExaminationViewController.h"
 #include "consultation/PrescriptionViewController.h"
 #include "consultation/SymptomsViewController.h"
-#include "store/StoreFactory.h"
+#include "model/DocumentStore.h"
 #include "views/CanvasView.h"
 
 #include <QAuthenticator>
@@ -22,7 +22,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -35,37 +34,16 @@ namespace {
 const QString Doctor = QStringLiteral("dr.meera");
 const QString Password = QStringLiteral("Tulsi-garden-17");
 
-// The demo clinic: catalogs, today's appointments and the doctor, in the app's own store.
-bool loadDemoClinic(AppDriver &driver) {
-    QString error;
-    auto store = openDocumentStore(driver.configuration(), &error, StoreOpenMode::Initialize);
-    EXPECT_TRUE(store) << error.toStdString();
-    if (!store) {
-        return false;
-    }
-    const QString photos = driver.path(QStringLiteral("photos"));
-    EXPECT_TRUE(DemoClinic::installPhotos(photos, &error)) << error.toStdString();
-    std::vector<DemoDocument> documents = DemoClinic::catalogs(&error);
-    const auto day = DemoClinic::appointments(QDateTime::currentDateTime(), photos);
-    documents.insert(documents.end(), day.begin(), day.end());
-    documents.push_back(DemoClinic::doctor(driver.configuration().doctorId()));
-    int pending = int(documents.size());
-    for (const DemoDocument &document : documents) {
-        store->set(document.ref, document.fields, DocumentStore::SetMode::Replace,
-                   [&](const StoreError *) { --pending; });
-    }
-    return waitUntil([&] { return pending == 0; }, 10000);
-}
-
-// What `vendara-admin get` prints for the document, run as the clinic's administrator would.
-QString adminGet(AppDriver &driver, const QString &path) {
-    QProcess admin;
-    admin.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    admin.start(QStringLiteral(VENDARA_ADMIN_BINARY), {QStringLiteral("get"), path});
-    if (!admin.waitForFinished(30000)) {
+// What the clinic's administrator tool prints for `arguments`, run as the clinic's
+// administrator would (same configuration as the app under test).
+QString admin(const QStringList &arguments) {
+    QProcess tool;
+    tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    tool.start(QStringLiteral(VENDARA_ADMIN_BINARY), arguments);
+    if (!tool.waitForFinished(30000)) {
         return {};
     }
-    return QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError());
+    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
 }
 
 // The document at `address`, fetched as anyone holding the address (and, for a protected
@@ -97,31 +75,24 @@ class ConsultationToCaseSheet : public ::testing::TestWithParam<Storage> {};
 TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFiledSheet) {
     const Storage storage = GetParam();
     QString user, password;
-    std::vector<std::pair<const char *, QByteArray>> saved;
-    auto restore = qScopeGuard([&] {
-        for (const auto &[name, value] : saved) {
-            value.isNull() ? qunsetenv(name) : qputenv(name, value);
-        }
-    });
-    const auto set = [&](const char *name, const QString &value) {
-        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        qputenv(name, value.toUtf8());
-    };
+    std::vector<std::unique_ptr<ScopedEnv>> settings;
     if (storage.urlVariable) {
         if (qEnvironmentVariableIsEmpty(storage.urlVariable)) {
             GTEST_SKIP() << storage.urlVariable << " is not set (scripts/test starts the storage)";
         }
         user = qEnvironmentVariable("VENDARA_TEST_WEBDAV_USER");
         password = qEnvironmentVariable("VENDARA_TEST_WEBDAV_PASSWORD");
-        set("VENDARA_FILES", qEnvironmentVariable(storage.urlVariable));
-        set("VENDARA_FILES_USER", user);
-        set("VENDARA_FILES_PASSWORD", password);
+        settings.push_back(
+            std::make_unique<ScopedEnv>("VENDARA_FILES", qgetenv(storage.urlVariable)));
+        settings.push_back(std::make_unique<ScopedEnv>("VENDARA_FILES_USER", user.toUtf8()));
+        settings.push_back(
+            std::make_unique<ScopedEnv>("VENDARA_FILES_PASSWORD", password.toUtf8()));
     }
 
     AppDriver driver;
-    set("VENDARA_DOCTOR_ID", QStringLiteral("DemoDoctor0000000001"));
     driver.addAccount(Doctor, Password.toUtf8());
-    ASSERT_TRUE(loadDemoClinic(driver));
+    const QString loaded = admin({QStringLiteral("demo")});
+    ASSERT_TRUE(loaded.contains(QStringLiteral("demo clinic loaded"))) << loaded.toStdString();
     ASSERT_TRUE(driver.launch());
     driver.logIn(Doctor, Password);
     ASSERT_TRUE(driver.waitForHome());
@@ -241,7 +212,7 @@ TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFi
 
     // The clinic's administrator sees the link too.
     driver.quit();
-    const QString printed = adminGet(driver, QStringLiteral("appointments/") + id);
+    const QString printed = admin({QStringLiteral("get"), QStringLiteral("appointments/") + id});
     EXPECT_TRUE(printed.contains(QStringLiteral("case_sheet_url")) && printed.contains(*address))
         << printed.toStdString();
 }

@@ -13,6 +13,7 @@
 #include "store/DirFileStore.h"
 #include "store/StoreFactory.h"
 #include "store/WebDavFileStore.h"
+#include "support/ScopedEnv.h"
 #include "views/LoadingOverlay.h"
 
 #include <QDir>
@@ -64,23 +65,6 @@ QByteArray samplePdf(const QTemporaryDir &temp, int pages) {
     EXPECT_TRUE(writeTestPdf(path, pages));
     return readFile(path);
 }
-
-// Sets (or, with an empty value, clears) an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name)) {
-        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // A real store with one appointment, and a way to wait for the end of a filing.
 class FilingTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "platform/ScreenTestSupport.h"
 #include "support/PdfTools.h"
 #include "support/ReceivedPrintJobs.h"
+#include "support/ScopedEnv.h"
 
 #include "casesheet/CaseSheetViewController.h"
 #include "model/DocumentStore.h"
@@ -23,7 +24,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -422,9 +422,7 @@ TEST_F(CaseSheetScreen, DoneReturnsAtOnceAndFilesTheSheetWithItsAddress) {
 
 TEST_F(CaseSheetScreen, CancelledPrintStoresNothingAndRestoresTheLayout) {
     // The printed file goes to the documents folder of a home of our own.
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
-    auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+    const ScopedEnv home("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
 
     auto *root = new ViewController;
     NavigationController navigation(root);
@@ -469,15 +467,10 @@ TEST_F(CaseSheetScreen, PrintedSheetReachesThePrinterPaginatedAndIsFiledAtJobSta
         GTEST_SKIP() << "VENDARA_TEST_PRINTER_URI is not set (scripts/test starts an IPP printer)";
     }
     // The clinic's printer from the configuration; no scheduler of this machine.
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
-    qputenv("VENDARA_PRINTERS", qgetenv("VENDARA_TEST_PRINTER_URI"));
-    qputenv("VENDARA_CUPS_SERVER", m_temp.filePath(QStringLiteral("no-cupsd.sock")).toUtf8());
-    auto restore = qScopeGuard([&] {
-        qputenv("HOME", home);
-        qunsetenv("VENDARA_PRINTERS");
-        qunsetenv("VENDARA_CUPS_SERVER");
-    });
+    const ScopedEnv home("HOME", m_temp.filePath(QStringLiteral("home")).toUtf8());
+    const ScopedEnv printers("VENDARA_PRINTERS", qgetenv("VENDARA_TEST_PRINTER_URI"));
+    const ScopedEnv server("VENDARA_CUPS_SERVER",
+                           m_temp.filePath(QStringLiteral("no-cupsd.sock")).toUtf8());
     const QString id = DocumentStore::generateId();
     bool stored = false;
     m_store->set(m_store->document(QStringLiteral("appointments"), id),

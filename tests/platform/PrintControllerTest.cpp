@@ -8,6 +8,7 @@
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/Window.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QLabel>
@@ -123,29 +124,12 @@ protected:
     }
 };
 
-// Set for one test, as a clinic's configuration would be.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name)) {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 } // namespace
 
 TEST_F(PrintToRealPrinter, ConfiguredPrinterReceivesThePdfWithJobNameDuplexAndOrientation) {
     // The printer comes from the configuration, as on a clinic's tablet.
-    const ScopedEnv printers("VENDARA_PRINTERS", env("VENDARA_TEST_PRINTER_URI"));
-    const ScopedEnv server("VENDARA_CUPS_SERVER", m_noScheduler.cupsServer);
+    const ScopedEnv printers("VENDARA_PRINTERS", qgetenv("VENDARA_TEST_PRINTER_URI"));
+    const ScopedEnv server("VENDARA_CUPS_SERVER", m_noScheduler.cupsServer.toUtf8());
     const QString jobName = uniqueJobName(QStringLiteral("P-0042"));
     PrintInfo info;
     info.jobName = jobName;

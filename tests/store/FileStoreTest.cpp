@@ -8,6 +8,7 @@
 #include "store/DirFileStore.h"
 #include "store/FileStoreFactory.h"
 #include "store/WebDavFileStore.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,23 +56,6 @@ QByteArray basicAuthorization(const QString &user, const QString &password) {
 QString uniqueName(const QString &prefix) {
     return prefix + QString::number(QRandomGenerator::system()->generate64(), 36);
 }
-
-// Sets (or, with an empty value, clears) an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name)) {
-        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Binary content with every byte value, NUL and 0xFF included, and a PDF's first line.
 QByteArray payload(int size, quint32 seed) {
