@@ -8,6 +8,7 @@
 #include "PatientListViewController.h"
 #include "PreviousHistoryViewController.h"
 #include "model/AppointmentMapping.h"
+#include "model/AppointmentReceiver.h"
 #include "model/DocumentStore.h"
 #include "model/EstimationInput.h"
 #include "platform/Console.h"
@@ -316,11 +317,11 @@ DayViewController::trailingSwipeActions(const IndexPath &indexPath) {
                                       perform(QStringLiteral("tamsel"), true, false),
                                       rgb(246, 181, 0), QStringLiteral("prescription")});
         configuration.actions.append({ContextualAction::Style::Normal, QStringLiteral("Exercise"),
-                                      perform(QStringLiteral("exercise"), false, false),
+                                      perform(QStringLiteral("exercise"), true, false),
                                       rgb(0, 145, 255), QStringLiteral("exercise")});
         configuration.actions.append({ContextualAction::Style::Normal,
                                       QStringLiteral("Lab Request"),
-                                      perform(QStringLiteral("labRequest"), false, false),
+                                      perform(QStringLiteral("labRequest"), true, false),
                                       rgb(141, 19, 191), QStringLiteral("labRequest")});
     }
     return configuration;
@@ -459,6 +460,12 @@ void DayViewController::prepare(const StoryboardSegue &segue, QObject *sender) {
                 popover->setSourceView(m_popoverSource);
                 popover->setSourceRect(QRectF(m_popoverSource->rect()));
             }
+        }
+    } else if (id == QLatin1String("exercise") || id == QLatin1String("labRequest")) {
+        // The therapy plan is kept on the row's appointment.
+        if (auto *plan = dynamic_cast<AppointmentReceiver *>(segue.destination());
+            plan && appointment) {
+            plan->setAppointment(**appointment);
         }
     } else if (id == QLatin1String("previousHistory")) {
         auto *history = qobject_cast<PreviousHistoryViewController *>(segue.destination());

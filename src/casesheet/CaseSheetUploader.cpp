@@ -1,12 +1,9 @@
 #include "CaseSheetUploader.h"
 
-#include "model/DocumentStore.h"
-#include "model/FileStore.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
+#include "views/DocumentFiling.h"
 #include "views/LoadingOverlay.h"
-
-#include <QPointer>
 
 namespace vendara {
 
@@ -44,48 +41,12 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
         });
         return;
     }
-    const FileRef object = files.child(objectName(appointmentId));
-    // The store's completions never outlive it; the document store is checked.
-    const QPointer<FileStore> fileStore = &files;
-    const QPointer<DocumentStore> documentStore = &documents;
-    files.upload(
-        object, pdf, QStringLiteral("application/pdf"),
-        [=](const FileMetadata *, const FileError *uploadError) {
-            if (uploadError) {
-                fail(uploadError->description);
-                return;
-            }
-            if (!fileStore) {
-                finished(std::nullopt);
-                return;
-            }
-            fileStore->downloadUrl(object, [=](const QUrl *address, const FileError *error) {
-                if (!address) {
-                    const QString description = error && !error->description.isEmpty()
-                                                    ? error->description
-                                                    : QStringLiteral("Error has no description");
-                    report(description);
-                    finished(std::nullopt);
-                    return;
-                }
-                if (!documentStore) {
-                    finished(std::nullopt);
-                    return;
-                }
-                const QUrl url = *address;
-                documentStore->update(
-                    documentStore->document(QStringLiteral("appointments"), appointmentId),
-                    {{QStringLiteral("case_sheet_url"), url.toString(QUrl::FullyEncoded)}},
-                    [finished, url](const StoreError *updateError) {
-                        if (updateError) {
-                            report(updateError->description);
-                            finished(std::nullopt);
-                            return;
-                        }
-                        finished(url);
-                    });
-            });
-        });
+    DocumentFiling filing;
+    filing.appointmentId = appointmentId;
+    filing.objectName = objectName(appointmentId);
+    filing.urlField = QStringLiteral("case_sheet_url");
+    filing.removesLoadingOverlayOnFailure = options.removesLoadingOverlayOnFailure;
+    fileDocument(files, documents, filing, pdf, std::move(finished));
 }
 
 } // namespace vendara

@@ -164,6 +164,7 @@ void CollectionView::reloadData() {
     }
     m_visible.clear();
     m_stack.clear();
+    m_selectedItems.clear();
     m_layoutInvalid = true;
     setNeedsLayout();
 }
@@ -268,6 +269,9 @@ void CollectionView::layoutSubviews() {
         }
         cell->m_indexPath = item->indexPath;
         m_visible.insert(item->indexPath, cell);
+        if (cell->isSelected() != isItemSelected(item->indexPath)) {
+            cell->setSelected(isItemSelected(item->indexPath));
+        }
     }
     for (const CollectionViewLayoutAttributes *item : attributes) {
         CollectionViewCell *cell = m_visible.value(item->indexPath);
@@ -341,8 +345,95 @@ void CollectionView::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     CollectionViewCell *cell = cellAt(point);
-    if (cell && cell->m_indexPath == m_pressedItem && m_delegate) {
-        m_delegate->didSelectItem(*this, m_pressedItem);
+    if (!cell || cell->m_indexPath != m_pressedItem) {
+        return;
+    }
+    const ItemIndexPath item = m_pressedItem;
+    if (m_allowsSelection && m_allowsMultipleSelection && isItemSelected(item)) {
+        deselectItem(item);
+        if (m_delegate) {
+            m_delegate->didDeselectItem(*this, item);
+        }
+        return;
+    }
+    if (m_allowsSelection) {
+        selectItem(item);
+    }
+    if (m_delegate) {
+        m_delegate->didSelectItem(*this, item);
+    }
+}
+
+QList<ItemIndexPath> CollectionView::indexPathsForVisibleItems() const {
+    QList<ItemIndexPath> items;
+    items.reserve(m_stack.size());
+    for (const CollectionViewCell *cell : m_stack) {
+        items.append(cell->m_indexPath);
+    }
+    return items;
+}
+
+void CollectionView::scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath,
+                                                      bool animated) {
+    layoutIfNeeded();
+    const CollectionViewLayoutAttributes *item =
+        m_layout->layoutAttributesForItemAtIndexPath(indexPath);
+    if (!item) {
+        return;
+    }
+    const qreal maxX = std::max(0.0, m_contentSize.width() - viewport()->width());
+    const qreal x = std::clamp(item->frame.center().x() - viewport()->width() / 2.0, 0.0, maxX);
+    const QPointF target(x, contentOffset().y());
+    if (m_scrollAnimation) {
+        m_scrollAnimation->stop();
+        m_scrollAnimation->deleteLater();
+    }
+    if (!animated) {
+        setContentOffset(target);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(contentOffset());
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setContentOffset(value.toPointF()); });
+    m_scrollAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CollectionView::setAllowsMultipleSelection(bool allows) {
+    m_allowsMultipleSelection = allows;
+    if (allows) {
+        m_allowsSelection = true;
+    }
+}
+
+void CollectionView::selectItem(const ItemIndexPath &indexPath) {
+    if (isItemSelected(indexPath)) {
+        return;
+    }
+    if (!m_allowsMultipleSelection) {
+        const QList<ItemIndexPath> previous = m_selectedItems;
+        m_selectedItems.clear();
+        for (const ItemIndexPath &other : previous) {
+            showMark(other);
+        }
+    }
+    m_selectedItems.append(indexPath);
+    showMark(indexPath);
+}
+
+void CollectionView::deselectItem(const ItemIndexPath &indexPath) {
+    if (m_selectedItems.removeAll(indexPath) > 0) {
+        showMark(indexPath);
+    }
+}
+
+void CollectionView::showMark(const ItemIndexPath &indexPath) {
+    if (CollectionViewCell *cell = m_visible.value(indexPath)) {
+        cell->setSelected(isItemSelected(indexPath));
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -33,6 +35,11 @@ public:
     // Called before the cell is handed out again.
     virtual void prepareForReuse() {}
 
+    // The view's selection mark for the item the cell shows; subclasses that show it call
+    // the base first.
+    bool isSelected() const { return m_selected; }
+    virtual void setSelected(bool selected) { m_selected = selected; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -42,6 +49,7 @@ private:
     QString m_reuseIdentifier;
     ItemIndexPath m_indexPath;
     int m_zIndex = 0;
+    bool m_selected = false;
 };
 
 class CollectionViewDataSource {
@@ -57,6 +65,7 @@ class CollectionViewDelegate {
 public:
     virtual ~CollectionViewDelegate() = default;
     virtual void didSelectItem(CollectionView &, const ItemIndexPath &) {}
+    virtual void didDeselectItem(CollectionView &, const ItemIndexPath &) {}
 };
 
 // A scrolling view of cells placed by a layout: the layout gives each item a frame in the
@@ -101,6 +110,27 @@ public:
     // Shown cells from bottom to top of the stacking order.
     QList<CollectionViewCell *> visibleCells() const;
 
+    // Items whose cells show now, in the order of visibleCells().
+    QList<ItemIndexPath> indexPathsForVisibleItems() const;
+    // Scrolls so that the item's frame is centred horizontally in the view (as far as the
+    // content allows); an animated scroll takes 0.3 s.
+    void scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath, bool animated);
+
+    // Selection marks the view keeps for its items. Off by default: a tap only reports
+    // didSelectItem. With selection allowed a tap marks the item (the only one, unless
+    // several are allowed); with several allowed, a tap on a marked item unmarks it and
+    // reports didDeselectItem. A reload forgets the marks.
+    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    void setAllowsMultipleSelection(bool allows);
+    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
+    void selectItem(const ItemIndexPath &indexPath);
+    void deselectItem(const ItemIndexPath &indexPath);
+    bool isItemSelected(const ItemIndexPath &indexPath) const {
+        return m_selectedItems.contains(indexPath);
+    }
+    // In the order the items were marked.
+    QList<ItemIndexPath> indexPathsForSelectedItems() const { return m_selectedItems; }
+
     // A border drawn over the edges of the view, above the cells.
     void setBorder(qreal width, const QColor &color);
     qreal borderWidth() const { return m_borderWidth; }
@@ -125,6 +155,7 @@ private:
     void enqueue(CollectionViewCell *cell);
     void updateScrollRanges();
     CollectionViewCell *cellAt(const QPoint &viewportPoint) const;
+    void showMark(const ItemIndexPath &indexPath);
 
     std::unique_ptr<CollectionViewLayout> m_layout;
     CollectionViewDataSource *m_dataSource = nullptr;
@@ -145,6 +176,10 @@ private:
     QPoint m_pressPoint;
     ItemIndexPath m_pressedItem;
     bool m_pressOnCell = false;
+    bool m_allowsSelection = false;
+    bool m_allowsMultipleSelection = false;
+    QList<ItemIndexPath> m_selectedItems;
+    QPointer<QVariantAnimation> m_scrollAnimation;
 };
 
 } // namespace vendara

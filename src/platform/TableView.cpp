@@ -360,6 +360,7 @@ void TableView::reloadData() {
         }
     }
     m_sections.clear();
+    m_selectedRows.clear();
     if (!m_dataSource) {
         layoutRows();
         return;
@@ -408,6 +409,7 @@ void TableView::reloadRows(const QList<IndexPath> &indexPaths) {
         if (path.row < 0 || path.row >= section.rows.size()) {
             continue;
         }
+        m_selectedRows.remove(path);
         if (TableRow *made = section.rows[path.row]) {
             if (made == m_openRow) {
                 m_openRow = nullptr;
@@ -538,6 +540,9 @@ TableRow *TableView::row(int section, int r) const {
         }
         made->show();
         sec.rows[r] = made;
+        if (auto *selectable = dynamic_cast<SelectableCell *>(cell)) {
+            selectable->setSelected(m_selectedRows.contains(IndexPath{section, r}), false);
+        }
     }
     return sec.rows[r];
 }
@@ -652,9 +657,127 @@ void TableView::setSeparatorsVisible(bool visible) {
 }
 
 void TableView::selectRow(const IndexPath &indexPath) {
-    if (m_delegate && cellForRow(indexPath)) {
+    if (!cellForRow(indexPath)) {
+        return;
+    }
+    if (m_selectionMode == SelectionMode::Multiple && isRowSelected(indexPath)) {
+        setMark(indexPath, false, false);
+        if (m_delegate) {
+            m_delegate->didDeselectRow(indexPath);
+        }
+        return;
+    }
+    if (m_selectionMode == SelectionMode::Single) {
+        const QList<IndexPath> previous = indexPathsForSelectedRows();
+        for (const IndexPath &other : previous) {
+            if (other != indexPath) {
+                setMark(other, false, false);
+                if (m_delegate) {
+                    m_delegate->didDeselectRow(other);
+                }
+            }
+        }
+    }
+    if (m_selectionMode != SelectionMode::None) {
+        setMark(indexPath, true, false);
+    }
+    if (m_delegate) {
         m_delegate->didSelectRow(indexPath);
     }
+}
+
+void TableView::selectRow(const IndexPath &indexPath, bool animated, ScrollPosition position) {
+    if (indexPath.section < 0 || indexPath.section >= m_sections.size() || indexPath.row < 0 ||
+        indexPath.row >= m_sections[indexPath.section].rows.size()) {
+        return;
+    }
+    if (m_selectionMode != SelectionMode::Multiple) {
+        const QList<IndexPath> previous = indexPathsForSelectedRows();
+        for (const IndexPath &other : previous) {
+            if (other != indexPath) {
+                setMark(other, false, animated);
+            }
+        }
+    }
+    setMark(indexPath, true, animated);
+    if (position != ScrollPosition::None) {
+        scrollToRow(indexPath, position, animated);
+    }
+}
+
+void TableView::deselectRow(const IndexPath &indexPath, bool animated) {
+    setMark(indexPath, false, animated);
+}
+
+void TableView::setMark(const IndexPath &indexPath, bool selected, bool animated) {
+    if (selected) {
+        m_selectedRows.insert(indexPath);
+    } else {
+        m_selectedRows.remove(indexPath);
+    }
+    // A row being made picks its mark up when it is done (see row()).
+    if (indexPath.section < m_sections.size() &&
+        indexPath.row < m_sections[indexPath.section].rows.size()) {
+        if (TableRow *made = m_sections[indexPath.section].rows[indexPath.row]) {
+            if (auto *cell = dynamic_cast<SelectableCell *>(made->cell())) {
+                cell->setSelected(selected, animated);
+            }
+        }
+    }
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+    const QList<IndexPath> rows = indexPathsForSelectedRows();
+    return rows.isEmpty() ? std::nullopt : std::optional<IndexPath>(rows.first());
+}
+
+QList<IndexPath> TableView::indexPathsForSelectedRows() const {
+    QList<IndexPath> rows(m_selectedRows.cbegin(), m_selectedRows.cend());
+    std::sort(rows.begin(), rows.end(), [](const IndexPath &a, const IndexPath &b) {
+        return a.section != b.section ? a.section < b.section : a.row < b.row;
+    });
+    return rows;
+}
+
+QRect TableView::rowFrame(const IndexPath &indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= m_sections.size()) {
+        return {};
+    }
+    const Section &section = m_sections[indexPath.section];
+    return indexPath.row >= 0 && indexPath.row < section.rowFrames.size()
+               ? section.rowFrames[indexPath.row]
+               : QRect();
+}
+
+void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
+    const QRect frame = rowFrame(indexPath);
+    if (frame.isNull()) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    int target = bar->value();
+    if (position == ScrollPosition::Top) {
+        target = frame.top();
+    } else if (position == ScrollPosition::Middle) {
+        target = frame.center().y() - viewport()->height() / 2;
+    } else if (frame.top() < bar->value()) {
+        target = frame.top();
+    } else if (frame.bottom() > bar->value() + viewport()->height()) {
+        target = frame.bottom() + 1 - viewport()->height();
+    }
+    target = qBound(bar->minimum(), target, bar->maximum());
+    if (!animated || !isVisible() || target == bar->value()) {
+        bar->setValue(target);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<SwipeActionsConfiguration> TableView::swipeActions(const IndexPath &indexPath,
@@ -703,6 +826,9 @@ void TableView::scrollContentsBy(int dx, int dy) {
         hideSwipeActions();
     }
     makeVisibleRows();
+    if (m_delegate) {
+        m_delegate->didScroll();
+    }
 }
 
 } // namespace vendara

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 
 #include <optional>
 
@@ -17,6 +18,17 @@ struct IndexPath {
     int section = 0;
     int row = 0;
     bool operator==(const IndexPath &) const = default;
+};
+
+inline size_t qHash(const IndexPath &path, size_t seed = 0) {
+    return qHashMulti(seed, path.section, path.row);
+}
+
+// A row widget that shows the table's selection mark itself (a tick, a tinted background).
+class SelectableCell {
+public:
+    virtual ~SelectableCell() = default;
+    virtual void setSelected(bool selected, bool animated) = 0;
 };
 
 class TableViewDataSource {
@@ -43,6 +55,11 @@ class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRow(const IndexPath &) {}
+    // Only with selection marks (TableView::setSelectionMode): the mark of a tapped row was
+    // taken away.
+    virtual void didDeselectRow(const IndexPath &) {}
+    // The rows moved under the viewport (by touch, wheel or code).
+    virtual void didScroll() {}
     virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &) {
         return std::nullopt;
     }
@@ -60,6 +77,11 @@ class TableView : public QScrollArea {
 public:
     enum class Style { Plain, InsetGrouped };
     enum class Edge { Leading, Trailing };
+    // Selection marks the table keeps. None (the default): a tap only reports didSelectRow.
+    // Single: a tap marks the row alone. Multiple: a tap on an unmarked row marks it, a tap
+    // on a marked row unmarks it and reports didDeselectRow. Reloading a row forgets its mark.
+    enum class SelectionMode { None, Single, Multiple };
+    enum class ScrollPosition { None, Top, Middle };
 
     explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
 
@@ -95,8 +117,21 @@ public:
     void setRowBackground(const QColor &color);
     void setSeparatorsVisible(bool visible);
 
-    // What a tap on the row does: the delegate's didSelectRow.
+    // What a tap on the row does: the delegate's didSelectRow (and the marks, above).
     void selectRow(const IndexPath &indexPath);
+
+    void setSelectionMode(SelectionMode mode) { m_selectionMode = mode; }
+    SelectionMode selectionMode() const { return m_selectionMode; }
+    // Marks or unmarks a row from code; the delegate is not told.
+    void selectRow(const IndexPath &indexPath, bool animated, ScrollPosition position);
+    void deselectRow(const IndexPath &indexPath, bool animated);
+    bool isRowSelected(const IndexPath &indexPath) const {
+        return m_selectedRows.contains(indexPath);
+    }
+    // The first marked row in table order, or nullopt.
+    std::optional<IndexPath> indexPathForSelectedRow() const;
+    QList<IndexPath> indexPathsForSelectedRows() const; // in table order
+    void scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated);
 
     // Swipe actions, as a swipe on the row would reveal them.
     bool showSwipeActions(const IndexPath &indexPath, Edge edge);
@@ -115,6 +150,8 @@ private:
     void releaseRow(TableRow *row);
     std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
     void rowOpened(TableRow *row);
+    void setMark(const IndexPath &indexPath, bool selected, bool animated);
+    QRect rowFrame(const IndexPath &indexPath) const;
 
     struct Section {
         QString header;
@@ -139,6 +176,8 @@ private:
     QPointer<TableRow> m_openRow;
     QColor m_rowBackground;
     bool m_separators = true;
+    SelectionMode m_selectionMode = SelectionMode::None;
+    QSet<IndexPath> m_selectedRows;
 };
 
 } // namespace vendara

@@ -1,4 +1,4 @@
-#include "CaseSheetPrintFile.h"
+#include "PrintFile.h"
 
 #include "platform/Console.h"
 
