@@ -2,13 +2,13 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
-#include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 namespace vendara {
 
@@ -45,7 +45,8 @@ DoneConfirmation *DoneConfirmation::present(ViewController *screen) {
     overlay->raise();
     QPointer<DoneConfirmation> guard(overlay);
     QPointer<NavigationController> stack(navigation);
-    MainQueue::after(DurationMs, [guard, stack] {
+    // A precise timer: a coarse one may end the two seconds early.
+    QTimer::singleShot(DurationMs, Qt::PreciseTimer, host, [guard, stack] {
         delete guard.data();
         if (stack) {
             returnHome(*stack);

@@ -3,6 +3,7 @@
 #include "TherapyAppointment.h"
 #include "model/SampleRecords.h"
 #include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
 
 #include <QObject>
 #include <QUrl>

@@ -281,6 +281,7 @@ void ExerciseViewController::startFromStored() {
 }
 
 void ExerciseViewController::viewWillAppear(bool animated) {
+    const bool hadSelection = m_table->indexPathForSelectedRow().has_value();
     m_table->reloadData();
     layoutContent();
     if (selectedExercisesArray.empty()) {
@@ -288,8 +289,14 @@ void ExerciseViewController::viewWillAppear(bool animated) {
         reloadBanner();
         return;
     }
-    if (m_table->indexPathForSelectedRow()) {
-        return;
+    // A row chosen before keeps its exercise in the banner while it is still in the plan.
+    if (hadSelection && selectedExercise) {
+        for (size_t row = 0; row < selectedExercisesArray.size(); ++row) {
+            if (selectedExercisesArray[row] == selectedExercise) {
+                m_table->selectRow({0, int(row)}, false, TableView::ScrollPosition::None);
+                return;
+            }
+        }
     }
     selectedExercise = selectedExercisesArray.front();
     reloadBanner();

@@ -147,6 +147,14 @@ void LabRequestViewController::viewDidLoad() {
     startFromStored();
 }
 
+void LabRequestViewController::viewDidAppear(bool) {
+    // Laid out and styled now: the mark goes beside the chosen region.
+    if (!m_selector->isAnimating()) {
+        const std::optional<IndexPath> chosen = m_regionTable->indexPathForSelectedRow();
+        moveSelector(chosen ? chosen->row : 0, false);
+    }
+}
+
 void LabRequestViewController::startFromStored() {
     if (!m_store || !m_appointment) {
         return;

@@ -76,9 +76,12 @@ struct PlanAndChooser {
     ExerciseViewController *plan = nullptr;
     ExerciseSelectionViewController *chooser = nullptr;
 
-    explicit PlanAndChooser(ExerciseViewController *own = nullptr) {
-        plan =
-            own ? scene.push(own) : scene.open<ExerciseViewController>(QStringLiteral("exercise"));
+    // The plan reads its catalogue from `samples` (the app's own when empty).
+    explicit PlanAndChooser(const QString &samples = {}) {
+        plan = samples.isEmpty() ? scene.open<ExerciseViewController>(QStringLiteral("exercise"))
+                                 : scene.show<ExerciseViewController>([samples] {
+                                       return new ExerciseViewController(nullptr, samples);
+                                   });
         if (plan) {
             openChooser();
         }
@@ -144,7 +147,7 @@ TEST(ExerciseChooser, TicksStayWithTheirExercisesThroughSearchAndScroll) {
                     .toUtf8();
     }
     samples.write("exercise", json + "]");
-    PlanAndChooser flow(new ExerciseViewController(nullptr, samples.path()));
+    PlanAndChooser flow(samples.path());
     ASSERT_TRUE(flow.chooser);
     tapNamed(flow.chooser, QStringLiteral("Exercise 2"));
     // Far down the list.
@@ -215,7 +218,7 @@ TEST(ExercisePlan, BackFromTheChooserHandsTheTickedListToThePlanAndItsBanner) {
 TEST(ExercisePlan, PlanRowsFallBackToTheDefaultThumbnailAndName) {
     SampleFolder samples;
     samples.write("exercise", R"([{"exerciseId": 1}, {"exerciseId": 2, "exerciseName": "Named"}])");
-    PlanAndChooser flow(new ExerciseViewController(nullptr, samples.path()));
+    PlanAndChooser flow(samples.path());
     ASSERT_TRUE(flow.chooser);
     EXPECT_EQ(chooserRows(flow.chooser), (QStringList{"Empty", "Named"}));
     tapRow(flow.chooser->exerciseTableView(), 0);
@@ -268,7 +271,10 @@ TEST(ExercisePlan, MenuOpensAndClosesAndLeadsToTheProps) {
 
     // A tap beside the open menu closes it and does nothing else.
     tap(plan->menuButton());
-    tap(plan, QPoint(20, plan->height() - 20));
+    const QPoint beside(20, plan->height() - 20);
+    QWidget *under = plan->childAt(beside);
+    ASSERT_TRUE(under);
+    tap(under, under->mapFrom(plan, beside));
     EXPECT_FALSE(plan->menuView()->isVisible());
     EXPECT_FALSE(plan->isHideMenuGestureEnabled());
     EXPECT_EQ(scene.navigation()->topViewController(), plan);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,12 @@ struct TherapyScene {
         home->performSegue(segue, sender ? sender : home);
         return waitForTop<T>();
     }
+    // A screen of the scene's storyboard made by `factory` (so that its segues work), shown.
+    template <typename T> T *show(std::function<T *()> factory) {
+        const QString scene = QStringLiteral("custom%1").arg(++m_custom);
+        board.registerScene(scene, [factory] { return factory(); });
+        return push(qobject_cast<T *>(board.instantiateViewController(scene)));
+    }
     // Shows `screen` on top, as a segue would.
     template <typename T> T *push(T *screen) {
         navigation()->pushViewController(screen, false);
@@ -61,6 +68,9 @@ struct TherapyScene {
             ms);
         return top && top->isAppeared() ? top : nullptr;
     }
+
+private:
+    int m_custom = 0;
 };
 
 // Taps row `row` of a single-section table, scrolling it into view first, as a finger would.
