@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 #include "model/AccountStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "store/AccountStoreFactory.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 
 #include <QStringList>
 #include <QTextStream>

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "model/Configuration.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
@@ -16,6 +17,8 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     vendara::ButtonDimming::install(application);
     vendara::quitOnTerminationSignals(&application);
+    vendara::Configuration::useAsApplicationSettings();
+    vendara::Console::setLogFile(vendara::Configuration().value(QStringLiteral("log")));
 
     vendara::AppDelegate delegate;
     QString error;

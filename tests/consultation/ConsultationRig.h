@@ -17,7 +17,7 @@
 #include "model/AppointmentReceiver.h"
 #include "model/ClinicalCatalog.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "platform/ViewTag.h"
