@@ -10,7 +10,7 @@
 #include "model/AppointmentMapping.h"
 #include "model/AppointmentReceiver.h"
 #include "model/DocumentStore.h"
-#include "model/EstimationInput.h"
+#include "handoff/EstimationInput.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"

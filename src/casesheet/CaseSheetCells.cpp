@@ -1,7 +1,7 @@
 #include "CaseSheetCells.h"
 
 #include "platform/Assets.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 #include "views/CanvasView.h"
@@ -233,42 +233,6 @@ void prescriptionCell::configureDrugRow(const Drug &drug, int serialNumber) {
     nightLabel->setText(drug.nightCount.value_or(QString()));
     takingTypeLabel->setText(drug.takingType.value_or(QString()));
     courseLabel->setText(drug.course.value_or(QString()));
-}
-
-CaseSheetLetterhead letterheadFromConfiguration(const Configuration &configuration) {
-    return {configuration.value(QStringLiteral("clinic_name"),
-                                QStringLiteral("Riverside Therapy Clinic")),
-            configuration.value(QStringLiteral("clinic_address"),
-                                QStringLiteral("14 Lake View Road, Indiranagar, Bengaluru 560038")),
-            configuration.value(QStringLiteral("clinic_contact"),
-                                QStringLiteral("+91 80 4123 5678 · care@riverside-therapy.in"))};
-}
-
-QWidget *makeLetterheadView(const CaseSheetLetterhead &letterhead, QWidget *parent) {
-    auto *view = new QWidget(parent);
-    setBackground(view, Qt::white);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(16, 8, 16, 12);
-    layout->setSpacing(2);
-    QLabel *name = makeLabel(view, 24, true, Theme::tintDark());
-    name->setText(letterhead.clinicName);
-    name->setAlignment(Qt::AlignCenter);
-    QLabel *address = makeLabel(view, 14, false, Theme::secondaryLabel());
-    address->setText(letterhead.clinicAddress);
-    address->setAlignment(Qt::AlignCenter);
-    address->setWordWrap(true);
-    QLabel *contact = makeLabel(view, 14, false, Theme::secondaryLabel());
-    contact->setText(letterhead.clinicContact);
-    contact->setAlignment(Qt::AlignCenter);
-    auto *rule = new QWidget(view);
-    rule->setFixedHeight(2);
-    setBackground(rule, Theme::tint());
-    layout->addWidget(name);
-    layout->addWidget(address);
-    layout->addWidget(contact);
-    layout->addSpacing(8);
-    layout->addWidget(rule);
-    return view;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "CaseSheetUploader.h"
 
+#include "model/DocumentFiling.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
-#include "views/DocumentFiling.h"
 #include "views/LoadingOverlay.h"
 
 namespace vendara {
@@ -45,7 +45,9 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
     filing.appointmentId = appointmentId;
     filing.objectName = objectName(appointmentId);
     filing.urlField = QStringLiteral("case_sheet_url");
-    filing.removesLoadingOverlayOnFailure = options.removesLoadingOverlayOnFailure;
+    if (options.removesLoadingOverlayOnFailure) {
+        filing.uploadFailed = [] { hideLoadingOverlay(); };
+    }
     fileDocument(files, documents, filing, pdf, std::move(finished));
 }
 

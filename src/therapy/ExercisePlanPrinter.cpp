@@ -2,11 +2,11 @@
 
 #include "ExercisePlanHandout.h"
 #include "TherapyPlanRecords.h"
+#include "model/DocumentFiling.h"
 #include "platform/Assets.h"
 #include "platform/Console.h"
 #include "platform/DateFormatter.h"
 #include "platform/ViewController.h"
-#include "views/DocumentFiling.h"
 #include "views/PrintFile.h"
 
 #include <QDateTime>

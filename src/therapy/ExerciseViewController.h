@@ -4,7 +4,7 @@
 #include "ExerciseSelectionDelegate.h"
 #include "TableHandlers.h"
 #include "TherapyAppointment.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "model/SampleFile.h"
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"

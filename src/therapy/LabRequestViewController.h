@@ -2,7 +2,7 @@
 
 #include "TableHandlers.h"
 #include "TherapyAppointment.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "model/SampleFile.h"
 #include "platform/ViewController.h"
 

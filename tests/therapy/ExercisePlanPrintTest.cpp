@@ -6,8 +6,8 @@
 #include "support/ScopedEnv.h"
 
 #include "model/CloudAppointmentData.h"
+#include "model/Configuration.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "store/DirFileStore.h"

@@ -3,8 +3,8 @@
 #include "TherapyTestSupport.h"
 
 #include "model/CloudAppointmentData.h"
+#include "model/Configuration.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
 #include "store/StoreFactory.h"
 #include "therapy/ExerciseCell.h"
 #include "therapy/ExerciseSelectionViewController.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../platform/ScreenTestSupport.h"
-#include "app/AppServices.h"
-#include "app/TherapyScenes.h"
+#include "handoff/AppServices.h"
+#include "therapy/TherapyScenes.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "platform/TableView.h"

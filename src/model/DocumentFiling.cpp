@@ -1,8 +1,7 @@
 #include "DocumentFiling.h"
 
-#include "LoadingOverlay.h"
-#include "model/DocumentStore.h"
-#include "model/FileStore.h"
+#include "DocumentStore.h"
+#include "FileStore.h"
 #include "platform/Console.h"
 
 #include <QPointer>
@@ -20,10 +19,10 @@ void fileDocument(FileStore &files, DocumentStore &documents, const DocumentFili
     if (!finished) {
         finished = [](const std::optional<QUrl> &) {};
     }
-    const bool removesOverlay = filing.removesLoadingOverlayOnFailure;
-    const auto fail = [removesOverlay, finished](const QString &description) {
-        if (removesOverlay) {
-            hideLoadingOverlay();
+    const std::function<void()> uploadFailed = filing.uploadFailed;
+    const auto fail = [uploadFailed, finished](const QString &description) {
+        if (uploadFailed) {
+            uploadFailed();
         }
         report(description);
         finished(std::nullopt);

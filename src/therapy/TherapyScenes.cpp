@@ -1,12 +1,13 @@
 #include "TherapyScenes.h"
 
-#include "AppServices.h"
-#include "casesheet/CaseSheetCells.h"
+#include "handoff/AppServices.h"
+#include "model/Letterhead.h"
 #include "platform/Storyboard.h"
 #include "therapy/ExerciseSelectionViewController.h"
 #include "therapy/ExerciseViewController.h"
 #include "therapy/LabRequestViewController.h"
 #include "therapy/PropertiesViewController.h"
+#include "views/LetterheadView.h"
 
 namespace vendara {
 
@@ -22,7 +23,11 @@ void registerTherapyScenes(Storyboard &storyboard, AppServices &services) {
         const CaseSheetLetterhead letterhead = letterheadFromConfiguration(app->configuration);
         plan->setPlanPrinting({app->files,
                                app->documents,
-                               [letterhead] { return makeLetterheadView(letterhead); },
+                               [letterhead] {
+                                   return makeLetterheadView(letterhead.clinicName,
+                                                             letterhead.clinicAddress,
+                                                             letterhead.clinicContact);
+                               },
                                {}});
         return plan;
     });

@@ -21,8 +21,8 @@ struct DocumentFiling {
     QString appointmentId;
     QString objectName;
     QString urlField;
-    // Whoever shows the loading overlay while filing: it is removed when the upload fails.
-    bool removesLoadingOverlayOnFailure = false;
+    // Called first when the upload fails (before the console line).
+    std::function<void()> uploadFailed;
 };
 
 // The end of the chain, on the main thread: the address written into the appointment, or
