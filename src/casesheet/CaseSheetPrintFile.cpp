@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -20,6 +20,10 @@ void report(const QString &description) {
 
 } // namespace
 
+QString CaseSheetUploader::objectName(const QString &appointmentId) {
+    return objectName(appointmentId, Options());
+}
+
 QString CaseSheetUploader::objectName(const QString &appointmentId, const Options &options) {
     return appointmentId + options.objectSuffix;
 }
@@ -47,7 +51,7 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
     };
     if (appointmentId.isEmpty()) {
         // As the upload's own failure would: later, never from inside this call.
-        MainQueue::post([fail] {
+        MainQueue::post([fail, options] {
             fail(options.documentName +
                  QStringLiteral(" not stored: the appointment has no identifier"));
         });

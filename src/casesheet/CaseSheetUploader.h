@@ -47,7 +47,8 @@ public:
     }
 
     // "<appointment id>.pdf", or with the options' suffix.
-    static QString objectName(const QString &appointmentId, const Options &options = Options());
+    static QString objectName(const QString &appointmentId);
+    static QString objectName(const QString &appointmentId, const Options &options);
 };
 
 } // namespace vendara

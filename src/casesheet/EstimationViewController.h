@@ -5,6 +5,7 @@
 #include "model/AppointmentReceiver.h"
 #include "model/EstimationInput.h"
 #include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
 

@@ -3,6 +3,7 @@
 #include "TamselCells.h"
 #include "model/AppointmentReceiver.h"
 #include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
 #include "platform/TableViewController.h"
 #include "platform/ToolPicker.h"
 

@@ -339,7 +339,9 @@ TEST_F(EstimationScreen, PrintsAtTheClinicPrinterAndIsFiledWithTheAppointment) {
             return fields.count(QStringLiteral("estimate_url")) > 0;
         },
         10000));
-    EXPECT_EQ(QUrl(fields[QStringLiteral("estimate_url")].toString()).toLocalFile(), object);
+    EXPECT_EQ(
+        QUrl(fields[QStringLiteral("estimate_url")].toString().value_or(QString())).toLocalFile(),
+        object);
     EXPECT_EQ(fields.count(QStringLiteral("case_sheet_url")), 0u);
     EXPECT_EQ(pdfPageCount(object), 1);
     ASSERT_TRUE(waitUntil([&] { return !printer->isPrinting(); }, 20000));

@@ -22,9 +22,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -159,12 +162,12 @@ TEST_P(TamselChips, AreTickedSeveralAtOnceOrOneAtATime) {
     }
     tapChip(view, 0);
     tapChip(view, 1);
-    EXPECT_EQ(selectedItems(view), c.several ? QList<int>{0, 1} : QList<int>{1});
+    EXPECT_EQ(selectedItems(view), (c.several ? QList<int>{0, 1} : QList<int>{1}));
     EXPECT_EQ(view->cellForItem({0, 0})->isSelected(), c.several);
     EXPECT_TRUE(view->cellForItem({0, 1})->isSelected());
     // Tapping a ticked finding again clears it only where several can be ticked.
     tapChip(view, 1);
-    EXPECT_EQ(selectedItems(view), c.several ? QList<int>{0} : QList<int>{1});
+    EXPECT_EQ(selectedItems(view), (c.several ? QList<int>{0} : QList<int>{1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
