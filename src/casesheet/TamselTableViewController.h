@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TamselCells.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableViewController.h"

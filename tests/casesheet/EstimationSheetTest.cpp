@@ -9,7 +9,7 @@
 #include "casesheet/EstimateFigures.h"
 #include "casesheet/EstimationViewController.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/NavigationController.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"

@@ -1,9 +1,9 @@
 #include "CaseSheetScenes.h"
 
-#include "AppServices.h"
 #include "casesheet/CaseSheetViewController.h"
 #include "casesheet/EstimationViewController.h"
 #include "casesheet/TamselTableViewController.h"
+#include "handoff/AppServices.h"
 #include "platform/Storyboard.h"
 
 namespace vendara {
