@@ -7,9 +7,10 @@
 #include "PatientDetailsTableViewController.h"
 #include "PatientListViewController.h"
 #include "PreviousHistoryViewController.h"
+#include "handoff/AppointmentReceiver.h"
+#include "handoff/EstimationInput.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
-#include "handoff/EstimationInput.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"
@@ -437,6 +438,10 @@ void DayViewController::openEstimation(qint64 amount, qint64 discount) {
                                 ? selectedObject->diagnosis.value_or(std::vector<Diagnosis>{})
                                 : std::vector<Diagnosis>{},
                             amount, discount);
+    // The sheet names the patient and is filed with the appointment.
+    if (auto *receiver = dynamic_cast<AppointmentReceiver *>(screen); receiver && selectedObject) {
+        receiver->setAppointment(*selectedObject);
+    }
     if (NavigationController *navigation = navigationController()) {
         navigation->pushViewController(screen, true);
     }
@@ -459,6 +464,12 @@ void DayViewController::prepare(const StoryboardSegue &segue, QObject *sender) {
                 popover->setSourceView(m_popoverSource);
                 popover->setSourceRect(QRectF(m_popoverSource->rect()));
             }
+        }
+    } else if (id == QLatin1String("tamsel")) {
+        // The general examination form names its patient.
+        if (auto *form = dynamic_cast<AppointmentReceiver *>(segue.destination());
+            form && appointment) {
+            form->setAppointment(**appointment);
         }
     } else if (id == QLatin1String("previousHistory")) {
         auto *history = qobject_cast<PreviousHistoryViewController *>(segue.destination());

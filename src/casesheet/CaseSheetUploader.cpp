@@ -21,7 +21,19 @@ void report(const QString &description) {
 } // namespace
 
 QString CaseSheetUploader::objectName(const QString &appointmentId) {
-    return appointmentId + QStringLiteral(".pdf");
+    return objectName(appointmentId, Options());
+}
+
+QString CaseSheetUploader::objectName(const QString &appointmentId, const Options &options) {
+    return appointmentId + options.objectSuffix;
+}
+
+CaseSheetUploader::Options CaseSheetUploader::estimateOptions() {
+    Options options;
+    options.objectSuffix = QStringLiteral("-estimate.pdf");
+    options.addressField = QStringLiteral("estimate_url");
+    options.documentName = QStringLiteral("estimate");
+    return options;
 }
 
 void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
@@ -39,12 +51,13 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
     };
     if (appointmentId.isEmpty()) {
         // As the upload's own failure would: later, never from inside this call.
-        MainQueue::post([fail] {
-            fail(QStringLiteral("case sheet not stored: the appointment has no identifier"));
+        MainQueue::post([fail, options] {
+            fail(options.documentName +
+                 QStringLiteral(" not stored: the appointment has no identifier"));
         });
         return;
     }
-    const FileRef object = files.child(objectName(appointmentId));
+    const FileRef object = files.child(objectName(appointmentId, options));
     // The store's completions never outlive it; the document store is checked.
     const QPointer<FileStore> fileStore = &files;
     const QPointer<DocumentStore> documentStore = &documents;
@@ -75,7 +88,7 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
                 const QUrl url = *address;
                 documentStore->update(
                     documentStore->document(QStringLiteral("appointments"), appointmentId),
-                    {{QStringLiteral("case_sheet_url"), url.toString(QUrl::FullyEncoded)}},
+                    {{options.addressField, url.toString(QUrl::FullyEncoded)}},
                     [finished, url](const StoreError *updateError) {
                         if (updateError) {
                             report(updateError->description);

@@ -64,6 +64,13 @@ void CollectionViewCell::setBackgroundColor(const QColor &color) {
     update();
 }
 
+void CollectionViewCell::setSelected(bool selected) {
+    if (m_selected != selected) {
+        m_selected = selected;
+        update();
+    }
+}
+
 void CollectionViewCell::paintEvent(QPaintEvent *) {
     if (m_backgroundColor.isValid()) {
         QPainter(this).fillRect(rect(), m_backgroundColor);
@@ -164,8 +171,47 @@ void CollectionView::reloadData() {
     }
     m_visible.clear();
     m_stack.clear();
+    m_selected.clear();
     m_layoutInvalid = true;
     setNeedsLayout();
+}
+
+void CollectionView::setAllowsMultipleSelection(bool allows) {
+    m_multipleSelection = allows;
+    if (!allows && m_selected.size() > 1) {
+        m_selected = {m_selected.last()};
+        showSelection();
+    }
+}
+
+bool CollectionView::isItemSelected(const ItemIndexPath &indexPath) const {
+    return m_selected.contains(indexPath);
+}
+
+void CollectionView::selectItem(const ItemIndexPath &indexPath) {
+    if (indexPath.section < 0 || indexPath.section >= numberOfSections() || indexPath.item < 0 ||
+        indexPath.item >= numberOfItemsInSection(indexPath.section)) {
+        return;
+    }
+    if (!m_multipleSelection) {
+        m_selected.clear();
+    }
+    if (!m_selected.contains(indexPath)) {
+        m_selected.append(indexPath);
+    }
+    showSelection();
+}
+
+void CollectionView::deselectItem(const ItemIndexPath &indexPath) {
+    if (m_selected.removeAll(indexPath) > 0) {
+        showSelection();
+    }
+}
+
+void CollectionView::showSelection() {
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        it.value()->setSelected(m_selected.contains(it.key()));
+    }
 }
 
 void CollectionView::layoutIfNeeded() {
@@ -267,6 +313,7 @@ void CollectionView::layoutSubviews() {
             cell = new CollectionViewCell(viewport());
         }
         cell->m_indexPath = item->indexPath;
+        cell->setSelected(m_selected.contains(item->indexPath));
         m_visible.insert(item->indexPath, cell);
     }
     for (const CollectionViewLayoutAttributes *item : attributes) {
@@ -341,8 +388,20 @@ void CollectionView::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     CollectionViewCell *cell = cellAt(point);
-    if (cell && cell->m_indexPath == m_pressedItem && m_delegate) {
-        m_delegate->didSelectItem(*this, m_pressedItem);
+    if (!cell || cell->m_indexPath != m_pressedItem) {
+        return;
+    }
+    const ItemIndexPath item = m_pressedItem;
+    if (m_multipleSelection && isItemSelected(item)) {
+        deselectItem(item);
+        if (m_delegate) {
+            m_delegate->didDeselectItem(*this, item);
+        }
+        return;
+    }
+    selectItem(item);
+    if (m_delegate) {
+        m_delegate->didSelectItem(*this, item);
     }
 }
 

@@ -33,6 +33,10 @@ public:
     // Called before the cell is handed out again.
     virtual void prepareForReuse() {}
 
+    // Whether the item the cell shows is selected; the view sets it, a cell shows it.
+    bool isSelected() const { return m_selected; }
+    virtual void setSelected(bool selected);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -42,6 +46,7 @@ private:
     QString m_reuseIdentifier;
     ItemIndexPath m_indexPath;
     int m_zIndex = 0;
+    bool m_selected = false;
 };
 
 class CollectionViewDataSource {
@@ -57,6 +62,7 @@ class CollectionViewDelegate {
 public:
     virtual ~CollectionViewDelegate() = default;
     virtual void didSelectItem(CollectionView &, const ItemIndexPath &) {}
+    virtual void didDeselectItem(CollectionView &, const ItemIndexPath &) {}
 };
 
 // A scrolling view of cells placed by a layout: the layout gives each item a frame in the
@@ -83,8 +89,19 @@ public:
     CollectionViewCell *dequeueReusableCell(const QString &reuseIdentifier,
                                             const ItemIndexPath &indexPath);
 
-    // Asks the data source again for the counts and every visible cell.
+    // Asks the data source again for the counts and every visible cell; clears the selection.
     void reloadData();
+
+    // A tap selects the item; with single selection (the default) it replaces the one
+    // selected before, with multiple selection a tap on a selected item deselects it.
+    bool allowsMultipleSelection() const { return m_multipleSelection; }
+    void setAllowsMultipleSelection(bool allows);
+    // In the order they were selected.
+    QList<ItemIndexPath> indexPathsForSelectedItems() const { return m_selected; }
+    bool isItemSelected(const ItemIndexPath &indexPath) const;
+    // As a tap would, without the delegate's calls.
+    void selectItem(const ItemIndexPath &indexPath);
+    void deselectItem(const ItemIndexPath &indexPath);
 
     // CollectionViewLayoutHost: counts as of the last reload, the view's frame and offset.
     int numberOfSections() const override { return int(m_itemCounts.size()); }
@@ -125,6 +142,7 @@ private:
     void enqueue(CollectionViewCell *cell);
     void updateScrollRanges();
     CollectionViewCell *cellAt(const QPoint &viewportPoint) const;
+    void showSelection();
 
     std::unique_ptr<CollectionViewLayout> m_layout;
     CollectionViewDataSource *m_dataSource = nullptr;
@@ -142,6 +160,8 @@ private:
     bool m_needsLayout = true;
     bool m_inLayout = false;
     bool m_scrolledInLayout = false;
+    QList<ItemIndexPath> m_selected;
+    bool m_multipleSelection = false;
     QPoint m_pressPoint;
     ItemIndexPath m_pressedItem;
     bool m_pressOnCell = false;

@@ -206,6 +206,31 @@ TEST_P(FilingBackends, PdfIsFiledAtTheRootUnderTheAppointmentAndLinkedFromIt) {
     EXPECT_TRUE(console.all().isEmpty()) << console.all().join(u'\n').toStdString();
 }
 
+TEST_P(FilingBackends, EstimateIsFiledBesideTheCaseSheetAndLinkedFromItsOwnField) {
+    ConsoleCapture console;
+    const QByteArray sheet = samplePdf(m_temp, 2);
+    const QByteArray estimate = samplePdf(m_temp, 1);
+    const std::optional<QUrl> sheetAddress = file(*m_files, m_appointmentId, sheet);
+    const std::optional<QUrl> address =
+        file(*m_files, m_appointmentId, estimate, CaseSheetUploader::estimateOptions());
+    ASSERT_TRUE(sheetAddress && address) << console.all().join(u'\n').toStdString();
+    EXPECT_NE(*address, *sheetAddress);
+
+    const QDir root(m_root);
+    EXPECT_EQ(readFile(root.filePath(m_appointmentId + QStringLiteral("-estimate.pdf"))), estimate);
+    EXPECT_EQ(readFile(root.filePath(m_appointmentId + QStringLiteral(".pdf"))), sheet);
+    QString contentType;
+    EXPECT_EQ(fetch(*address, &contentType), estimate);
+    if (GetParam() == "webdav") {
+        EXPECT_EQ(contentType, QStringLiteral("application/pdf"));
+    }
+    Value::Map expected = m_appointment;
+    expected[QStringLiteral("case_sheet_url")] = sheetAddress->toString(QUrl::FullyEncoded);
+    expected[QStringLiteral("estimate_url")] = address->toString(QUrl::FullyEncoded);
+    EXPECT_EQ(appointmentFields(m_appointmentId), expected);
+    EXPECT_TRUE(console.all().isEmpty()) << console.all().join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(CaseSheet, FilingBackends, ::testing::ValuesIn(fileBackends()),
                          [](const auto &info) { return info.param; });
 
