@@ -1,5 +1,6 @@
 #include "CaseSheetUploader.h"
 
+#include "model/CloudAppointmentData.h"
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
 #include "platform/Console.h"
@@ -73,9 +74,12 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
                     return;
                 }
                 const QUrl url = *address;
+                // Filed means the consultation is over: the link and the completed state go
+                // in one write, so no tablet ever sees one without the other.
                 documentStore->update(
                     documentStore->document(QStringLiteral("appointments"), appointmentId),
-                    {{QStringLiteral("case_sheet_url"), url.toString(QUrl::FullyEncoded)}},
+                    {{QStringLiteral("case_sheet_url"), url.toString(QUrl::FullyEncoded)},
+                     {QStringLiteral("appointment_status"), Value(AppointmentStatus::Completed)}},
                     [finished, url](const StoreError *updateError) {
                         if (updateError) {
                             report(updateError->description);

@@ -14,7 +14,8 @@ class FileStore;
 
 // Files a case sheet: the PDF goes to the root of the clinic's file storage as
 // "<appointment id>.pdf" (content type "application/pdf", replacing an earlier one), then its
-// download address goes into "case_sheet_url" of the appointment's document. Failures are
+// download address goes into "case_sheet_url" of the appointment's document, which the same
+// write marks completed ("appointment_status" 4). Failures are
 // written to the console as "Error : " and the description; the appointment is then left as
 // it was. An appointment without identifier is refused: its sheet would be filed as ".pdf"
 // over every other such sheet.
