@@ -1,11 +1,11 @@
 #include "PreviousHistoryViewController.h"
 
 #include "PatientVisitHistory.h"
-#include "PopoverChrome.h"
 #include "platform/Assets.h"
 #include "platform/DateFormatter.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
+#include "views/PopoverChrome.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
