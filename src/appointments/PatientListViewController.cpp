@@ -90,6 +90,20 @@ QWidget *PatientListViewController::cellForRow(const IndexPath &indexPath) {
     return cell;
 }
 
+void PatientListViewController::didSelectRow(const IndexPath &indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= dataSourceArray.size()) {
+        return;
+    }
+    const CloudAppointmentDataRef patient = dataSourceArray.at(indexPath.row);
+    // Whoever chose is told once the list is gone, so the details open over the day view.
+    auto chosen = patientChosen;
+    dismiss(false, [chosen, patient] {
+        if (chosen) {
+            chosen(patient);
+        }
+    });
+}
+
 void PatientListViewController::closePopUp() {
     dismiss(false);
 }

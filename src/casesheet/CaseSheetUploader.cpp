@@ -1,5 +1,6 @@
 #include "CaseSheetUploader.h"
 
+#include "model/CloudAppointmentData.h"
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
 #include "platform/Console.h"
@@ -33,6 +34,7 @@ CaseSheetUploader::Options CaseSheetUploader::estimateOptions() {
     options.objectSuffix = QStringLiteral("-estimate.pdf");
     options.addressField = QStringLiteral("estimate_url");
     options.documentName = QStringLiteral("estimate");
+    options.marksCompleted = false; // an estimate comes before the treatment
     return options;
 }
 
@@ -86,9 +88,16 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
                     return;
                 }
                 const QUrl url = *address;
+                // Filed means the consultation is over: the link and the completed state go
+                // in one write, so no tablet ever sees one without the other.
+                FieldUpdates fields{{options.addressField, url.toString(QUrl::FullyEncoded)}};
+                if (options.marksCompleted) {
+                    fields[QStringLiteral("appointment_status")] =
+                        Value(AppointmentStatus::Completed);
+                }
                 documentStore->update(
                     documentStore->document(QStringLiteral("appointments"), appointmentId),
-                    {{options.addressField, url.toString(QUrl::FullyEncoded)}},
+                    fields,
                     [finished, url](const StoreError *updateError) {
                         if (updateError) {
                             report(updateError->description);

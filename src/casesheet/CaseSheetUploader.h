@@ -15,7 +15,8 @@ class FileStore;
 // Files a case sheet, or another document of an appointment: the PDF goes to the root of the
 // clinic's file storage as "<appointment id>.pdf" (content type "application/pdf", replacing an
 // earlier one), then its download address goes into "case_sheet_url" of the appointment's
-// document. Other documents name their object and field in the options. Failures are
+// document, which the same write marks completed ("appointment_status" 4). Other documents
+// name their object and field in the options and leave the state alone. Failures are
 // written to the console as "Error : " and the description; the appointment is then left as
 // it was. An appointment without identifier is refused: its sheet would be filed as ".pdf"
 // over every other such sheet.
@@ -30,6 +31,8 @@ public:
         QString addressField = QStringLiteral("case_sheet_url");
         // What is filed, for the console.
         QString documentName = QStringLiteral("case sheet");
+        // Filing ends the consultation: the same write marks the appointment completed.
+        bool marksCompleted = true;
     };
     // The estimate sheet: "<appointment id>-estimate.pdf", linked from "estimate_url".
     static Options estimateOptions();

@@ -194,6 +194,7 @@ TEST_P(FilingBackends, PdfIsFiledAtTheRootUnderTheAppointmentAndLinkedFromIt) {
     }
     Value::Map expected = m_appointment;
     expected[QStringLiteral("case_sheet_url")] = address->toString(QUrl::FullyEncoded);
+    expected[QStringLiteral("appointment_status")] = Value(qint64(4));
     EXPECT_EQ(appointmentFields(m_appointmentId), expected);
 
     // Printing again files the sheet again under the same name; the link stays right.
@@ -233,6 +234,44 @@ TEST_P(FilingBackends, EstimateIsFiledBesideTheCaseSheetAndLinkedFromItsOwnField
 
 INSTANTIATE_TEST_SUITE_P(CaseSheet, FilingBackends, ::testing::ValuesIn(fileBackends()),
                          [](const auto &info) { return info.param; });
+
+TEST_F(FilingTest, FilingMarksTheAppointmentCompletedInTheSameWriteAsTheLink) {
+    QString error;
+    auto files = DirFileStore::open(m_temp.filePath(QStringLiteral("files")), &error);
+    ASSERT_TRUE(files) << error.toStdString();
+    // Every state of the document another tablet could see while the sheet is filed.
+    struct Seen {
+        bool linked;
+        std::optional<qint64> status;
+    };
+    std::vector<Seen> seen;
+    QObject owner;
+    m_store->listen(&owner, m_store->document(QStringLiteral("appointments"), m_appointmentId),
+                    [&](const DocumentSnapshot *snapshot, const StoreError *) {
+                        if (!snapshot || !snapshot->exists()) {
+                            return;
+                        }
+                        const Value::Map fields = snapshot->fields();
+                        const auto status = fields.find(QStringLiteral("appointment_status"));
+                        seen.push_back(
+                            {fields.count(QStringLiteral("case_sheet_url")) > 0,
+                             status == fields.end() ? std::nullopt : status->second.toInteger()});
+                    });
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+
+    ASSERT_TRUE(file(*files, m_appointmentId, samplePdf(m_temp, 1)));
+    ASSERT_TRUE(waitUntil([&] { return seen.back().linked; }));
+    EXPECT_EQ(seen.back().status, 4) << "a filed consultation is completed";
+    for (const Seen &state : seen) {
+        EXPECT_EQ(state.linked, state.status == 4)
+            << "the link and the completed state arrive together; status "
+            << state.status.value_or(-1);
+    }
+    const Value::Map fields = appointmentFields(m_appointmentId);
+    EXPECT_EQ(fields.at(QStringLiteral("patient_name")),
+              m_appointment.at(QStringLiteral("patient_name")))
+        << "the rest of the appointment is kept";
+}
 
 TEST_F(FilingTest, SheetWithoutAppointmentIdIsNotFiledAndNoNameLeavesTheRoot) {
     const QString root = m_temp.filePath(QStringLiteral("files"));
