@@ -97,7 +97,7 @@ TEST(PrescriptionStep, MedicineNamesWithTheirStrengthShowWholeInBothLists) {
         auto *cell = static_cast<CatalogItemCell *>(drugs->cell(row));
         // On one line, as the other names of the list.
         const QLabel *label = cell->textLabel();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(name), label->contentsRect().width())
+        EXPECT_LT(label->heightForWidth(label->width()), 2 * label->fontMetrics().lineSpacing())
             << name.toStdString() << " in the medicines";
         EXPECT_TRUE(showsWhole(label)) << name.toStdString() << " in the medicines";
         tapRow(drugs, row);
