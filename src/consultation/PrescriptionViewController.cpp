@@ -1,6 +1,6 @@
 #include "PrescriptionViewController.h"
 
-#include "CaseSheetReceiver.h"
+#include "handoff/CaseSheetReceiver.h"
 #include "SelectedDrugCell1.h"
 #include "StepControls.h"
 #include "StepRules.h"
