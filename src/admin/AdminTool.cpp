@@ -185,7 +185,7 @@ int AdminTool::run(const QStringList &arguments) {
     // The command's own words, options included, go to the command.
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
     const bool parsed = parser.parse(QStringList{QStringLiteral("vendara-admin")} + arguments);
     const QStringList words = parser.positionalArguments();
