@@ -158,6 +158,17 @@ void CollectionView::setBackgroundColor(const QColor &color) {
     viewport()->setPalette(palette);
 }
 
+void CollectionView::setBackgroundView(QWidget *view) {
+    delete m_backgroundView;
+    m_backgroundView = view;
+    if (view) {
+        view->setParent(viewport());
+        view->setGeometry(viewport()->rect());
+        view->lower();
+        view->show();
+    }
+}
+
 void CollectionView::reloadData() {
     m_itemCounts.clear();
     if (m_dataSource) {
@@ -247,6 +258,9 @@ void CollectionView::scrollContentsBy(int, int) {
 void CollectionView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     m_borderView->setGeometry(rect());
+    if (m_backgroundView) {
+        m_backgroundView->setGeometry(viewport()->rect());
+    }
     updateScrollRanges();
     boundsChanged();
 }

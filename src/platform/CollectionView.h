@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -124,6 +125,10 @@ public:
     QColor borderColor() const { return m_borderColor; }
     // Shows between cells where the layout leaves gaps.
     void setBackgroundColor(const QColor &color);
+    // Shown behind the cells over the whole view and not scrolled (an empty-list message, for
+    // one); owned by the view.
+    void setBackgroundView(QWidget *view);
+    QWidget *backgroundView() const { return m_backgroundView; }
 
     // Runs a pending layout pass now.
     void layoutIfNeeded();
@@ -154,6 +159,7 @@ private:
     std::vector<int> m_itemCounts;
     QSizeF m_contentSize{0, 0};
     QWidget *m_borderView = nullptr;
+    QPointer<QWidget> m_backgroundView;
     qreal m_borderWidth = 0;
     QColor m_borderColor;
     bool m_layoutInvalid = true;

@@ -17,6 +17,9 @@ struct IndexPath {
     int section = 0;
     int row = 0;
     bool operator==(const IndexPath &) const = default;
+    bool operator<(const IndexPath &other) const {
+        return section != other.section ? section < other.section : row < other.row;
+    }
 };
 
 class TableViewDataSource {
@@ -43,6 +46,11 @@ class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRow(const IndexPath &) {}
+    // A tap on a selected row of a table that allows several selected rows.
+    virtual void didDeselectRow(const IndexPath &) {}
+    // How the cell shows whether its row is selected: asked whenever a row is made or reused
+    // and whenever its selection changes, so a reused cell never keeps another row's mark.
+    virtual void setCellSelected(QWidget * /*cell*/, const IndexPath &, bool /*selected*/) {}
     virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &) {
         return std::nullopt;
     }
@@ -54,7 +62,10 @@ public:
 class TableRow;
 
 // A list of rows in sections, scrolled by touch with kinetic scrolling. Rows are selected by a
-// tap and can reveal swipe actions on either side.
+// tap and can reveal swipe actions on either side. Only the rows in and near the visible part
+// exist as widgets; rows whose cells carry a reuse identifier are kept and handed back for the
+// rows that come into sight, so a long list lists, reloads and scrolls at the cost of what
+// shows.
 class TableView : public QScrollArea {
     Q_OBJECT
 public:
@@ -67,9 +78,16 @@ public:
     void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
     void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
 
+    // Every row this high, without asking the data source: frames are computed, not stored,
+    // so a reload of thousands of rows costs only the rows in sight. 0 (the default) asks
+    // heightForRow for each row.
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
+
     void reloadData();
     // Asks the data source again for these rows only (same counts): rows not made are left
-    // for when they come into sight, the others are made again.
+    // for when they come into sight, the others are made again. The rows lose their
+    // selection.
     void reloadRows(const QList<IndexPath> &indexPaths);
     // Cells marked with a reuse identifier are kept when their row goes (on reload or when
     // scrolled far away) and handed back here, so a reload only reconfigures what shows.
@@ -77,10 +95,12 @@ public:
     QWidget *dequeueReusableCell(const QString &identifier);
     int numberOfSections() const { return m_sections.size(); }
     int numberOfRows(int section) const;
-    // The row's widget, or nullptr.
+    // The row's widget (made now if the row was not), or nullptr.
     QWidget *cellForRow(const IndexPath &indexPath) const;
-    // The row's rectangle in the table's content.
+    // The row's rectangle in the table's content (widget()).
     QRect rectForRow(const IndexPath &indexPath) const;
+    // Scrolls as little as needed to show the row whole.
+    void scrollToRow(const IndexPath &indexPath);
     // A section's header and footer views (title headers included), or nullptr.
     QWidget *headerView(int section) const;
     QWidget *footerView(int section) const;
@@ -95,8 +115,18 @@ public:
     void setRowBackground(const QColor &color);
     void setSeparatorsVisible(bool visible);
 
-    // What a tap on the row does: the delegate's didSelectRow.
+    // What a tap on the row does: the row becomes selected and the delegate's didSelectRow is
+    // called; in a table allowing several selected rows a tap on a selected row deselects it
+    // and calls didDeselectRow instead.
     void selectRow(const IndexPath &indexPath);
+    // Selection without the delegate being told. With single selection, selecting a row
+    // deselects the others. A reload forgets the selection of the rows it reloads.
+    void setAllowsMultipleSelection(bool allows) { m_multipleSelection = allows; }
+    bool allowsMultipleSelection() const { return m_multipleSelection; }
+    void setRowSelected(const IndexPath &indexPath, bool selected);
+    bool isRowSelected(const IndexPath &indexPath) const;
+    // In order of section and row.
+    QList<IndexPath> indexPathsForSelectedRows() const { return m_selection; }
 
     // Swipe actions, as a swipe on the row would reveal them.
     bool showSwipeActions(const IndexPath &indexPath, Edge edge);
@@ -109,13 +139,6 @@ protected:
 
 private:
     friend class TableRow;
-    void layoutRows();
-    TableRow *row(int section, int row) const;
-    void makeVisibleRows();
-    void releaseRow(TableRow *row);
-    std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
-    void rowOpened(TableRow *row);
-
     struct Section {
         QString header;
         QWidget *headerLabel = nullptr; // the title, or the data source's header view
@@ -123,9 +146,22 @@ private:
         int headerHeight = 0;
         QWidget *footer = nullptr;
         int footerHeight = 0;
-        QList<TableRow *> rows; // nullptr: not made (far from the visible part)
-        QList<QRect> rowFrames; // in the content
+        int rowCount = 0;
+        int rowsTop = 0;             // in the content
+        QHash<int, TableRow *> made; // the rows that exist as widgets
+        QList<QRect> rowFrames;      // in the content; empty with a fixed row height
     };
+
+    void layoutRows();
+    bool isValid(const IndexPath &indexPath) const;
+    QRect frameOf(const Section &section, int row) const;
+    TableRow *row(int section, int row) const;
+    TableRow *madeRow(const IndexPath &indexPath) const;
+    void makeVisibleRows();
+    void releaseRow(TableRow *row);
+    void showSelection(const IndexPath &indexPath);
+    std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
+    void rowOpened(TableRow *row);
 
     Style m_style;
     TableViewDataSource *m_dataSource = nullptr;
@@ -135,10 +171,18 @@ private:
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_footer;
     QList<Section> m_sections;
-    QHash<QString, QList<QPointer<QWidget>>> m_reusable;
+    // Rows kept for reuse with their cells, by the cells' reuse identifier; a dequeued cell's
+    // row waits in m_dequeued until the data source hands the cell back.
+    QHash<QString, QList<TableRow *>> m_reusable;
+    QHash<const QWidget *, TableRow *> m_dequeued;
+    QList<IndexPath> m_selection; // sorted
     QPointer<TableRow> m_openRow;
     QColor m_rowBackground;
+    int m_rowHeight = 0;
+    int m_rowLeft = 0;
+    int m_rowWidth = 0;
     bool m_separators = true;
+    bool m_multipleSelection = false;
 };
 
 } // namespace vendara
