@@ -2,9 +2,9 @@
 
 #include "platform/Assets.h"
 #include "platform/Configuration.h"
+#include "platform/ScribbleCanvas.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
-#include "views/CanvasView.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -314,7 +314,7 @@ QWidget *makeDrawingRow(const std::optional<Drawing> &drawing, qreal height, QWi
     setBackground(row, Qt::white);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *canvas = new CanvasView(row);
+    auto *canvas = new ScribbleCanvas(row);
     canvas->setReadOnly(true);
     setViewTag(canvas, 1);
     if (drawing) {
