@@ -10,6 +10,7 @@
 #include "LoginTableViewController.h"
 #include "PageChoser.h"
 #include "SettingsTableViewController.h"
+#include "TimelineScenes.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 
@@ -46,6 +47,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerCalendarScenes(storyboard, services);
     registerConsultationScenes(storyboard, services);
     registerCaseSheetScenes(storyboard, services);
+    registerTimelineScenes(storyboard, services);
 }
 
 } // namespace vendara

@@ -2,6 +2,7 @@
 
 #include "consultation/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
+#include "views/prescriptionCell.h"
 
 #include <QFont>
 #include <QSizeF>
@@ -63,27 +64,6 @@ protected:
 private:
     int place(int width, bool move) const;
     QList<CaseSheetCollectionCell *> m_chips;
-};
-
-// A row of the prescription table: its title row or one drug. Also used by the patient
-// timeline's prescription page.
-class prescriptionCell : public QWidget {
-    Q_OBJECT
-public:
-    explicit prescriptionCell(QWidget *parent = nullptr);
-
-    void configureTitleRow();
-    void configureDrugRow(const Drug &drug, int serialNumber);
-
-    QWidget *titleBackgroundView;
-    QLabel *serialNumberLabel;
-    QLabel *drugNameLabel;
-    QLabel *morningLabel;
-    QLabel *afterNoonLabel;
-    QLabel *eveningLabel;
-    QLabel *nightLabel;
-    QLabel *takingTypeLabel;
-    QLabel *courseLabel;
 };
 
 // The clinic's letterhead, printed on the first page under the logo.
