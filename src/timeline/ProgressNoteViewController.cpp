@@ -154,7 +154,8 @@ qreal ProgressNoteViewController::heightForRow(const IndexPath &indexPath) {
     const qreal shown = progressNote && !progressNote->isNull()
                             ? progressNote->height() / progressNote->devicePixelRatio()
                             : 0;
-    return std::max<qreal>(shown, 160);
+    // Paper continues a little below the note, so its last line does not sit on the edge.
+    return std::max<qreal>(shown + 40, 160);
 }
 
 QWidget *ProgressNoteViewController::cellForRow(const IndexPath &indexPath) {

@@ -464,6 +464,19 @@ void TimeLineViewController::selectPage(int page) {
         fileCollectionView->reloadData();
     }
     regroup();
+    // A title partly off the strip scrolls fully into view; the bar follows the scroll.
+    if (const auto *attributes =
+            titleCollectionView->collectionViewLayout()->layoutAttributesForItemAtIndexPath(
+                {0, page})) {
+        const qreal left = titleCollectionView->contentOffset().x();
+        const qreal visible = titleCollectionView->viewport()->width();
+        if (attributes->frame.left() < left) {
+            titleCollectionView->setContentOffset(QPointF(attributes->frame.left() - 16, 0));
+        } else if (attributes->frame.right() > left + visible) {
+            titleCollectionView->setContentOffset(
+                QPointF(attributes->frame.right() + 16 - visible, 0));
+        }
+    }
     followSelectedTitle(true);
     pageTableView->setSeparatorsVisible(page == 0 || page == 2 || page == 4 || page == 7);
     pageTableView->reloadData();

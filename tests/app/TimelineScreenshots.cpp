@@ -63,9 +63,10 @@ template <typename T> T *waitForTop(NavigationController *navigation) {
 void tapTitle(TimeLineViewController *screen, int page) {
     CollectionView *strip = screen->titleCollectionView;
     if (!strip->cellForItem({0, page})) {
+        // The doctor swipes the strip along first.
         const auto *attributes =
             strip->collectionViewLayout()->layoutAttributesForItemAtIndexPath({0, page});
-        strip->setContentOffset(QPointF(attributes->frame.right() - strip->width() + 16, 0));
+        strip->setContentOffset(QPointF(attributes->frame.left(), 0));
         strip->layoutIfNeeded();
     }
     if (CollectionViewCell *cell = strip->cellForItem({0, page})) {
