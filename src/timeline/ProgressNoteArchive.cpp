@@ -73,7 +73,7 @@ QByteArray ProgressNoteArchive::png(const QImage &picture) {
         image.fill(Qt::transparent);
     }
     // Fast compression: saving must not keep the doctor waiting.
-    image.save(&buffer, "PNG", 90);
+    image.save(&buffer, "PNG", 80);
     return bytes;
 }
 
