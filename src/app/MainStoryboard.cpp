@@ -1,18 +1,18 @@
 #include "MainStoryboard.h"
 
-#include "AppServices.h"
-#include "AppointmentsScenes.h"
-#include "CalendarScenes.h"
-#include "CaseSheetScenes.h"
-#include "ConsultationScenes.h"
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
 #include "PageChoser.h"
 #include "SettingsTableViewController.h"
-#include "TimelineScenes.h"
+#include "appointments/AppointmentsScenes.h"
+#include "calendar/CalendarScenes.h"
+#include "casesheet/CaseSheetScenes.h"
+#include "consultation/ConsultationScenes.h"
+#include "handoff/AppServices.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "timeline/TimelineScenes.h"
 
 namespace vendara {
 

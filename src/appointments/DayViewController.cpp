@@ -1,5 +1,5 @@
 #include "DayViewController.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 
 #include "AppointmentTableViewCell.h"
 #include "EditCategoryTableViewController.h"
@@ -10,7 +10,7 @@
 #include "PreviousHistoryViewController.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
-#include "model/EstimationInput.h"
+#include "handoff/EstimationInput.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"

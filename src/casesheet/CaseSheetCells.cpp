@@ -1,7 +1,7 @@
 #include "CaseSheetCells.h"
 
+#include "model/Configuration.h"
 #include "platform/Assets.h"
-#include "platform/Configuration.h"
 #include "platform/ScribbleCanvas.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
@@ -173,6 +173,14 @@ QSize CaseSheetChipsRow::sizeHint() const {
 
 void CaseSheetChipsRow::resizeEvent(QResizeEvent *) {
     place(width(), true);
+}
+
+void configureDrugRow(prescriptionCell &cell, const Drug &drug, int serialNumber) {
+    cell.configureRow(serialNumber, drug.drugName().value_or(QString()),
+                      drug.morningCount.value_or(QString()),
+                      drug.afterNoonCount.value_or(QString()),
+                      drug.eveningCount.value_or(QString()), drug.nightCount.value_or(QString()),
+                      drug.takingType.value_or(QString()), drug.course.value_or(QString()));
 }
 
 CaseSheetLetterhead letterheadFromConfiguration(const Configuration &configuration) {

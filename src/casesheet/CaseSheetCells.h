@@ -1,6 +1,6 @@
 #pragma once
 
-#include "consultation/CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "views/prescriptionCell.h"
 
@@ -65,6 +65,9 @@ private:
     int place(int width, bool move) const;
     QList<CaseSheetCollectionCell *> m_chips;
 };
+
+// A drug row of the case sheet: absent texts leave the labels empty.
+void configureDrugRow(prescriptionCell &cell, const Drug &drug, int serialNumber);
 
 // The clinic's letterhead, printed on the first page under the logo.
 struct CaseSheetLetterhead {

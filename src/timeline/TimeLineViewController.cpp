@@ -643,7 +643,7 @@ QWidget *TimeLineViewController::cellForRow(const IndexPath &indexPath) {
         if (row == 0) {
             cell->configureTitleRow();
         } else {
-            cell->configurePrescriptionRow(drugs[size_t(row - 1)], row);
+            configurePrescriptionRow(*cell, drugs[size_t(row - 1)], row);
         }
         return cell;
     }

@@ -2,7 +2,7 @@
 
 #include "FloatingAddButton.h"
 #include "TimelineRules.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "model/CloudAppointmentData.h"
 #include "model/TimelineRecords.h"
 #include "platform/CollectionView.h"

@@ -4,6 +4,7 @@
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/Theme.h"
+#include "views/prescriptionCell.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,6 +98,16 @@ void fillDate(const QString &date, QLabel *day, QLabel *weekday, QLabel *monthAn
 }
 
 } // namespace
+
+void configurePrescriptionRow(prescriptionCell &cell, const prescriptionObject &drug,
+                              int serialNumber) {
+    const auto count = [](const std::optional<qint64> &value) {
+        return QString::number(value.value_or(0));
+    };
+    cell.configureRow(serialNumber, drug.drugName.value_or(QString()), count(drug.morningCount),
+                      count(drug.afterNoonCount), count(drug.eveningCount), count(drug.nightCount),
+                      drug.takingType.value_or(QString()), drug.course.value_or(QString()));
+}
 
 // Day header
 

@@ -10,6 +10,11 @@ class QPushButton;
 namespace vendara {
 
 class ImageView;
+class prescriptionCell;
+
+// A drug row of a past prescription: absent counts read 0.
+void configurePrescriptionRow(prescriptionCell &cell, const prescriptionObject &drug,
+                              int serialNumber);
 
 // Left and right insets of the page rows (the section hairline runs between them).
 constexpr int TimelineRowInset = 40;

@@ -27,10 +27,6 @@ void setBackground(QWidget *widget, const QColor &colour) {
     widget->setPalette(palette);
 }
 
-QString count(const std::optional<qint64> &value) {
-    return QString::number(value.value_or(0));
-}
-
 } // namespace
 
 prescriptionCell::prescriptionCell(QWidget *parent)
@@ -80,30 +76,20 @@ void prescriptionCell::configureTitleRow() {
     }
 }
 
-void prescriptionCell::configureDrugRow(const Drug &drug, int serialNumber) {
+void prescriptionCell::configureRow(int serialNumber, const QString &drugName,
+                                    const QString &morning, const QString &afterNoon,
+                                    const QString &evening, const QString &night,
+                                    const QString &takingType, const QString &course) {
     setBackground(titleBackgroundView, Qt::white);
     serialNumberLabel->setText(QString::number(serialNumber));
-    drugNameLabel->setText(QStringLiteral("     ") + drug.drugName().value_or(QString()));
+    drugNameLabel->setText(QStringLiteral("     ") + drugName);
     drugNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    morningLabel->setText(drug.morningCount.value_or(QString()));
-    afterNoonLabel->setText(drug.afterNoonCount.value_or(QString()));
-    eveningLabel->setText(drug.eveningCount.value_or(QString()));
-    nightLabel->setText(drug.nightCount.value_or(QString()));
-    takingTypeLabel->setText(drug.takingType.value_or(QString()));
-    courseLabel->setText(drug.course.value_or(QString()));
-}
-
-void prescriptionCell::configurePrescriptionRow(const prescriptionObject &drug, int serialNumber) {
-    setBackground(titleBackgroundView, Qt::white);
-    serialNumberLabel->setText(QString::number(serialNumber));
-    drugNameLabel->setText(QStringLiteral("     ") + drug.drugName.value_or(QString()));
-    drugNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    morningLabel->setText(count(drug.morningCount));
-    afterNoonLabel->setText(count(drug.afterNoonCount));
-    eveningLabel->setText(count(drug.eveningCount));
-    nightLabel->setText(count(drug.nightCount));
-    takingTypeLabel->setText(drug.takingType.value_or(QString()));
-    courseLabel->setText(drug.course.value_or(QString()));
+    morningLabel->setText(morning);
+    afterNoonLabel->setText(afterNoon);
+    eveningLabel->setText(evening);
+    nightLabel->setText(night);
+    takingTypeLabel->setText(takingType);
+    courseLabel->setText(course);
 }
 
 } // namespace vendara

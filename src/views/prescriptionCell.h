@@ -1,8 +1,5 @@
 #pragma once
 
-#include "model/CatalogRecords.h"
-#include "model/TimelineRecords.h"
-
 #include <QWidget>
 
 class QLabel;
@@ -17,10 +14,12 @@ public:
     explicit prescriptionCell(QWidget *parent = nullptr);
 
     void configureTitleRow();
-    // A drug chosen in a consultation: absent texts leave the labels empty.
-    void configureDrugRow(const Drug &drug, int serialNumber);
-    // A drug of a past prescription: absent counts read 0.
-    void configurePrescriptionRow(const prescriptionObject &drug, int serialNumber);
+    // One drug: its serial number, five spaces and the name left-aligned, then the counts of
+    // the four times of day, when to take it and the course. The case sheet and the
+    // timeline each fill it from their own record.
+    void configureRow(int serialNumber, const QString &drugName, const QString &morning,
+                      const QString &afterNoon, const QString &evening, const QString &night,
+                      const QString &takingType, const QString &course);
 
     QWidget *titleBackgroundView;
     QLabel *serialNumberLabel;

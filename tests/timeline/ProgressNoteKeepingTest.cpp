@@ -5,8 +5,8 @@
 
 #include "TimelineRig.h"
 
+#include "model/Configuration.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
 #include "store/DirFileStore.h"
 #include "store/PostgresDocumentStore.h"
 #include "store/PostgresTestDatabase.h"

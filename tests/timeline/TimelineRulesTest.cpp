@@ -100,10 +100,11 @@ TEST(TimelineRules, BillRowsCloseWithThePaymentLinesInTheLocalCurrency) {
 
 TEST(TimelineRules, PrescriptionRowsFillAbsentCountsWithZero) {
     prescriptionCell cell;
-    cell.configurePrescriptionRow({QStringLiteral("19/04/2019"), QStringLiteral("Aceclofenac"), 1,
-                                   std::nullopt, 2, std::nullopt, QStringLiteral("After Food"),
-                                   QStringLiteral("9 days")},
-                                  3);
+    configurePrescriptionRow(cell,
+                             {QStringLiteral("19/04/2019"), QStringLiteral("Aceclofenac"), 1,
+                              std::nullopt, 2, std::nullopt, QStringLiteral("After Food"),
+                              QStringLiteral("9 days")},
+                             3);
     EXPECT_EQ(cell.serialNumberLabel->text(), QStringLiteral("3"));
     EXPECT_EQ(cell.drugNameLabel->text(), QStringLiteral("     Aceclofenac"));
     EXPECT_EQ(cell.morningLabel->text(), QStringLiteral("1"));
@@ -112,7 +113,7 @@ TEST(TimelineRules, PrescriptionRowsFillAbsentCountsWithZero) {
     EXPECT_EQ(cell.nightLabel->text(), QStringLiteral("0"));
     EXPECT_EQ(cell.takingTypeLabel->text(), QStringLiteral("After Food"));
     EXPECT_EQ(cell.courseLabel->text(), QStringLiteral("9 days"));
-    cell.configurePrescriptionRow({}, 1);
+    configurePrescriptionRow(cell, {}, 1);
     EXPECT_EQ(cell.drugNameLabel->text(), QStringLiteral("     "));
 }
 

@@ -198,8 +198,8 @@ TEST(TimelineScreen, EveryPageShowsItsSectionsAndRows) {
     // The bar followed the title, also after the strip scrolled to reach it.
     const QRect title = screen->titleCollectionView->cellForItem({0, 7})->geometry();
     EXPECT_TRUE(waitUntil([&] {
-        return std::abs(screen->titleSelector->x() - title.x() - screen->titleCollectionView->x()) <=
-               1;
+        return std::abs(screen->titleSelector->x() - title.x() -
+                        screen->titleCollectionView->x()) <= 1;
     }));
     screen->titleCollectionView->setContentOffset(QPointF(0, 0));
     QCoreApplication::processEvents();
