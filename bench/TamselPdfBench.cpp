@@ -3,7 +3,7 @@
 
 #include "casesheet/TamselTableViewController.h"
 #include "platform/AllocatorTuning.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QApplication>
 
@@ -40,7 +40,7 @@ void BM_TamselPdf(benchmark::State &state) {
     QApplication::processEvents();
     int seed = 0;
     const int lines[] = {2, 2, 2, 6, 6, 10};
-    for (CanvasView *canvas : form->canvases()) {
+    for (ScribbleCanvas *canvas : form->canvases()) {
         canvas->setDrawing(writing(seed, lines[seed]));
         ++seed;
     }

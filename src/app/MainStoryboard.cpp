@@ -12,6 +12,7 @@
 #include "handoff/AppServices.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "timeline/TimelineScenes.h"
 
 namespace vendara {
 
@@ -46,6 +47,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerCalendarScenes(storyboard, services);
     registerConsultationScenes(storyboard, services);
     registerCaseSheetScenes(storyboard, services);
+    registerTimelineScenes(storyboard, services);
 }
 
 } // namespace vendara

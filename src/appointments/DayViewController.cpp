@@ -1,4 +1,5 @@
 #include "DayViewController.h"
+#include "handoff/AppointmentReceiver.h"
 
 #include "AppointmentTableViewCell.h"
 #include "EditCategoryTableViewController.h"
@@ -475,6 +476,12 @@ void DayViewController::prepare(const StoryboardSegue &segue, QObject *sender) {
         if (auto *details = qobject_cast<PatientDetailsTableViewController *>(segue.destination());
             details && appointment) {
             details->appointmentDetails = *appointment;
+        }
+    } else if (id == QLatin1String("timeline")) {
+        // The timeline shows the row's patient (and keeps the notes written there with it).
+        if (auto *timeline = dynamic_cast<AppointmentReceiver *>(segue.destination());
+            timeline && appointment) {
+            timeline->setAppointment(**appointment);
         }
     } else if (id == QLatin1String("waitingPatients")) {
         auto *list = qobject_cast<PatientListViewController *>(segue.destination());

@@ -334,7 +334,7 @@ QWidget *CaseSheetViewController::makeRow(const IndexPath &indexPath) {
         if (drugs > 0 && indexPath.row <= drugs) {
             auto *cell = new prescriptionCell;
             const DrugRef &drug = (*prescriptionArray)[indexPath.row - 1];
-            cell->configureDrugRow(drug ? *drug : Drug(std::nullopt, std::nullopt), indexPath.row);
+            configureDrugRow(*cell, drug ? *drug : Drug(std::nullopt, std::nullopt), indexPath.row);
             return cell;
         }
         return drawingRow(prescriptionNotes);

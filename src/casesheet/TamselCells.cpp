@@ -1,7 +1,7 @@
 #include "TamselCells.h"
 
 #include "platform/Theme.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -175,7 +175,7 @@ TamselDrawingRow::TamselDrawingRow(const QString &title, int height, QWidget *pa
     : QWidget(parent)
     , m_height(height)
     , m_title(heading(title, this))
-    , m_canvas(new CanvasView(this)) {
+    , m_canvas(new ScribbleCanvas(this)) {
     paintWhite(this);
     setFixedHeight(height);
 }

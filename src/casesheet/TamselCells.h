@@ -9,7 +9,7 @@ class QLabel;
 
 namespace vendara {
 
-class CanvasView;
+class ScribbleCanvas;
 
 // Measures of the general examination form, in points.
 namespace TamselForm {
@@ -88,7 +88,7 @@ class TamselDrawingRow : public QWidget {
     Q_OBJECT
 public:
     TamselDrawingRow(const QString &title, int height, QWidget *parent = nullptr);
-    CanvasView *canvas() const { return m_canvas; }
+    ScribbleCanvas *canvas() const { return m_canvas; }
     QSize sizeHint() const override { return QSize(768, m_height); }
 
 protected:
@@ -98,7 +98,7 @@ protected:
 private:
     int m_height;
     QLabel *m_title;
-    CanvasView *m_canvas;
+    ScribbleCanvas *m_canvas;
 };
 
 // The form's top: its title and the patient.

@@ -7,7 +7,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Theme.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -120,7 +120,7 @@ TamselTableViewController::TamselTableViewController(bool fingerDrawing, QWidget
 
 TamselTableViewController::~TamselTableViewController() = default;
 
-QList<CanvasView *> TamselTableViewController::canvases() const {
+QList<ScribbleCanvas *> TamselTableViewController::canvases() const {
     return {canvasView1, canvasView2, canvasView3, canvasView4, canvasView5, canvasView6};
 }
 
@@ -171,7 +171,7 @@ void TamselTableViewController::viewDidLoad() {
 void TamselTableViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     // Each area shows the tool picker while it is first responder; the first area starts.
-    QList<CanvasView *> areas = canvases();
+    QList<ScribbleCanvas *> areas = canvases();
     for (auto it = areas.crbegin(); it != areas.crend(); ++it) {
         (*it)->appear(*it, m_fingerDrawing);
     }

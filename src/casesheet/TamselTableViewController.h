@@ -42,12 +42,12 @@ public:
     CollectionView *obesityCollectionView;
     CollectionView *oralHygeineCollectionView;
     CollectionView *otherExaminationsCollectionView;
-    CanvasView *canvasView1;
-    CanvasView *canvasView2;
-    CanvasView *canvasView3;
-    CanvasView *canvasView4;
-    CanvasView *canvasView5;
-    CanvasView *canvasView6;
+    ScribbleCanvas *canvasView1;
+    ScribbleCanvas *canvasView2;
+    ScribbleCanvas *canvasView3;
+    ScribbleCanvas *canvasView4;
+    ScribbleCanvas *canvasView5;
+    ScribbleCanvas *canvasView6;
     static constexpr int RowCount = 11;
     std::array<QWidget *, RowCount> cells{}; // cell0 ... cell10
     QByteArray pdfData;
@@ -56,7 +56,7 @@ public:
 
     QPushButton *backButton() const { return m_back; }
     QPushButton *printButton() const { return m_print; }
-    QList<CanvasView *> canvases() const;
+    QList<ScribbleCanvas *> canvases() const;
 
     int numberOfRows(int) override { return RowCount; }
     QWidget *cellForRow(const IndexPath &indexPath) override;

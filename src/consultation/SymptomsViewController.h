@@ -41,7 +41,7 @@ public:
     StepTable *symptomsTableView() const { return m_symptoms; }
     StepTable *selectedSymptomsTableView() const { return m_selected; }
     RegionColumn *regionColumn() const { return m_regionColumn; }
-    CanvasView *symptomsScribbleSpace() const { return scribbleSpace(); }
+    ScribbleCanvas *symptomsScribbleSpace() const { return scribbleSpace(); }
 
     // Actions.
     void removeSelectedSymptomWithSender(QObject *sender);

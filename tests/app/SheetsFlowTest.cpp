@@ -8,7 +8,7 @@
 #include "appointments/EstimatePopOverController.h"
 #include "casesheet/EstimationViewController.h"
 #include "casesheet/TamselTableViewController.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QLineEdit>
 #include <QProcess>

@@ -533,4 +533,30 @@ TEST_F(DayView, PreviousHistoryListsThePatientsEarlierVisitsFromTheStoreFirst) {
     }
     EXPECT_EQ(shown.mid(0, 4), (QStringList{header(1), header(10), header(20),
                                             QStringLiteral("First Visit (05 May,2019)")}));
+namespace {
+// Stands for the screen the "timeline" segue opens: it records the appointment handed over.
+class AppointmentScreen : public ViewController, public AppointmentReceiver {
+public:
+    void setAppointment(const CloudAppointmentData &appointment) override {
+        received = appointment;
+    }
+    std::optional<CloudAppointmentData> received;
+};
+} // namespace
+
+TEST_F(DayView, TappingARowOpensTheTimelineWithThatRowsAppointment) {
+    storyboard.registerScene(QStringLiteral("timeline"), [] { return new AppointmentScreen; });
+    storyboard.registerSegue(QStringLiteral("timeline"), QStringLiteral("timeline"));
+    putAppointment(QStringLiteral("a"), {{QStringLiteral("patient_id"), Value("P-1")}});
+    putAppointment(QStringLiteral("b"), {{QStringLiteral("patient_id"), Value("P-2")}});
+    showDayView();
+    ASSERT_TRUE(waitUntil([&] { return day->dataSourceArray().size() == 2; }));
+    const int row = shownIds().indexOf(QStringLiteral("b"));
+    tap(day->dataTableView->cellForRow({0, row}));
+    ASSERT_TRUE(waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto *opened = dynamic_cast<AppointmentScreen *>(navigation->topViewController());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->received);
+    EXPECT_EQ(opened->received->appointmentId, QStringLiteral("b"));
+    EXPECT_EQ(opened->received->patientId, QStringLiteral("P-2"));
 }

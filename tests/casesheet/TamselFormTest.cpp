@@ -16,7 +16,7 @@
 #include "platform/PrintOptionsViewController.h"
 #include "platform/ToolPicker.h"
 #include "platform/Window.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ protected:
     }
 
     // Draws a short stroke across the middle of `canvas` with the mouse, as the stylus would.
-    static void write(CanvasView *canvas) {
+    static void write(ScribbleCanvas *canvas) {
         const QPoint from(canvas->width() / 4, canvas->height() / 2);
         QTest::mousePress(canvas, Qt::LeftButton, {}, from);
         for (int i = 1; i <= 10; ++i) {
@@ -188,7 +188,7 @@ TEST_F(TamselForm, FirstAreaTakesTheStylusOnAppearAndThePickerFollowsEveryArea) 
     ASSERT_TRUE(picker);
     EXPECT_TRUE(form->canvasView1->isFirstResponder());
     EXPECT_TRUE(picker->isShown());
-    for (CanvasView *canvas : form->canvases()) {
+    for (ScribbleCanvas *canvas : form->canvases()) {
         EXPECT_TRUE(picker->isVisibleForFirstResponder(canvas));
     }
     form->tableView()->ensureWidgetVisible(form->canvasView3);
