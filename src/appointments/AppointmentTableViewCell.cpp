@@ -73,6 +73,11 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     complaintTitleLabel = caption(QString(), this);
     complaintDetailLabel = label(15, QFont::Normal, Theme::label(), this);
     complaintDetailLabel->setWordWrap(true);
+    // Right under its caption, never pushed down by height the row's layout has to spare.
+    complaintDetailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy detailPolicy = complaintDetailLabel->sizePolicy();
+    detailPolicy.setVerticalPolicy(QSizePolicy::Maximum);
+    complaintDetailLabel->setSizePolicy(detailPolicy);
     // Up to three lines fit in the row under the caption; longer texts are cut to them.
     complaintDetailLabel->setMaximumHeight(DetailLines *
                                            complaintDetailLabel->fontMetrics().lineSpacing());
