@@ -63,7 +63,7 @@ AdminTool::AdminTool(Configuration configuration)
     , m_err(stderr) {}
 
 void AdminTool::print(const QString &line) {
-    m_out << line << '\n';
+    m_out << DocumentText::terminalSafe(line) << '\n';
     m_out.flush();
 }
 
@@ -75,13 +75,13 @@ void AdminTool::printBytes(const QByteArray &line) {
 }
 
 int AdminTool::usage(const QString &error, const QString &help) {
-    m_err << "vendara-admin: " << error << '\n' << help;
+    m_err << "vendara-admin: " << DocumentText::terminalSafe(error) << '\n' << help;
     m_err.flush();
     return 2;
 }
 
 int AdminTool::fail(const QString &error) {
-    m_err << "vendara-admin: " << error << '\n';
+    m_err << "vendara-admin: " << DocumentText::terminalSafe(error) << '\n';
     m_err.flush();
     return 1;
 }
@@ -185,7 +185,7 @@ int AdminTool::run(const QStringList &arguments) {
     // The command's own words, options included, go to the command.
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
     const bool parsed = parser.parse(QStringList{QStringLiteral("vendara-admin")} + arguments);
     const QStringList words = parser.positionalArguments();
@@ -579,7 +579,8 @@ int AdminTool::importCollection(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin import COLLECTION FILE.json\nFILE is a JSON array of objects as "
         "`export` writes them: \"id\" (generated when absent) and the fields. Documents with the "
-        "same id are replaced. Nothing is written unless the whole file is valid.\n");
+        "same id are replaced. Nothing is written unless the whole file is valid. Files of up to "
+        "256 MiB are read.\n");
     CommandLine line;
     if (auto done = readWords(line, args, help)) {
         return *done;
@@ -595,8 +596,17 @@ int AdminTool::importCollection(const QStringList &args) {
     if (!file.open(QIODevice::ReadOnly)) {
         return fail(QStringLiteral("cannot read %1: %2").arg(words[1], file.errorString()));
     }
+    // A bound on what is read, so a wrong path (a device, a huge file) ends in an error
+    // instead of exhausting memory.
+    constexpr qint64 MaxImportBytes = qint64(256) << 20;
+    const QByteArray text = file.read(MaxImportBytes + 1);
+    if (text.size() > MaxImportBytes) {
+        return fail(QStringLiteral("%1 is larger than %2 MiB; split it into several files")
+                        .arg(words[1])
+                        .arg(MaxImportBytes >> 20));
+    }
     QString error;
-    auto documents = DocumentText::parseExport(file.readAll(), &error);
+    auto documents = DocumentText::parseExport(text, &error);
     if (!documents) {
         return fail(words[1] + QStringLiteral(": ") + error);
     }
@@ -656,6 +666,13 @@ int AdminTool::exportCollection(const QStringList &args) {
     }
     out += snapshot->documents.empty() ? "]" : "\n]";
     printBytes(out);
+    if (snapshot->damaged) {
+        // A backup that silently lacks records would be trusted.
+        return fail(QStringLiteral("%1 damaged document(s) of %2 could not be read and are "
+                                   "missing from the export")
+                        .arg(snapshot->damaged)
+                        .arg(words[0]));
+    }
     return 0;
 }
 

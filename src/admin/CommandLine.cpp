@@ -55,6 +55,7 @@ std::optional<QStringList> CommandLine::takeOption(QStringList *args, const QStr
     QStringList taken;
     for (qsizetype i = args->indexOf(name); i >= 0; i = args->indexOf(name, i)) {
         if (i + count >= args->size()) {
+            args->remove(i, args->size() - i);
             *error = missing;
             return std::nullopt;
         }

@@ -32,7 +32,8 @@ public:
     const QString &unknownWord() const { return m_unknownWord; }
 
     // QCommandLineParser gives an option one value; `--NAME A B C` is taken out of `args`
-    // first. The last one counts; nullopt with `error` when fewer than `count` words follow.
+    // first. The last one counts; nullopt with `error` when fewer than `count` words follow
+    // (they are taken out too).
     static std::optional<QStringList> takeOption(QStringList *args, const QString &name, int count,
                                                  QString *error, const QString &missing);
 

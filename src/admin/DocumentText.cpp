@@ -114,4 +114,21 @@ std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text,
     return documents;
 }
 
+QString terminalSafe(const QString &text) {
+    auto unsafe = [](char32_t c) {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+               (c >= 0x2066 && c <= 0x2069);
+    };
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (unsafe(c)) {
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        } else {
+            out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out;
+}
+
 } // namespace vendara::DocumentText

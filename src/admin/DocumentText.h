@@ -21,6 +21,10 @@ QByteArray jsonLine(const DocumentSnapshot &document);
 // {"id": ..., fields...} in exact JSON, for export and import.
 QByteArray exactLine(const DocumentSnapshot &document);
 
+// Text for a terminal: control characters (C0, DEL, C1) and bidirectional overrides become
+// \uXXXX, so stored text can neither drive the terminal nor fake or hide a line.
+QString terminalSafe(const QString &text);
+
 // One appointment as the day list shows it: time, patient, state, complaint or diagnoses.
 QString appointmentSummary(const CloudAppointmentData &appointment);
 

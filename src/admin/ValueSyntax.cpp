@@ -6,6 +6,14 @@
 
 namespace vendara::ValueSyntax {
 
+namespace {
+// Errors quote the value, but a long value would bury the message.
+QString shown(const QString &text) {
+    constexpr qsizetype Longest = 60;
+    return text.size() <= Longest ? text : text.left(Longest) + QStringLiteral("...");
+}
+} // namespace
+
 std::optional<Value> parse(const QString &text, QString *error) {
     static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
     static const QRegularExpression decimal(
@@ -22,14 +30,22 @@ std::optional<Value> parse(const QString &text, QString *error) {
         const qint64 i = text.toLongLong(&ok);
         if (!ok) {
             if (error) {
-                *error = QStringLiteral("%1 does not fit in a 64-bit integer").arg(text);
+                *error = QStringLiteral("%1 does not fit in a 64-bit integer").arg(shown(text));
             }
             return std::nullopt;
         }
         return Value(i);
     }
     if (decimal.match(text).hasMatch()) {
-        return Value(text.toDouble());
+        QString why;
+        const auto d = JsonValue::doubleFromLiteral(text.toLatin1(), &why);
+        if (!d) {
+            if (error) {
+                *error = QStringLiteral("%1 is %2").arg(shown(text), why);
+            }
+            return std::nullopt;
+        }
+        return Value(*d);
     }
     if (text.startsWith(QLatin1Char('@'))) {
         if (text == QLatin1String("@now")) {
@@ -40,7 +56,7 @@ std::optional<Value> parse(const QString &text, QString *error) {
         }
         if (error) {
             *error = QStringLiteral("%1 is not a timestamp (use @now or @2026-12-13T09:30:00Z)")
-                         .arg(text);
+                         .arg(shown(text));
         }
         return std::nullopt;
     }
@@ -49,7 +65,7 @@ std::optional<Value> parse(const QString &text, QString *error) {
         QString why;
         auto value = JsonValue::parse(text.toUtf8(), &why);
         if (!value && error) {
-            *error = QStringLiteral("%1 is not valid JSON: %2").arg(text, why);
+            *error = QStringLiteral("%1 is not valid JSON: %2").arg(shown(text), why);
         }
         return value;
     }
@@ -60,7 +76,7 @@ std::optional<std::pair<QString, Value>> parseAssignment(const QString &text, QS
     const int equals = int(text.indexOf(QLatin1Char('=')));
     if (equals <= 0) {
         if (error) {
-            *error = QStringLiteral("\"%1\" is not field=value").arg(text);
+            *error = QStringLiteral("\"%1\" is not field=value").arg(shown(text));
         }
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "therapy/TherapyScenes.h"
+#include "timeline/TimelineScenes.h"
 
 namespace vendara {
 
@@ -48,6 +49,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerConsultationScenes(storyboard, services);
     registerCaseSheetScenes(storyboard, services);
     registerTherapyScenes(storyboard, services);
+    registerTimelineScenes(storyboard, services);
 }
 
 } // namespace vendara

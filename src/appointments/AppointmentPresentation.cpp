@@ -70,4 +70,19 @@ QString joinedSymptoms(const std::optional<std::vector<CloudSymptomObject>> &sym
     return texts.join(QLatin1Char(','));
 }
 
+std::optional<QString> startConsultationHint(std::optional<qint64> appointmentStatus) {
+    switch (appointmentStatus.value_or(0)) {
+    case AppointmentStatus::Consulting:
+        return std::nullopt;
+    case AppointmentStatus::CheckedIn:
+        return QStringLiteral("Waiting: call the patient in to start");
+    case AppointmentStatus::Completed:
+        return QStringLiteral("Completed: this consultation is done");
+    case AppointmentStatus::NoShow:
+        return QStringLiteral("No show: the patient did not come");
+    default:
+        return QStringLiteral("Not checked in: the patient has not arrived yet");
+    }
+}
+
 } // namespace vendara

@@ -41,4 +41,8 @@ QString minutesWaiting(const std::optional<QDateTime> &checkedInTime, const QDat
 // The symptom texts of the booking joined by ","; entries without text are skipped.
 QString joinedSymptoms(const std::optional<std::vector<CloudSymptomObject>> &symptoms);
 
+// Why the consultation cannot be started in this state ("Waiting: call the patient in to
+// start"); nothing when it can (consultation allowed).
+std::optional<QString> startConsultationHint(std::optional<qint64> appointmentStatus);
+
 } // namespace vendara

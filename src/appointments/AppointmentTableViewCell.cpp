@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 
 namespace vendara {
 
@@ -72,7 +73,14 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     complaintTitleLabel = caption(QString(), this);
     complaintDetailLabel = label(15, QFont::Normal, Theme::label(), this);
     complaintDetailLabel->setWordWrap(true);
-    complaintDetailLabel->setMaximumHeight(42);
+    // Right under its caption, never pushed down by height the row's layout has to spare.
+    complaintDetailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy detailPolicy = complaintDetailLabel->sizePolicy();
+    detailPolicy.setVerticalPolicy(QSizePolicy::Maximum);
+    complaintDetailLabel->setSizePolicy(detailPolicy);
+    // Up to three lines fit in the row under the caption; longer texts are cut to them.
+    complaintDetailLabel->setMaximumHeight(DetailLines *
+                                           complaintDetailLabel->fontMetrics().lineSpacing());
     appointmentTimeLabel = label(15, QFont::DemiBold, Theme::tintDark(), this);
 
     showNoteButton = iconButton(QStringLiteral("notesIcon"), tr("Notes"), this);
@@ -86,9 +94,12 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     auto *due = new QVBoxLayout(dueAmountStackView);
     due->setContentsMargins(0, 0, 0, 0);
     due->setSpacing(2);
+    // Caption over amount in the middle of the row, level with the other columns.
+    due->addStretch();
     due->addWidget(caption(tr("DUE"), dueAmountStackView));
     dueAmountLabel = label(15, QFont::DemiBold, Theme::destructive(), dueAmountStackView);
     due->addWidget(dueAmountLabel);
+    due->addStretch();
     dueAmountStackView->setFixedWidth(110);
 
     patientCategoryImageView = new ImageView(this);
@@ -161,14 +172,21 @@ void AppointmentTableViewCell::configure(const CloudAppointmentData &appointment
     ageLabel->setText(appointment.patientAge.value_or(QString()));
     const ComplaintText complaint = complaintText(appointment);
     complaintTitleLabel->setText(complaint.title);
-    complaintDetailLabel->setText(complaint.detail);
+    m_complaintDetail = complaint.detail;
+    fitComplaintDetail();
     showNoteButton->setHidden(appointment.appointmentNotes.value_or(QString()).isEmpty());
     appointmentTimeLabel->setText(appointment.appointmentTime.value_or(QString()));
     const std::optional<QString> due = dueAmountText(appointment.dueAmount);
     setViewAlpha(dueAmountStackView, due ? 1.0 : 0.0);
     dueAmountLabel->setText(due.value_or(QString()));
-    if (!appointment.patientImage.value_or(QString()).isEmpty()) {
-        profileImageView->loadImageFromAddress(*appointment.patientImage);
+    // A reused row never keeps the photo of the patient it showed before: without a photo,
+    // or until this patient's photo is here, it shows the placeholder.
+    const QString photo = appointment.patientImage.value_or(QString());
+    if (photo.isEmpty() || profileImageView->imageUrlString != photo) {
+        profileImageView->showPicture(Assets::image(QStringLiteral("PlaceHolder"), {}));
+    }
+    if (!photo.isEmpty()) {
+        profileImageView->loadImageFromAddress(photo);
     }
     profileImageView->setCornerRadius(profileImageView->width() / 2.0);
 }
@@ -176,6 +194,45 @@ void AppointmentTableViewCell::configure(const CloudAppointmentData &appointment
 void AppointmentTableViewCell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     profileImageView->setCornerRadius(profileImageView->width() / 2.0);
+    if (layout()) {
+        layout()->activate(); // the detail's width for this row width
+    }
+    fitComplaintDetail();
+}
+
+void AppointmentTableViewCell::fitComplaintDetail() {
+    const int width = complaintDetailLabel->contentsRect().width();
+    QString shown = m_complaintDetail;
+    if (width > 0) {
+        QTextLayout lines(m_complaintDetail, complaintDetailLabel->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        lines.setTextOption(wrap);
+        lines.beginLayout();
+        int count = 0;
+        int lastStart = 0;
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+            line.setLineWidth(width);
+            if (count < DetailLines) {
+                lastStart = line.textStart();
+            }
+            ++count;
+        }
+        lines.endLayout();
+        if (count > DetailLines) {
+            // The last line that fits ends with an ellipsis.
+            const QString rest = m_complaintDetail.mid(lastStart).simplified();
+            shown = m_complaintDetail.left(lastStart) +
+                    complaintDetailLabel->fontMetrics().elidedText(rest, Qt::ElideRight, width);
+        }
+    }
+    complaintDetailLabel->setText(shown);
+    complaintDetailLabel->setToolTip(shown == m_complaintDetail ? QString() : m_complaintDetail);
+    // Every line it holds, whatever height the row's layout would have offered.
+    if (width > 0) {
+        complaintDetailLabel->setMinimumHeight(qMin(complaintDetailLabel->heightForWidth(width),
+                                                    complaintDetailLabel->maximumHeight()));
+    }
 }
 
 } // namespace vendara

@@ -18,6 +18,8 @@ class AppointmentTableViewCell : public QWidget {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 104;
+    // Lines of the diagnoses or complaint a row shows; the whole text is in the tooltip.
+    static constexpr int DetailLines = 3;
 
     explicit AppointmentTableViewCell(QWidget *parent = nullptr);
 
@@ -39,6 +41,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitComplaintDetail();
+
+    QString m_complaintDetail;
 };
 
 } // namespace vendara

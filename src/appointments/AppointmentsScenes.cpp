@@ -47,8 +47,8 @@ void registerAppointmentsScenes(Storyboard &storyboard, AppServices &services) {
     });
     storyboard.registerSegue(QStringLiteral("waitingPatients"), QStringLiteral("waitingPatients"),
                              Kind::Present);
-    storyboard.registerScene(QStringLiteral("previousHistory"), [] {
-        return asPopover(new PreviousHistoryViewController, QSize(600, 560));
+    storyboard.registerScene(QStringLiteral("previousHistory"), [app] {
+        return asPopover(new PreviousHistoryViewController(*app->documents), QSize(600, 560));
     });
     storyboard.registerSegue(QStringLiteral("previousHistory"), QStringLiteral("previousHistory"),
                              Kind::Present);

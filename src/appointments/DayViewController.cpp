@@ -8,10 +8,11 @@
 #include "PatientListViewController.h"
 #include "PreviousHistoryViewController.h"
 #include "handoff/AppointmentReceiver.h"
+#include "handoff/EstimationInput.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
-#include "handoff/EstimationInput.h"
 #include "platform/Console.h"
+#include "platform/DateFormatter.h"
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"
 #include "platform/Storyboard.h"
@@ -20,6 +21,7 @@
 #include "views/LoadingOverlay.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
@@ -53,6 +55,8 @@ QColor rgb(int r, int g, int b) {
 DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     : ViewController(parent)
     , dataBase(store)
+    , titleLabel(new QLabel(tr("Appointments")))
+    , dateLabel(new QLabel)
     , m_filterBar(new QWidget(this)) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -107,9 +111,23 @@ DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     dataTableView->setDelegate(this);
     dataTableView->setFrameShape(QFrame::NoFrame);
 
+    auto *heading = new QWidget(this);
+    heading->setAutoFillBackground(true);
+    heading->setPalette(bar);
+    auto *titles = new QVBoxLayout(heading);
+    titles->setContentsMargins(26, 12, 26, 2);
+    titles->setSpacing(1);
+    titleLabel->setFont(Theme::font(24, QFont::Bold));
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    dateLabel->setFont(Theme::font(15, QFont::Normal));
+    dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    titles->addWidget(titleLabel);
+    titles->addWidget(dateLabel);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(heading);
     layout->addWidget(m_filterBar);
     auto *rule = new QWidget(this);
     rule->setFixedHeight(1);
@@ -131,6 +149,9 @@ void DayViewController::computeDayRange() {
     const DayRange today = todayRange();
     startDate = today.start;
     endDate = today.end;
+    // The list keeps this day until the screen is loaded again; so does its date.
+    const DateFormatter format(DateFormatter::datePattern(DateFormatter::Style::Full));
+    dateLabel->setText(format.string(*startDate));
 }
 
 void DayViewController::listenToAppointments() {
@@ -438,6 +459,10 @@ void DayViewController::openEstimation(qint64 amount, qint64 discount) {
                                 ? selectedObject->diagnosis.value_or(std::vector<Diagnosis>{})
                                 : std::vector<Diagnosis>{},
                             amount, discount);
+    // The sheet names the patient and is filed with the appointment.
+    if (auto *receiver = dynamic_cast<AppointmentReceiver *>(screen); receiver && selectedObject) {
+        receiver->setAppointment(*selectedObject);
+    }
     if (NavigationController *navigation = navigationController()) {
         navigation->pushViewController(screen, true);
     }
@@ -451,21 +476,35 @@ void DayViewController::prepare(const StoryboardSegue &segue, QObject *sender) {
             details && appointment) {
             details->appointmentDetails = *appointment;
         }
+    } else if (id == QLatin1String("timeline")) {
+        // The timeline shows the row's patient (and keeps the notes written there with it).
+        if (auto *timeline = dynamic_cast<AppointmentReceiver *>(segue.destination());
+            timeline && appointment) {
+            timeline->setAppointment(**appointment);
+        }
     } else if (id == QLatin1String("waitingPatients")) {
         auto *list = qobject_cast<PatientListViewController *>(segue.destination());
         if (const auto *waiting = segueSenderValue<QList<CloudAppointmentDataRef>>(sender);
             list && waiting) {
             list->dataSourceArray = *waiting;
+            QPointer<DayViewController> self(this);
+            list->patientChosen = [self](const CloudAppointmentDataRef &patient) {
+                if (self) {
+                    AppointmentSender details(patient);
+                    self->performSegue(QStringLiteral("patientDetails"), &details);
+                }
+            };
             if (auto *popover = list->popoverPresentationController(); popover && m_popoverSource) {
                 popover->setSourceView(m_popoverSource);
                 popover->setSourceRect(QRectF(m_popoverSource->rect()));
             }
         }
-    } else if (id == QLatin1String("exercise") || id == QLatin1String("labRequest")) {
-        // The therapy plan is kept on the row's appointment.
-        if (auto *plan = dynamic_cast<AppointmentReceiver *>(segue.destination());
-            plan && appointment) {
-            plan->setAppointment(**appointment);
+    } else if (id == QLatin1String("tamsel") || id == QLatin1String("exercise") ||
+               id == QLatin1String("labRequest")) {
+        // The general examination form and the therapy plans are kept on the row's appointment.
+        if (auto *receiver = dynamic_cast<AppointmentReceiver *>(segue.destination());
+            receiver && appointment) {
+            receiver->setAppointment(**appointment);
         }
     } else if (id == QLatin1String("previousHistory")) {
         auto *history = qobject_cast<PreviousHistoryViewController *>(segue.destination());

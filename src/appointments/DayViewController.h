@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 
@@ -34,6 +35,9 @@ public:
     explicit DayViewController(DocumentStore &dataBase, QWidget *parent = nullptr);
 
     DocumentStore &dataBase;
+    // The screen's title and, under it, the day it shows in the device's language.
+    QLabel *titleLabel;
+    QLabel *dateLabel;
     QPushButton *allButton;
     QPushButton *checkdInButton;
     QPushButton *noShowButton;

@@ -82,7 +82,9 @@ PatientDetailsTableViewController::PatientDetailsTableViewController(QWidget *pa
     , symptomsLabel(text(17, QFont::Normal, Theme::label()))
     , descriptionLabel(text(17, QFont::Normal, Theme::label()))
     , lastVisitedStack(field(tr("LAST VISIT"), lastVisitedLabel))
-    , startConsultationButton(new QPushButton(tr("Start Consultation"))) {
+    , startConsultationButton(new QPushButton(tr("Start Consultation")))
+    , startConsultationHintLabel(text(14, QFont::Normal, Theme::secondaryLabel()))
+    , m_startBar(new QWidget(this)) {
     setTitle(tr("Patient Details"));
 
     // Photo, name, complaint, time and last visit.
@@ -132,7 +134,13 @@ PatientDetailsTableViewController::PatientDetailsTableViewController(QWidget *pa
     reportsRow->layout()->setContentsMargins(28, 0, 28, 0);
     m_rows.append(reportsRow);
 
-    auto *start = new QHBoxLayout;
+    m_startBar->setAutoFillBackground(true);
+    QPalette bar = m_startBar->palette();
+    bar.setColor(QPalette::Window, Theme::barBackground());
+    m_startBar->setPalette(bar);
+    auto *start = new QVBoxLayout(m_startBar);
+    start->setContentsMargins(28, 14, 28, 12);
+    start->setSpacing(6);
     startConsultationButton->setFixedHeight(50);
     startConsultationButton->setMinimumWidth(260);
     startConsultationButton->setFont(Theme::font(17, QFont::DemiBold));
@@ -144,10 +152,19 @@ PatientDetailsTableViewController::PatientDetailsTableViewController(QWidget *pa
                        "QPushButton:disabled { background: %3; color: %4; }")
             .arg(Theme::tint().name(), Theme::tintDark().name(), Theme::separator().name(),
                  Theme::secondaryLabel().name()));
-    start->addStretch();
-    start->addWidget(startConsultationButton);
-    start->addStretch();
-    m_rows.append(card(start));
+    start->addWidget(startConsultationButton, 0, Qt::AlignHCenter);
+    startConsultationHintLabel->setAlignment(Qt::AlignHCenter);
+    startConsultationHintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    start->addWidget(startConsultationHintLabel);
+    QSizePolicy keepPlace = startConsultationHintLabel->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true); // the button does not jump when it appears
+    startConsultationHintLabel->setSizePolicy(keepPlace);
+    auto *rule = new QWidget(m_startBar);
+    rule->setAutoFillBackground(true);
+    QPalette line = rule->palette();
+    line.setColor(QPalette::Window, Theme::separator());
+    rule->setPalette(line);
+    rule->setGeometry(0, 0, 4000, 1);
     connect(startConsultationButton, &QPushButton::clicked, this, [this] { startConsultatioin(); });
 }
 
@@ -194,6 +211,9 @@ void PatientDetailsTableViewController::fill() {
     symptomsLabel->setText(joinedSymptoms(a.patientSymptoms));
     descriptionLabel->setText(a.appointmentInformation.value_or(QString()));
     startConsultationButton->setEnabled(a.appointmentStatus == 3);
+    const std::optional<QString> hint = startConsultationHint(a.appointmentStatus);
+    startConsultationHintLabel->setText(hint.value_or(QString()));
+    startConsultationHintLabel->setHidden(!hint || startConsultationButton->isEnabled());
 
     // Report thumbnails, each loaded through the shared picture cache.
     auto *strip = new QWidget;
@@ -207,9 +227,21 @@ void PatientDetailsTableViewController::fill() {
         items->addWidget(item);
         m_reportItems.append(item);
     }
+    if (m_reportItems.isEmpty()) {
+        QLabel *none = text(15, QFont::Normal, Theme::secondaryLabel());
+        none->setText(tr("No clinical reports"));
+        items->addWidget(none, 0, Qt::AlignTop);
+    }
     items->addStretch();
     strip->adjustSize();
     reportCollectionView->setWidget(strip);
+}
+
+void PatientDetailsTableViewController::resizeEvent(QResizeEvent *event) {
+    TableViewController::resizeEvent(event);
+    const int barHeight = m_startBar->sizeHint().height();
+    tableView()->setGeometry(0, 0, width(), height() - barHeight);
+    m_startBar->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
 int PatientDetailsTableViewController::numberOfRows(int) {

@@ -26,7 +26,7 @@ public:
 class PatientDetailsTableViewController : public TableViewController, public AppointmentReceiver {
     Q_OBJECT
 public:
-    enum Row { HeaderRow, DetailsRow, DescriptionRow, ReportsRow, StartRow, RowCount };
+    enum Row { HeaderRow, DetailsRow, DescriptionRow, ReportsRow, RowCount };
 
     explicit PatientDetailsTableViewController(QWidget *parent = nullptr);
 
@@ -42,7 +42,10 @@ public:
     QLabel *symptomsLabel;
     QLabel *descriptionLabel;
     QWidget *lastVisitedStack;
+    // In a bar pinned under the rows, so it stays on screen however tall the rows grow.
     QPushButton *startConsultationButton;
+    // Under the button while it is disabled: why the consultation cannot start.
+    QLabel *startConsultationHintLabel;
 
     void setAppointment(const CloudAppointmentData &appointment) override;
 
@@ -60,11 +63,13 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fill();
 
     QList<QWidget *> m_rows;
+    QWidget *m_startBar;
     QList<reportItem *> m_reportItems;
 };
 

@@ -1,7 +1,7 @@
 #include "PatientListViewController.h"
 
 #include "AppointmentPresentation.h"
-#include "PopoverChrome.h"
+#include "views/PopoverChrome.h"
 #include "platform/Assets.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
@@ -88,6 +88,20 @@ QWidget *PatientListViewController::cellForRow(const IndexPath &indexPath) {
     }
     cell->patientProfileImage->setCornerRadius(cell->patientProfileImage->width() / 2.0);
     return cell;
+}
+
+void PatientListViewController::didSelectRow(const IndexPath &indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= dataSourceArray.size()) {
+        return;
+    }
+    const CloudAppointmentDataRef patient = dataSourceArray.at(indexPath.row);
+    // Whoever chose is told once the list is gone, so the details open over the day view.
+    auto chosen = patientChosen;
+    dismiss(false, [chosen, patient] {
+        if (chosen) {
+            chosen(patient);
+        }
+    });
 }
 
 void PatientListViewController::closePopUp() {

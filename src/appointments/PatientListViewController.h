@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -40,12 +41,16 @@ public:
     QWidget *headerView;
     QLabel *headerTitle;
     QPushButton *closeButton;
+    // Tapping a patient closes the list and hands that appointment here (the day view opens
+    // the patient's details).
+    std::function<void(const CloudAppointmentDataRef &)> patientChosen;
 
     void closePopUp();
 
     int numberOfRows(int section) override;
     QWidget *cellForRow(const IndexPath &indexPath) override;
     qreal heightForRow(const IndexPath &) override { return 76; }
+    void didSelectRow(const IndexPath &indexPath) override;
 
 protected:
     void viewDidLoad() override;

@@ -1,9 +1,11 @@
 #include "PreviousHistoryViewController.h"
 
-#include "PopoverChrome.h"
+#include "PatientVisitHistory.h"
 #include "platform/Assets.h"
+#include "platform/DateFormatter.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
+#include "views/PopoverChrome.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -29,8 +31,9 @@ QList<previousHistoryObject> fixedVisits() {
 }
 } // namespace
 
-PreviousHistoryViewController::PreviousHistoryViewController(QWidget *parent)
+PreviousHistoryViewController::PreviousHistoryViewController(DocumentStore &store, QWidget *parent)
     : ViewController(parent)
+    , dataBase(store)
     , userNameLabel(new QLabel(this))
     , profileImageView(new CachedImageView(this))
     , historyCollectionView(new QScrollArea(this))
@@ -98,10 +101,29 @@ void PreviousHistoryViewController::viewDidLoad() {
         if (!m_appointment->patientImage.value_or(QString()).isEmpty()) {
             profileImageView->loadImageFromAddress(*m_appointment->patientImage);
         }
+        readEarlierVisits(dataBase, *m_appointment, this,
+                          [this](const QList<EarlierVisit> &visits) { showEarlierVisits(visits); });
     } else {
         profileImageView->setImage(Assets::image(PlaceHolder, {}));
     }
+    reloadSections();
+}
 
+void PreviousHistoryViewController::showEarlierVisits(const QList<EarlierVisit> &visits) {
+    if (visits.isEmpty()) {
+        return;
+    }
+    // Dates read like the fixed visits' ("05 May,2019"), in the device's language.
+    const DateFormatter format(QStringLiteral("dd MMM,yyyy"));
+    QList<previousHistoryObject> earlier;
+    for (const EarlierVisit &visit : visits) {
+        earlier.append({std::nullopt, tr("Visit"), format.string(visit.date), visit.findings});
+    }
+    visitArray = earlier + fixedVisits();
+    reloadSections();
+}
+
+void PreviousHistoryViewController::reloadSections() {
     // One section per visit: a header, then its symptoms as numbered chips.
     auto *content = new QWidget;
     content->setStyleSheet(QStringLiteral("background: white;"));
@@ -115,8 +137,8 @@ void PreviousHistoryViewController::viewDidLoad() {
         header->setFont(Theme::font(16, QFont::DemiBold));
         header->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::tintDark().name()));
         sections->addWidget(header);
-        auto *items = new QHBoxLayout;
-        items->setSpacing(10);
+        // Chips in rows as wide as the popover.
+        QList<QWidget *> chips;
         for (int i = 0; i < numberOfItems(s); ++i) {
             auto *item = new QLabel(itemText(s, i));
             item->setObjectName(QStringLiteral("symptomsItem"));
@@ -124,10 +146,35 @@ void PreviousHistoryViewController::viewDidLoad() {
             item->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2;"
                                                " border-radius: 16px; padding: 6px 14px; }")
                                     .arg(Theme::label().name(), Theme::groupedBackground().name()));
-            items->addWidget(item);
+            chips.append(item);
+        }
+        if (chips.isEmpty()) {
+            auto *nothing = new QLabel(tr("Nothing recorded"));
+            nothing->setFont(Theme::font(15));
+            nothing->setStyleSheet(
+                QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+            chips.append(nothing);
+        }
+        const int wide = preferredContentSize().width() > 0 ? preferredContentSize().width() : 600;
+        const int available = wide - 40 - 16; // margins, and a scroll bar when it shows
+        QHBoxLayout *items = nullptr;
+        int used = 0;
+        for (QWidget *chip : chips) {
+            const int width = chip->sizeHint().width();
+            if (!items || used + width > available) {
+                if (items) {
+                    items->addStretch();
+                }
+                items = new QHBoxLayout;
+                items->setSpacing(10);
+                sections->addLayout(items);
+                sections->addSpacing(6);
+                used = 0;
+            }
+            items->addWidget(chip);
+            used += width + 10;
         }
         items->addStretch();
-        sections->addLayout(items);
     }
     sections->addStretch();
     historyCollectionView->setWidget(content);

@@ -16,6 +16,8 @@ class QScrollArea;
 namespace vendara {
 
 class CachedImageView;
+class DocumentStore;
+struct EarlierVisit;
 
 struct previousHistoryObject {
     std::optional<qint64> sortId;
@@ -24,12 +26,16 @@ struct previousHistoryObject {
     std::optional<QStringList> symptoms;
 };
 
-// A patient's earlier visits with the symptoms of each. The visits are a fixed list; the
-// patient comes from a sample record or from a day-view appointment.
+// A patient's earlier visits with the symptoms of each: for a day-view appointment, first the
+// patient's own earlier visits from the store (newest first, with their diagnoses or
+// complaint), then the fixed list. The patient comes from a sample record or from a day-view
+// appointment.
 class PreviousHistoryViewController : public ViewController, public AppointmentReceiver {
     Q_OBJECT
 public:
-    explicit PreviousHistoryViewController(QWidget *parent = nullptr);
+    explicit PreviousHistoryViewController(DocumentStore &dataBase, QWidget *parent = nullptr);
+
+    DocumentStore &dataBase;
 
     appointmentObjectRef patientObject;
     QLabel *userNameLabel;
@@ -53,6 +59,9 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void showEarlierVisits(const QList<EarlierVisit> &visits);
+    void reloadSections();
+
     std::optional<CloudAppointmentData> m_appointment;
 };
 

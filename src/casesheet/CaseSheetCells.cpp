@@ -1,10 +1,10 @@
 #include "CaseSheetCells.h"
 
-#include "platform/Assets.h"
 #include "model/Configuration.h"
+#include "platform/Assets.h"
+#include "platform/ScribbleCanvas.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
-#include "views/CanvasView.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -175,64 +175,12 @@ void CaseSheetChipsRow::resizeEvent(QResizeEvent *) {
     place(width(), true);
 }
 
-prescriptionCell::prescriptionCell(QWidget *parent)
-    : QWidget(parent)
-    , titleBackgroundView(new QWidget(this))
-    , serialNumberLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , drugNameLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , morningLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , afterNoonLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , eveningLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , nightLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , takingTypeLabel(makeLabel(titleBackgroundView, 14, false, Theme::label()))
-    , courseLabel(makeLabel(titleBackgroundView, 14, false, Theme::label())) {
-    setBackground(this, Qt::white);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(titleBackgroundView);
-    auto *row = new QHBoxLayout(titleBackgroundView);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
-    const std::pair<QLabel *, int> columns[] = {
-        {serialNumberLabel, 5}, {drugNameLabel, 30}, {morningLabel, 5},     {afterNoonLabel, 5},
-        {eveningLabel, 5},      {nightLabel, 5},     {takingTypeLabel, 14}, {courseLabel, 14}};
-    for (const auto &[label, stretch] : columns) {
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setMinimumWidth(0);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(label, stretch);
-    }
-    setBackground(titleBackgroundView, Qt::white);
-}
-
-void prescriptionCell::configureTitleRow() {
-    setBackground(titleBackgroundView,
-                  QColor::fromRgbF(0.9490196078431372, 0.9490196078431372, 0.9490196078431372, 1));
-    drugNameLabel->setAlignment(Qt::AlignCenter);
-    const std::pair<QLabel *, const char *> titles[] = {
-        {serialNumberLabel, "S.NO"}, {drugNameLabel, "DRUG NAME"}, {morningLabel, "M"},
-        {afterNoonLabel, "A"},       {eveningLabel, "E"},          {nightLabel, "N"},
-        {takingTypeLabel, "FOOD"},   {courseLabel, "COURSE"}};
-    for (const auto &[label, title] : titles) {
-        label->setText(QLatin1String(title));
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-}
-
-void prescriptionCell::configureDrugRow(const Drug &drug, int serialNumber) {
-    setBackground(titleBackgroundView, Qt::white);
-    serialNumberLabel->setText(QString::number(serialNumber));
-    drugNameLabel->setText(QStringLiteral("     ") + drug.drugName().value_or(QString()));
-    drugNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    morningLabel->setText(drug.morningCount.value_or(QString()));
-    afterNoonLabel->setText(drug.afterNoonCount.value_or(QString()));
-    eveningLabel->setText(drug.eveningCount.value_or(QString()));
-    nightLabel->setText(drug.nightCount.value_or(QString()));
-    takingTypeLabel->setText(drug.takingType.value_or(QString()));
-    courseLabel->setText(drug.course.value_or(QString()));
+void configureDrugRow(prescriptionCell &cell, const Drug &drug, int serialNumber) {
+    cell.configureRow(serialNumber, drug.drugName().value_or(QString()),
+                      drug.morningCount.value_or(QString()),
+                      drug.afterNoonCount.value_or(QString()),
+                      drug.eveningCount.value_or(QString()), drug.nightCount.value_or(QString()),
+                      drug.takingType.value_or(QString()), drug.course.value_or(QString()));
 }
 
 namespace {
@@ -278,7 +226,7 @@ QWidget *makeDrawingRow(const std::optional<Drawing> &drawing, qreal height, QWi
     setBackground(row, Qt::white);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *canvas = new CanvasView(row);
+    auto *canvas = new ScribbleCanvas(row);
     canvas->setReadOnly(true);
     setViewTag(canvas, 1);
     if (drawing) {

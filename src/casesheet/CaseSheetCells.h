@@ -4,6 +4,7 @@
 #include "model/CatalogRecords.h"
 #include "model/Letterhead.h"
 #include "views/LetterheadView.h"
+#include "views/prescriptionCell.h"
 
 #include <QFont>
 #include <QSizeF>
@@ -67,26 +68,8 @@ private:
     QList<CaseSheetCollectionCell *> m_chips;
 };
 
-// A row of the prescription table: its title row or one drug. Also used by the patient
-// timeline's prescription page.
-class prescriptionCell : public QWidget {
-    Q_OBJECT
-public:
-    explicit prescriptionCell(QWidget *parent = nullptr);
-
-    void configureTitleRow();
-    void configureDrugRow(const Drug &drug, int serialNumber);
-
-    QWidget *titleBackgroundView;
-    QLabel *serialNumberLabel;
-    QLabel *drugNameLabel;
-    QLabel *morningLabel;
-    QLabel *afterNoonLabel;
-    QLabel *eveningLabel;
-    QLabel *nightLabel;
-    QLabel *takingTypeLabel;
-    QLabel *courseLabel;
-};
+// A drug row of the case sheet: absent texts leave the labels empty.
+void configureDrugRow(prescriptionCell &cell, const Drug &drug, int serialNumber);
 
 inline QWidget *makeLetterheadView(const CaseSheetLetterhead &letterhead,
                                    QWidget *parent = nullptr) {

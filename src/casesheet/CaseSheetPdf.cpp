@@ -130,4 +130,58 @@ QByteArray createSinglePagePdf(QWidget *view) {
     return document.finish();
 }
 
+qreal rowPageScale(qreal rowsHeight, qreal room) {
+    if (rowsHeight <= room || rowsHeight <= 0) {
+        return 1;
+    }
+    return std::max<qreal>(room, 0) / rowsHeight;
+}
+
+QByteArray createRowPagesPdf(const RowPagesPdf &document, std::vector<qreal> *scales) {
+    if (scales) {
+        scales->clear();
+    }
+    PdfDocument pdf(document.pageSize);
+    const qreal pageWidth = document.pageSize.width();
+    const size_t pageCount = std::max<size_t>(document.pages.size(), 1);
+    for (size_t page = 0; page < pageCount; ++page) {
+        if (page > 0) {
+            pdf.newPage();
+        }
+        qreal top = 0;
+        if (page == 0) {
+            if (!document.logo.isNull()) {
+                const QSizeF logo = document.logo.size();
+                document.logo.draw(pdf.painter(),
+                                   QRectF(QPointF((pageWidth - logo.width()) / 2,
+                                                  (document.logoBandHeight - logo.height()) / 2),
+                                          logo));
+            }
+            top = document.logoBandHeight;
+        }
+        if (page >= document.pages.size()) {
+            break;
+        }
+        const std::vector<QWidget *> &rows = document.pages[page];
+        qreal height = 0;
+        for (const QWidget *row : rows) {
+            height += row ? row->height() : 0;
+        }
+        const qreal scale = rowPageScale(height, document.pageSize.height() - top);
+        if (scales) {
+            scales->push_back(scale);
+        }
+        for (QWidget *row : rows) {
+            if (!row) {
+                continue;
+            }
+            // Unscaled rows start at the left edge; scaled ones are centred across.
+            const qreal x = (pageWidth - row->width() * scale) / 2;
+            pdf.drawWidget(row, QPointF(scale < 1 ? std::max<qreal>(x, 0) : 0, top), scale);
+            top += row->height() * scale;
+        }
+    }
+    return pdf.finish();
+}
+
 } // namespace vendara

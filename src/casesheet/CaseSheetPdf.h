@@ -46,4 +46,20 @@ QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseShe
 // `view` with everything in it drawn at (0, 0) on one page of the view's size.
 QByteArray createSinglePagePdf(QWidget *view);
 
+// A document whose rows are put on pages by the caller (fixed page breaks): page 1 starts
+// under a band of `logoBandHeight` with `logo` centred and unscaled in it, every other page
+// at its top edge; each page's rows go one below the other from the left edge. A page whose
+// rows are taller than the room on it has them scaled down just enough to fit (and centred
+// across), so nothing runs off the bottom edge.
+struct RowPagesPdf {
+    QSizeF pageSize;
+    Image logo;
+    qreal logoBandHeight = CaseSheetPrint::LogoBandHeight;
+    std::vector<std::vector<QWidget *>> pages; // laid out, not owned
+};
+// The scale at which rows `rowsHeight` high fit in `room`: 1 when they fit.
+qreal rowPageScale(qreal rowsHeight, qreal room);
+// `scales`, when given, gets the scale each page was drawn at.
+QByteArray createRowPagesPdf(const RowPagesPdf &document, std::vector<qreal> *scales = nullptr);
+
 } // namespace vendara

@@ -18,7 +18,20 @@ void report(const QString &description) {
 } // namespace
 
 QString CaseSheetUploader::objectName(const QString &appointmentId) {
-    return appointmentId + QStringLiteral(".pdf");
+    return objectName(appointmentId, Options());
+}
+
+QString CaseSheetUploader::objectName(const QString &appointmentId, const Options &options) {
+    return appointmentId + options.objectSuffix;
+}
+
+CaseSheetUploader::Options CaseSheetUploader::estimateOptions() {
+    Options options;
+    options.objectSuffix = QStringLiteral("-estimate.pdf");
+    options.addressField = QStringLiteral("estimate_url");
+    options.documentName = QStringLiteral("estimate");
+    options.marksCompleted = false; // an estimate comes before the treatment
+    return options;
 }
 
 void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
@@ -36,15 +49,17 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
     };
     if (appointmentId.isEmpty()) {
         // As the upload's own failure would: later, never from inside this call.
-        MainQueue::post([fail] {
-            fail(QStringLiteral("case sheet not stored: the appointment has no identifier"));
+        MainQueue::post([fail, options] {
+            fail(options.documentName +
+                 QStringLiteral(" not stored: the appointment has no identifier"));
         });
         return;
     }
     DocumentFiling filing;
     filing.appointmentId = appointmentId;
-    filing.objectName = objectName(appointmentId);
-    filing.urlField = QStringLiteral("case_sheet_url");
+    filing.objectName = objectName(appointmentId, options);
+    filing.urlField = options.addressField;
+    filing.marksCompleted = options.marksCompleted;
     if (options.removesLoadingOverlayOnFailure) {
         filing.uploadFailed = [] { hideLoadingOverlay(); };
     }

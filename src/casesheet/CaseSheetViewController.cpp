@@ -334,7 +334,7 @@ QWidget *CaseSheetViewController::makeRow(const IndexPath &indexPath) {
         if (drugs > 0 && indexPath.row <= drugs) {
             auto *cell = new prescriptionCell;
             const DrugRef &drug = (*prescriptionArray)[indexPath.row - 1];
-            cell->configureDrugRow(drug ? *drug : Drug(std::nullopt, std::nullopt), indexPath.row);
+            configureDrugRow(*cell, drug ? *drug : Drug(std::nullopt, std::nullopt), indexPath.row);
             return cell;
         }
         return drawingRow(prescriptionNotes);
@@ -480,12 +480,6 @@ void CaseSheetViewController::uploadCaseSheet(UploadForm form) {
 
 void CaseSheetViewController::printCaseSheet() {
     createPaginatedPdf();
-    const std::optional<QString> path = savePrintFile(pdfData.value_or(QByteArray()));
-    if (!path) {
-        // Never hand the dialog the sheet printed last time.
-        restoreLayout();
-        return;
-    }
     PrintInfo info;
     info.jobName =
         patientDetails && patientDetails->patientId() && !patientDetails->patientId()->isEmpty()
@@ -493,12 +487,8 @@ void CaseSheetViewController::printCaseSheet() {
             : QStringLiteral("Vendara");
     info.duplex = PrintInfo::Duplex::ShortEdge;
     info.orientation = PrintInfo::Orientation::Portrait;
-    PrintController *printer = PrintController::shared();
-    printer->setDelegate(this);
-    printer->setPrintInfo(info);
-    printer->setPrintingItem(QUrl::fromLocalFile(*path));
-    printer->setShowsNumberOfCopies(false);
-    if (!printer->present(this, true)) {
+    // Never a dialog over the sheet printed last time, nor over another screen's document.
+    if (!printDocument(pdfData.value_or(QByteArray()), info, this, this)) {
         restoreLayout();
     }
 }

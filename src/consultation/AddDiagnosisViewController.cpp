@@ -120,7 +120,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
         layout->addWidget(field);
         // The cell is filled again for other rows as the list scrolls: the row is asked.
         connect(field, &QLineEdit::textChanged, this, [this, cell](const QString &text) {
-            const auto row = m_inputs->view()->rowForCell(cell);
+            const auto row = m_inputs->rowForCell(cell);
             if (row && *row < m_typed.size()) {
                 m_typed[*row] = text;
             }

@@ -167,7 +167,7 @@ void ConsultationStep::setPatientLine(const QString &line) {
 }
 
 StepPanel *ConsultationStep::makeScribblePanel(const QString &caption, const QString &name) {
-    m_scribble = new CanvasView;
+    m_scribble = new ScribbleCanvas;
     m_scribble->setObjectName(name);
     auto *panel = new StepPanel(caption, m_scribble);
     auto *hint = new QLabel(m_settings.fingerDrawing ? tr("Write with the pencil or a finger")

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/ScribbleCanvas.h"
 #include "platform/ViewController.h"
-#include "views/CanvasView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -56,7 +56,7 @@ public:
 
     QPushButton *backButton() const { return m_back; }
     QPushButton *nextButton() const { return m_next; }
-    CanvasView *scribbleSpace() const { return m_scribble; }
+    ScribbleCanvas *scribbleSpace() const { return m_scribble; }
 
 protected:
     // The button that performs `segue`, titled after the next step.
@@ -79,7 +79,7 @@ private:
     QWidget *m_barButtons;
     QLabel *m_title;
     QLabel *m_patient;
-    CanvasView *m_scribble = nullptr;
+    ScribbleCanvas *m_scribble = nullptr;
     QString m_nextSegue;
 };
 

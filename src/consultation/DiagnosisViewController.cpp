@@ -75,7 +75,7 @@ DiagnosisViewController::DiagnosisViewController(DocumentStore &store,
         auto *selected = static_cast<SelectedItemCell *>(cell);
         const Diagnosis &diagnosis = selectedDiagnosisArray[row];
         selected->textLabel()->setText(diagnosis.diagnosisName.value_or(QString()));
-        setViewTag(selected->deleteButton(), int(diagnosis.diagnosisId.value_or(0)));
+        setViewTag(selected->deleteButton(), diagnosis.diagnosisId.value_or(0));
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -248,7 +248,7 @@ void DiagnosisViewController::fadeMenu(bool in) {
 
 void DiagnosisViewController::menuClicked(QPushButton *sender) {
     fadeMenu(false);
-    const int tag = viewTag(sender);
+    const qint64 tag = viewTag(sender);
     if (tag >= 1 && tag <= 4) {
         Console::line(sender->text());
     }
@@ -271,6 +271,13 @@ void DiagnosisViewController::presentAddDiagnosisPopUp() {
     }
     popup->diagnosisRegionArray = regionArray;
     popup->diagnosisCountOnServer = diagnosisCountOnServer;
+    // The popup's fields took the focus from the notes, and the tool picker went with it:
+    // when the popup is gone, saved or cancelled, the notes and their picker come back.
+    connect(popup, &QObject::destroyed, this, [this] {
+        if (isAppeared() && !presentedViewController()) {
+            scribbleSpace()->becomeFirstResponder();
+        }
+    });
     presentAsPopover(this, popup, QSize(width() / 2, addDiagnosisPreferredHeight(1)), rect(), this);
 }
 

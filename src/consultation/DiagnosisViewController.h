@@ -49,7 +49,7 @@ public:
     StepTable *diagnosisTableView() const { return m_diagnoses; }
     StepTable *selectedDiagnosisTableView() const { return m_selected; }
     RegionColumn *regionColumn() const { return m_regionColumn; }
-    CanvasView *diagnosisScribbleSpace() const { return scribbleSpace(); }
+    ScribbleCanvas *diagnosisScribbleSpace() const { return scribbleSpace(); }
     QPushButton *menuButton() const { return m_menuButton; }
     QPushButton *addDiagnosisButton() const { return m_addButton; }
     QWidget *menuBackgroundView() const { return m_menuBackground; }

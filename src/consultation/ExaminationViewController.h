@@ -17,7 +17,7 @@ public:
     caseSheetPatientDetailsRef caseSheetPatientData;
     std::optional<caseSheetSymptoms> caseSheetSymptomData;
 
-    CanvasView *examinationScribbleSpace() const { return scribbleSpace(); }
+    ScribbleCanvas *examinationScribbleSpace() const { return scribbleSpace(); }
 
     void prepare(const StoryboardSegue &segue, QObject *sender) override;
 

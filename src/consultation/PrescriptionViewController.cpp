@@ -200,6 +200,7 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
     header->addWidget(m_searchButton);
     connect(m_searchButton, &QPushButton::clicked, this, &PrescriptionViewController::search);
     m_searchBar->setObjectName(QStringLiteral("medicineSearchBar"));
+    m_searchBar->textField()->setPlaceholderText(tr("Search medicines"));
     m_searchBar->setAttribute(Qt::WA_StyledBackground);
     m_searchBar->setStyleSheet(QStringLiteral("#medicineSearchBar { background: white;"
                                               " border-top-left-radius: 11px;"
@@ -240,8 +241,10 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
     right->addWidget(new StepPanel(tr("Prescription"), selectedContent), 48);
     right->addWidget(makeScribblePanel(tr("Notes"), QStringLiteral("prescriptionScribbleSpace")),
                      52);
-    layout->addLayout(left, 34);
-    layout->addLayout(right, 66);
+    // Wide enough on a 1024-point tablet for a name with its strength on one line
+    // ("Calcium carbonate 500 mg").
+    layout->addLayout(left, 36);
+    layout->addLayout(right, 64);
 }
 
 PrescriptionViewController::~PrescriptionViewController() {
@@ -331,13 +334,13 @@ void PrescriptionViewController::configureDrugCell(QWidget *cell, int row) {
     item->textLabel()->setText(drug->drugName().value_or(QString()));
     auto *favourite = static_cast<ImageButton *>(item->accessoryView());
     favourite->setSelected(drug->isFavourited == true);
-    setViewTag(favourite, int(drug->drugId().value_or(0)));
+    setViewTag(favourite, drug->drugId().value_or(0));
 }
 
 void PrescriptionViewController::configureSelectedCell(QWidget *cell, int row) {
     auto *selected = static_cast<SelectedDrugCell1 *>(cell);
     const Drug &drug = *selectedDrugsArray[row];
-    const int tag = int(drug.drugId().value_or(0));
+    const qint64 tag = drug.drugId().value_or(0);
     selected->drugNameLabel->setText(drug.drugName().value_or(QString()));
     const std::optional<QString> titles[] = {drug.morningCount, drug.afterNoonCount,
                                              drug.eveningCount, drug.nightCount,
@@ -463,7 +466,7 @@ void PrescriptionViewController::showQuantitySelectionMenu(QPushButton *sender) 
     selectedButton = sender;
     selectedDrug = drugWithId(selectedDrugsArray, viewTag(sender));
     QWidget *container = sender->parentWidget();
-    selectedTime = container ? viewTag(container) : 0;
+    selectedTime = container ? int(viewTag(container)) : 0;
     EditMenu *menu = menuController();
     if (!menu) {
         return;

@@ -58,7 +58,7 @@ public:
     QWidget *diagnosisView() const { return m_diagnosisView; }
     QPushButton *searchButton() const { return m_searchButton; }
     qreal searchBarLeading() const { return m_searchBarLeading; }
-    CanvasView *prescriptionScribbleSpace() const { return scribbleSpace(); }
+    ScribbleCanvas *prescriptionScribbleSpace() const { return scribbleSpace(); }
     EditMenu *menuController() const;
 
     // Actions.

@@ -2,14 +2,11 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
-#include "platform/MainQueue.h"
 #include "platform/Theme.h"
 
 #include <QEasingCurve>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QScroller>
 
 #include <cmath>
 
@@ -20,304 +17,96 @@ constexpr int SelectorDurationMs = 500;
 constexpr qreal SelectorSeconds = SelectorDurationMs / 1000.0;
 } // namespace
 
-// A row of the list: the cell, the tap highlight and the separator below it.
-class StepListView::Row : public QWidget {
-public:
-    Row(StepListView *list, QWidget *cell)
-        : QWidget(list->m_content)
-        , m_list(list)
-        , m_cell(cell) {
-        cell->setParent(this);
-        cell->show();
-    }
-    QWidget *cell() const { return m_cell; }
-    int row = -1;
-    bool separator = true;
-
-protected:
-    void resizeEvent(QResizeEvent *) override { m_cell->setGeometry(rect()); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_highlighted ? Theme::selection() : QColor(Qt::white));
-        if (separator) {
-            painter.fillRect(QRect(16, height() - 1, width() - 16, 1), Theme::separator());
-        }
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        if (event->button() != Qt::LeftButton) {
-            return;
-        }
-        m_pressed = event->globalPosition().toPoint();
-        m_tracking = true;
-        setHighlighted(true);
-    }
-    void mouseMoveEvent(QMouseEvent *event) override {
-        // A drag is a scroll, not a tap.
-        if (m_tracking &&
-            (event->globalPosition().toPoint() - m_pressed).manhattanLength() > TapSlop) {
-            m_tracking = false;
-            setHighlighted(false);
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        const bool tapped = m_tracking && rect().contains(event->position().toPoint());
-        m_tracking = false;
-        setHighlighted(false);
-        if (tapped) {
-            m_list->m_table->tapRow(row);
-        }
-    }
-
-private:
-    static constexpr int TapSlop = 10;
-    void setHighlighted(bool highlighted) {
-        m_highlighted = highlighted;
-        update();
-    }
-
-    StepListView *m_list;
-    QWidget *m_cell;
-    QPoint m_pressed;
-    bool m_tracking = false;
-    bool m_highlighted = false;
-};
-
-StepListView::StepListView(StepTable *table, QWidget *parent)
-    : QScrollArea(parent)
-    , m_table(table)
-    , m_content(new QWidget) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    setWidget(m_content);
-    viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 7px; margin: 3px 2px 3px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(60, 60, 67, 80); border-radius: 2px;"
-        " min-height: 28px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    // Touch screens scroll the list with momentum.
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
-}
-
-QWidget *StepListView::cellForRow(int row) const {
-    Row *shown = m_shown.value(row);
-    return shown ? shown->cell() : nullptr;
-}
-
-QRect StepListView::rectForRow(int row) const {
-    if (row < 0 || row >= m_count) {
-        return {};
-    }
-    return QRect(0, row * m_table->rowHeight, m_content->width(), m_table->rowHeight);
-}
-
-std::optional<int> StepListView::rowForCell(const QWidget *cell) const {
-    for (auto shown = m_shown.cbegin(); shown != m_shown.cend(); ++shown) {
-        if (shown.value()->cell() == cell) {
-            return shown.key();
-        }
-    }
-    return std::nullopt;
-}
-
-void StepListView::scrollToRow(int row) {
-    const QRect rect = rectForRow(row);
-    if (rect.isNull()) {
-        return;
-    }
-    QScrollBar *bar = verticalScrollBar();
-    if (rect.top() < bar->value()) {
-        bar->setValue(rect.top());
-    } else if (rect.bottom() > bar->value() + viewport()->height()) {
-        bar->setValue(rect.bottom() + 1 - viewport()->height());
-    }
-    layoutRows();
-}
-
-void StepListView::setBackgroundView(QWidget *view) {
-    delete m_background;
-    m_background = view;
-    if (view) {
-        view->setParent(this);
-        view->setGeometry(viewport()->geometry());
-        view->lower();
-        view->show();
-    }
-}
-
-void StepListView::setSeparatorsVisible(bool visible) {
-    m_separators = visible;
-    reload();
-}
-
-void StepListView::reload() {
-    for (Row *row : std::as_const(m_shown)) {
-        row->hide();
-        m_spare.append(row);
-    }
-    m_shown.clear();
-    m_count = m_table->rowCount ? qMax(0, m_table->rowCount()) : 0;
-    m_content->resize(viewport()->width(), qMax(1, m_count * m_table->rowHeight));
-    layoutRows();
-}
-
-void StepListView::refill(int row) {
-    if (Row *shown = m_shown.value(row)) {
-        m_table->fill(shown->cell(), row);
-    }
-}
-
-void StepListView::layoutRows() {
-    const int height = m_table->rowHeight;
-    const int width = viewport()->width();
-    if (m_content->width() != width) {
-        m_content->resize(width, m_content->height());
-    }
-    if (m_count == 0 || height <= 0) {
-        return;
-    }
-    // The rows in sight, and two more at each end for a smooth scroll.
-    const int top = verticalScrollBar()->value();
-    const int first = qMax(0, top / height - 2);
-    const int last = qMin(m_count - 1, (top + viewport()->height()) / height + 2);
-    for (auto shown = m_shown.begin(); shown != m_shown.end();) {
-        if (shown.key() < first || shown.key() > last) {
-            shown.value()->hide();
-            m_spare.append(shown.value());
-            shown = m_shown.erase(shown);
-        } else {
-            ++shown;
-        }
-    }
-    for (int index = first; index <= last; ++index) {
-        Row *row = m_shown.value(index);
-        if (!row) {
-            row = m_spare.isEmpty() ? new Row(this, m_table->newCell(index)) : m_spare.takeLast();
-            row->row = index;
-            m_shown.insert(index, row);
-            m_table->fill(row->cell(), index);
-        }
-        row->separator = m_separators && index < m_count - 1;
-        row->setGeometry(0, index * height, width, height);
-        row->show();
-        row->update();
-    }
-}
-
-void StepListView::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    if (m_background) {
-        m_background->setGeometry(viewport()->geometry());
-    }
-    layoutRows();
-}
-
-void StepListView::scrollContentsBy(int dx, int dy) {
-    QScrollArea::scrollContentsBy(dx, dy);
-    layoutRows();
-}
+namespace {
+// The steps' lists show a thin scroll indicator.
+const char *const ThinScrollBar =
+    "QScrollBar:vertical { background: transparent; width: 7px; margin: 3px 2px 3px 0; }"
+    "QScrollBar::handle:vertical { background: rgba(60, 60, 67, 80); border-radius: 2px;"
+    " min-height: 28px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+} // namespace
 
 StepTable::StepTable(const QString &name, Selection selection, QWidget *parent)
     : QObject(parent)
-    , m_view(new StepListView(this, parent))
-    , m_selection(selection) {
+    , m_view(new TableView(TableView::Style::Plain, parent)) {
     setObjectName(name);
     m_view->setObjectName(name);
+    m_view->setAllowsMultipleSelection(selection == Selection::Multiple);
+    m_view->verticalScrollBar()->setStyleSheet(QLatin1String(ThinScrollBar));
+    m_view->setDataSource(this);
+    m_view->setDelegate(this);
 }
 
-QWidget *StepTable::newCell(int row) {
-    QWidget *cell = makeCell ? makeCell(row) : new QWidget;
-    cell->setObjectName(reuseIdentifier);
+StepTable::~StepTable() {
+    // The view may outlive its table by a moment while the screen goes.
+    if (m_view) {
+        m_view->setDataSource(nullptr);
+        m_view->setDelegate(nullptr);
+    }
+}
+
+int StepTable::numberOfRows(int) {
+    return rowCount ? qMax(0, rowCount()) : 0;
+}
+
+QWidget *StepTable::cellForRow(const IndexPath &indexPath) {
+    QWidget *cell = m_view->dequeueReusableCell(reuseIdentifier);
+    if (!cell) {
+        cell = makeCell ? makeCell(indexPath.row) : new QWidget;
+        cell->setObjectName(reuseIdentifier);
+        TableView::setReuseIdentifier(cell, reuseIdentifier);
+    }
+    if (configure) {
+        configure(cell, indexPath.row);
+    }
     return cell;
 }
 
-void StepTable::fill(QWidget *cell, int row) {
-    if (configure) {
-        configure(cell, row);
+void StepTable::didSelectRow(const IndexPath &indexPath) {
+    if (didSelect) {
+        didSelect(indexPath.row);
     }
+}
+
+void StepTable::didDeselectRow(const IndexPath &indexPath) {
+    if (didDeselect) {
+        didDeselect(indexPath.row);
+    }
+}
+
+void StepTable::setCellSelected(QWidget *cell, const IndexPath &, bool selected) {
     if (showSelected) {
-        showSelected(cell, isRowSelected(row));
+        showSelected(cell, selected);
     }
 }
 
 void StepTable::reloadData() {
-    m_marks.clear();
-    m_view->reload();
+    m_view->setRowHeight(rowHeight);
+    m_view->reloadData();
 }
 
 void StepTable::reloadRow(int row) {
-    setMark(row, false);
-    m_view->refill(row);
+    m_view->reloadRows({{0, row}});
 }
 
-void StepTable::selectRow(int row) {
-    if (row < 0 || row >= rows()) {
-        return;
+std::optional<int> StepTable::rowForCell(const QWidget *cell) const {
+    if (auto path = m_view->indexPathForCell(cell)) {
+        return path->row;
     }
-    if (m_selection == Selection::Single) {
-        for (int marked : QSet<int>(m_marks)) {
-            if (marked != row) {
-                setMark(marked, false);
-            }
-        }
-    }
-    setMark(row, true);
-}
-
-void StepTable::deselectRow(int row) {
-    setMark(row, false);
+    return std::nullopt;
 }
 
 std::optional<int> StepTable::selectedRow() const {
-    if (m_marks.isEmpty()) {
+    const QList<IndexPath> selected = m_view->indexPathsForSelectedRows();
+    if (selected.isEmpty()) {
         return std::nullopt;
     }
-    return *std::min_element(m_marks.begin(), m_marks.end());
-}
-
-void StepTable::setMark(int row, bool marked) {
-    if (marked == m_marks.contains(row)) {
-        return;
-    }
-    if (marked) {
-        m_marks.insert(row);
-    } else {
-        m_marks.remove(row);
-    }
-    if (showSelected) {
-        if (QWidget *rowCell = cell(row)) {
-            showSelected(rowCell, marked);
-        }
-    }
+    return selected.first().row;
 }
 
 void StepTable::scrollToTop() {
     m_view->verticalScrollBar()->setValue(0);
-    m_view->layoutRows();
-}
-
-void StepTable::tapRow(int row) {
-    if (row < 0 || row >= rows()) {
-        return;
-    }
-    if (m_selection == Selection::Multiple && isRowSelected(row)) {
-        setMark(row, false);
-        if (didDeselect) {
-            didDeselect(row);
-        }
-        return;
-    }
-    selectRow(row);
-    if (didSelect) {
-        didSelect(row);
-    }
 }
 
 qreal springProgress(qreal t) {
@@ -358,7 +147,7 @@ void SelectorBar::setSelectorTopConstraint(qreal top, bool animated) {
 }
 
 void SelectorBar::moveBeside(StepTable *table, int row, bool animated) {
-    const QRect rowRect = table->view()->rectForRow(row);
+    const QRect rowRect = table->view()->rectForRow({0, row});
     if (rowRect.isNull()) {
         hide();
         return;
@@ -471,10 +260,6 @@ SelectedItemCell::SelectedItemCell(QWidget *parent)
 void SelectedItemCell::resizeEvent(QResizeEvent *) {
     m_label->setGeometry(20, 0, qMax(0, width() - 20 - 60), height());
     m_delete->setGeometry(accessoryFrame(size()));
-}
-
-QRect accessoryFrame(const QSize &rowSize) {
-    return QRect(rowSize.width() - 55, (rowSize.height() - 35) / 2, 35, 35);
 }
 
 Image stepImage(const QString &name) {

@@ -1,82 +1,37 @@
 #pragma once
 
 #include "platform/Image.h"
+#include "platform/TableView.h"
+#include "views/AccessoryFrame.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSet>
 #include <QVariantAnimation>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
-class QScrollBar;
-
 namespace vendara {
 
 class ImageView;
 
-class StepTable;
-
-// The scrolling list of a step table. Only the rows in sight (and a few around them) exist
-// as widgets; rows that scroll away are kept and filled again for the rows that come into
-// sight, so a catalog of thousands of entries lists, reloads and filters quickly. Reloading
-// never destroys a row, so a control may reload the table it sits in.
-class StepListView : public QScrollArea {
-    Q_OBJECT
-public:
-    StepListView(StepTable *table, QWidget *parent);
-
-    // The row's widget while it is in sight, else nullptr.
-    QWidget *cellForRow(int row) const;
-    // The row's rectangle in the scrolled content (widget()).
-    QRect rectForRow(int row) const;
-    std::optional<int> rowForCell(const QWidget *cell) const;
-    // Scrolls as little as needed to show the row whole.
-    void scrollToRow(int row);
-
-    // Shown behind the rows and not scrolled; owned by the list.
-    void setBackgroundView(QWidget *view);
-    QWidget *backgroundView() const { return m_background; }
-    void setSeparatorsVisible(bool visible);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
-
-private:
-    friend class StepTable;
-    class Row;
-    // All rows filled again (count or contents changed).
-    void reload();
-    void refill(int row);
-    void layoutRows();
-
-    StepTable *m_table;
-    QWidget *m_content;
-    QHash<int, Row *> m_shown;
-    QList<Row *> m_spare;
-    QPointer<QWidget> m_background;
-    int m_count = 0;
-    bool m_separators = true;
-};
-
-// One table of a step screen. Rows are built and filled by the step's functions; the table
+// One table of a step screen: the data source and delegate of a platform TableView, with the
+// rows built and filled by the step's functions. Rows have one height, so a catalog of
+// thousands of entries lists, reloads and filters at the cost of the rows in sight. The table
 // remembers which rows it shows as selected, as a tablet table does: a tap on a row shown as
 // selected (in a table allowing several) reports a deselection, any other tap a selection;
 // reloading a row or the table forgets its mark.
-class StepTable : public QObject {
+class StepTable : public QObject, public TableViewDataSource, public TableViewDelegate {
     Q_OBJECT
 public:
     enum class Selection { Single, Multiple };
 
     StepTable(const QString &name, Selection selection, QWidget *parent);
+    ~StepTable() override;
 
-    StepListView *view() const { return m_view; }
+    TableView *view() const { return m_view; }
 
     QString reuseIdentifier = QStringLiteral("test");
     std::function<int()> rowCount;
@@ -90,29 +45,30 @@ public:
     void reloadData();
     // Fills the row's cell again from the step's lists.
     void reloadRow(int row);
-    // The row's cell while it is in sight (scrollToRow brings it there), else nullptr.
-    QWidget *cell(int row) const { return m_view->cellForRow(row); }
-    int rows() const { return m_view->m_count; }
-    void scrollToRow(int row) { m_view->scrollToRow(row); }
+    // The row's cell (scrollToRow brings it into sight).
+    QWidget *cell(int row) const { return m_view->cellForRow({0, row}); }
+    int rows() const { return m_view->numberOfRows(0); }
+    std::optional<int> rowForCell(const QWidget *cell) const;
+    void scrollToRow(int row) { m_view->scrollToRow({0, row}); }
 
-    void selectRow(int row);
-    void deselectRow(int row);
-    bool isRowSelected(int row) const { return m_marks.contains(row); }
+    void selectRow(int row) { m_view->setRowSelected({0, row}, true); }
+    void deselectRow(int row) { m_view->setRowSelected({0, row}, false); }
+    bool isRowSelected(int row) const { return m_view->isRowSelected({0, row}); }
     std::optional<int> selectedRow() const;
 
     void scrollToTop();
     // What a tap on the row does.
-    void tapRow(int row);
+    void tapRow(int row) { m_view->selectRow({0, row}); }
+
+    // TableViewDataSource, TableViewDelegate.
+    int numberOfRows(int section) override;
+    QWidget *cellForRow(const IndexPath &indexPath) override;
+    void didSelectRow(const IndexPath &indexPath) override;
+    void didDeselectRow(const IndexPath &indexPath) override;
+    void setCellSelected(QWidget *cell, const IndexPath &indexPath, bool selected) override;
 
 private:
-    friend class StepListView;
-    QWidget *newCell(int row);
-    void fill(QWidget *cell, int row);
-    void setMark(int row, bool marked);
-
-    StepListView *m_view;
-    Selection m_selection;
-    QSet<int> m_marks;
+    QPointer<TableView> m_view;
 };
 
 // The bar beside the region table that marks the chosen region. Its top is the layout
@@ -249,8 +205,6 @@ private:
     ImageButton *m_delete;
 };
 
-// The accessory frame every step row uses: 35 x 35 at x = width - 55, centred vertically.
-QRect accessoryFrame(const QSize &rowSize);
 // The delete and favourite accessories.
 ImageButton *makeAccessoryButton(const QString &imageName, const QString &selectedImageName = {});
 // A named image, or a clean empty one while it is missing.

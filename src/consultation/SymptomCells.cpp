@@ -3,8 +3,9 @@
 #include "StepRules.h"
 #include "platform/Theme.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
+#include <algorithm>
+#include <memory>
 
 namespace vendara {
 
@@ -55,11 +56,12 @@ void selectedSymptomsCell::resizeEvent(QResizeEvent *) {
 }
 
 SymptomsCollectionViewCell::SymptomsCollectionViewCell(QWidget *parent)
-    : QWidget(parent)
+    : CollectionViewCell(parent)
     , nameLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("symptomsCell"));
     nameLabel->setObjectName(QStringLiteral("nameLabel"));
     nameLabel->setFont(chipFont());
+    nameLabel->setAlignment(Qt::AlignCenter);
     nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::tintDark().name()));
 }
 
@@ -77,46 +79,64 @@ void SymptomsCollectionViewCell::paintEvent(QPaintEvent *) {
 }
 
 void SymptomsCollectionViewCell::resizeEvent(QResizeEvent *) {
-    // The label is sized to its text and centred.
-    const QSize text = nameLabel->sizeHint();
-    nameLabel->setGeometry((width() - text.width()) / 2, (height() - text.height()) / 2,
-                           text.width(), text.height());
+    // The text is centred, whichever chip shows it next.
+    nameLabel->setGeometry(rect());
 }
 
-SymptomsCollectionView::SymptomsCollectionView(QWidget *parent)
-    : QScrollArea(parent)
-    , m_content(new QWidget)
-    , m_empty(new QLabel(tr("No symptoms were reported at booking"), m_content)) {
-    setObjectName(QStringLiteral("symptomsCollectionView"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(m_content);
-    setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setFixedHeight(56);
-    m_empty->setFont(Theme::font(15));
-    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::placeholder().name()));
+SymptomChips::SymptomChips(QObject *parent)
+    : QObject(parent) {
+    auto layout = std::make_unique<CollectionViewFlowLayout>();
+    layout->scrollDirection = CollectionViewFlowLayout::ScrollDirection::Horizontal;
+    layout->minimumLineSpacing = 10;
+    layout->minimumInteritemSpacing = 10;
+    layout->sizeForItem = [this](const ItemIndexPath &path) {
+        return chipSize(m_texts.value(path.item));
+    };
+    m_view = new CollectionView(std::move(layout));
+    m_view->setObjectName(QStringLiteral("symptomsCollectionView"));
+    // The chips lie on the screen's own background.
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setFixedHeight(56);
+    m_view->registerCell(SymptomsCollectionViewCell::ReuseIdentifier,
+                         [] { return new SymptomsCollectionViewCell; });
+    m_view->setDataSource(this);
+    auto *empty = new QLabel(tr("No symptoms were reported at booking"));
+    empty->setObjectName(QStringLiteral("noSymptoms"));
+    empty->setFont(Theme::font(15));
+    empty->setContentsMargins(4, 0, 0, 0);
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::placeholder().name()));
+    m_view->setBackgroundView(empty);
 }
 
-void SymptomsCollectionView::setChipTexts(const QStringList &texts) {
-    qDeleteAll(m_chips);
-    m_chips.clear();
-    int x = 0;
-    for (const QString &text : texts) {
-        auto *chip = new SymptomsCollectionViewCell(m_content);
-        chip->nameLabel->setText(text);
-        const QSize size = chipSize(text).toSize();
-        chip->setGeometry(x, 0, size.width(), size.height());
-        chip->show();
-        x += size.width() + 10;
-        m_chips.append(chip);
+void SymptomChips::setChipTexts(const QStringList &texts) {
+    m_texts = texts;
+    m_view->backgroundView()->setVisible(texts.isEmpty());
+    m_view->reloadData();
+}
+
+QList<SymptomsCollectionViewCell *> SymptomChips::chips() const {
+    QList<SymptomsCollectionViewCell *> shown;
+    for (CollectionViewCell *cell : m_view->visibleCells()) {
+        if (auto *chip = qobject_cast<SymptomsCollectionViewCell *>(cell)) {
+            shown.append(chip);
+        }
     }
-    m_empty->setVisible(texts.isEmpty());
-    m_empty->setGeometry(4, 0, 400, 56);
-    m_content->resize(qMax(x, 404), 56);
+    std::sort(shown.begin(), shown.end(), [](const auto *a, const auto *b) {
+        return a->indexPath().item < b->indexPath().item;
+    });
+    return shown;
+}
+
+int SymptomChips::numberOfItemsInSection(CollectionView &, int) {
+    return int(m_texts.size());
+}
+
+CollectionViewCell *SymptomChips::cellForItem(CollectionView &view,
+                                              const ItemIndexPath &indexPath) {
+    auto *chip = static_cast<SymptomsCollectionViewCell *>(
+        view.dequeueReusableCell(SymptomsCollectionViewCell::ReuseIdentifier, indexPath));
+    chip->nameLabel->setText(m_texts.value(indexPath.item));
+    return chip;
 }
 
 } // namespace vendara

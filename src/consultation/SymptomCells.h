@@ -2,10 +2,10 @@
 
 #include "StepControls.h"
 #include "StepTable.h"
+#include "platform/CollectionView.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace vendara {
 
@@ -26,9 +26,10 @@ protected:
 };
 
 // A symptom the patient reported at booking, as a chip.
-class SymptomsCollectionViewCell : public QWidget {
+class SymptomsCollectionViewCell : public CollectionViewCell {
     Q_OBJECT
 public:
+    static inline const QString ReuseIdentifier = QStringLiteral("symptomsCell");
     explicit SymptomsCollectionViewCell(QWidget *parent = nullptr);
     QLabel *nameLabel;
 
@@ -37,18 +38,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-// The row of chips; each chip is as wide as chipSize says.
-class SymptomsCollectionView : public QScrollArea {
+// The row of chips on a platform CollectionView: each chip as wide as chipSize says, 10
+// points apart, scrolled sideways when they do not fit; a line says so when there are none.
+class SymptomChips : public QObject, public CollectionViewDataSource {
     Q_OBJECT
 public:
-    explicit SymptomsCollectionView(QWidget *parent = nullptr);
+    explicit SymptomChips(QObject *parent = nullptr);
+    CollectionView *view() const { return m_view; }
     void setChipTexts(const QStringList &texts);
-    QList<SymptomsCollectionViewCell *> chips() const { return m_chips; }
+    // The chips in sight, in order.
+    QList<SymptomsCollectionViewCell *> chips() const;
+
+    int numberOfItemsInSection(CollectionView &, int section) override;
+    CollectionViewCell *cellForItem(CollectionView &view, const ItemIndexPath &indexPath) override;
 
 private:
-    QWidget *m_content;
-    QLabel *m_empty;
-    QList<SymptomsCollectionViewCell *> m_chips;
+    CollectionView *m_view;
+    QStringList m_texts;
 };
 
 } // namespace vendara

@@ -20,7 +20,7 @@ namespace vendara {
 SymptomsViewController::SymptomsViewController(DocumentStore &store, ConsultationSettings settings,
                                                QWidget *parent)
     : ConsultationStep(tr("Symptoms"), store, std::move(settings), parent)
-    , m_chips(new SymptomsCollectionView)
+    , m_chips(new SymptomChips(this))
     , m_regions(
           new StepTable(QStringLiteral("regionTableView"), StepTable::Selection::Single, this))
     , m_symptoms(
@@ -66,7 +66,7 @@ SymptomsViewController::SymptomsViewController(DocumentStore &store, Consultatio
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(8);
     layout->addWidget(makeCaption(tr("Reported at booking")));
-    layout->addWidget(m_chips);
+    layout->addWidget(m_chips->view());
     layout->addSpacing(4);
 
     auto *tables = new QHBoxLayout;
@@ -173,7 +173,7 @@ void SymptomsViewController::symptomDeselected(int row) {
 void SymptomsViewController::configureSelectedCell(QWidget *cell, int row) {
     auto *selected = static_cast<selectedSymptomsCell *>(cell);
     const Symptom &symptom = selectedSymptoms[row];
-    const int tag = int(symptom.id.value_or(0));
+    const qint64 tag = symptom.id.value_or(0);
     selected->SymptomNameLabel->setText(symptom.name.value_or(QString()));
     selected->durationLabel->setText(QString::number(symptom.duration.value_or(1)));
     selected->durationStepper->setValue(double(symptom.duration.value_or(1)));
@@ -190,7 +190,7 @@ void SymptomsViewController::removeSelectedSymptomWithSender(QObject *sender) {
 
 std::optional<int> SymptomsViewController::selectedRowOf(QWidget *control) const {
     for (QWidget *up = control; up; up = up->parentWidget()) {
-        if (auto row = m_selected->view()->rowForCell(up)) {
+        if (auto row = m_selected->rowForCell(up)) {
             return row;
         }
     }

@@ -15,7 +15,7 @@ namespace vendara {
 class RegionColumn;
 class StepTable;
 class Stepper;
-class SymptomsCollectionView;
+class SymptomChips;
 
 // First step of a consultation: the symptoms reported at booking as chips, symptoms chosen
 // from the catalog region by region with how long the patient has had them, and notes.
@@ -36,12 +36,12 @@ public:
     std::optional<std::vector<Symptom>> symptomsForRegion;
     std::vector<Symptom> selectedSymptoms;
 
-    SymptomsCollectionView *symptomsCollectionView() const { return m_chips; }
+    SymptomChips *symptomsCollectionView() const { return m_chips; }
     StepTable *regionTableView() const { return m_regions; }
     StepTable *symptomsTableView() const { return m_symptoms; }
     StepTable *selectedSymptomsTableView() const { return m_selected; }
     RegionColumn *regionColumn() const { return m_regionColumn; }
-    CanvasView *symptomsScribbleSpace() const { return scribbleSpace(); }
+    ScribbleCanvas *symptomsScribbleSpace() const { return scribbleSpace(); }
 
     // Actions.
     void removeSelectedSymptomWithSender(QObject *sender);
@@ -62,7 +62,7 @@ private:
     void configureSelectedCell(QWidget *cell, int row);
     std::optional<int> selectedRowOf(QWidget *control) const;
 
-    SymptomsCollectionView *m_chips;
+    SymptomChips *m_chips;
     StepTable *m_regions;
     StepTable *m_symptoms;
     StepTable *m_selected;

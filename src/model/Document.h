@@ -63,6 +63,8 @@ struct DocumentChange {
 struct QuerySnapshot {
     std::vector<DocumentSnapshot> documents;
     std::vector<DocumentChange> changes;
+    // Stored documents of a one-time read that could not be read and were left out.
+    std::size_t damaged = 0;
 
     const std::vector<DocumentChange> &documentChanges() const { return changes; }
 };

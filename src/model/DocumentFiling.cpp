@@ -1,5 +1,6 @@
 #include "DocumentFiling.h"
 
+#include "CloudAppointmentData.h"
 #include "DocumentStore.h"
 #include "FileStore.h"
 #include "platform/Console.h"
@@ -33,6 +34,7 @@ void fileDocument(FileStore &files, DocumentStore &documents, const DocumentFili
     const QPointer<DocumentStore> documentStore = &documents;
     const QString appointmentId = filing.appointmentId;
     const QString urlField = filing.urlField;
+    const bool marksCompleted = filing.marksCompleted;
     files.upload(
         object, pdf, QStringLiteral("application/pdf"),
         [=](const FileMetadata *, const FileError *uploadError) {
@@ -58,9 +60,13 @@ void fileDocument(FileStore &files, DocumentStore &documents, const DocumentFili
                     return;
                 }
                 const QUrl url = *address;
+                FieldUpdates fields{{urlField, url.toString(QUrl::FullyEncoded)}};
+                if (marksCompleted) {
+                    fields[QStringLiteral("appointment_status")] =
+                        Value(AppointmentStatus::Completed);
+                }
                 documentStore->update(
-                    documentStore->document(QStringLiteral("appointments"), appointmentId),
-                    {{urlField, url.toString(QUrl::FullyEncoded)}},
+                    documentStore->document(QStringLiteral("appointments"), appointmentId), fields,
                     [finished, url](const StoreError *updateError) {
                         if (updateError) {
                             report(updateError->description);

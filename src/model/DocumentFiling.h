@@ -14,13 +14,17 @@ class FileStore;
 
 // Files a printed document of an appointment: the PDF goes to the root of the clinic's file
 // storage as `objectName` (content type "application/pdf", replacing an earlier one), then
-// its download address goes into `urlField` of the appointment's document. Failures are
+// its download address goes into `urlField` of the appointment's document, in the same write
+// as the completed state when `marksCompleted`. Failures are
 // written to the console as "Error : " and the description; the appointment is then left as
 // it was.
 struct DocumentFiling {
     QString appointmentId;
     QString objectName;
     QString urlField;
+    // Filing ends the consultation: the link and "appointment_status" 4 go in one write, so no
+    // tablet ever sees one without the other.
+    bool marksCompleted = false;
     // Called first when the upload fails (before the console line).
     std::function<void()> uploadFailed;
 };

@@ -98,10 +98,47 @@ std::optional<QString> checkRef(const DocumentRef &ref) {
     return DocumentStore::checkName(QStringLiteral("document identifier"), ref.id);
 }
 
-template <typename Fields> std::optional<QString> checkFields(const Fields &fields) {
-    for (const auto &entry : fields) {
-        if (entry.first.isEmpty() || entry.first.size() > 256) {
-            return QStringLiteral("field name is empty or longer than 256 characters");
+std::optional<QString> tooDeep(const QString &field, const Value &value, int extraLevels = 0) {
+    if (nestingDepth(value) + extraLevels > MaxFieldNesting) {
+        return QStringLiteral("field \"%1\" nests arrays and maps more than %2 levels deep")
+            .arg(field)
+            .arg(MaxFieldNesting);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkFieldName(const QString &name) {
+    if (name.isEmpty() || name.size() > 256) {
+        return QStringLiteral("field name is empty or longer than 256 characters");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkFields(const Value::Map &fields) {
+    for (const auto &[name, value] : fields) {
+        if (auto error = checkFieldName(name)) {
+            return error;
+        }
+        if (auto error = tooDeep(name, value)) {
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkFields(const FieldUpdates &updates) {
+    for (const auto &[name, update] : updates) {
+        if (auto error = checkFieldName(name)) {
+            return error;
+        }
+        if (auto error = tooDeep(name, update.value)) {
+            return error;
+        }
+        for (const Value &element : update.elements) {
+            // The elements land inside the field's array.
+            if (auto error = tooDeep(name, element, 1)) {
+                return error;
+            }
         }
     }
     return std::nullopt;
@@ -254,11 +291,12 @@ void releaseOffMainThread(std::shared_ptr<QuerySnapshot> snapshot) {
 
 void DocumentStore::finishRead(QueryCallback completion,
                                std::optional<std::vector<DocumentSnapshot>> documents,
-                               const QString &error) {
+                               const QString &error, std::size_t damaged) {
     // Made on the worker: the main thread only runs the callback.
     std::shared_ptr<QuerySnapshot> snapshot;
     if (documents) {
         snapshot = std::make_shared<QuerySnapshot>();
+        snapshot->damaged = damaged;
         snapshot->changes.reserve(documents->size());
         for (size_t i = 0; i < documents->size(); ++i) {
             snapshot->changes.push_back({DocumentChange::Added, (*documents)[i], -1, int(i)});

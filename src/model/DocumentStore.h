@@ -131,7 +131,8 @@ protected:
     // (dropped if the store is gone by then). A read reports every document as added.
     void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
     void finishRead(QueryCallback completion,
-                    std::optional<std::vector<DocumentSnapshot>> documents, const QString &error);
+                    std::optional<std::vector<DocumentSnapshot>> documents, const QString &error,
+                    std::size_t damaged = 0);
 
 private:
     friend class ListenerRegistration;

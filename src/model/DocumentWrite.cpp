@@ -2,6 +2,12 @@
 
 namespace vendara {
 
+StoreError damagedDocumentError(const DocumentRef &ref) {
+    return StoreError{QStringLiteral("%1 is damaged in the store and cannot be changed field by "
+                                     "field; replace it whole or delete it")
+                          .arg(ref.path())};
+}
+
 std::optional<StoreError> applyUpdateWrite(const DocumentRef &ref,
                                            std::optional<Value::Map> &fields,
                                            const FieldUpdates &updates,

@@ -12,6 +12,11 @@ namespace vendara {
 std::optional<StoreError> applyUpdateWrite(const DocumentRef &ref,
                                            std::optional<Value::Map> &fields,
                                            const FieldUpdates &updates, const Value::Map *expected);
+// What a write does with the fields it finds. A stored document that cannot be read may only be
+// replaced whole or deleted: a write that keeps its other fields would silently drop them.
+enum class WriteScope { KeepsFields, ReplacesWhole };
+StoreError damagedDocumentError(const DocumentRef &ref);
+
 std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Value::Map> &fields,
                                         const Value::Map &newFields, bool merge, bool mustNotExist);
 

@@ -62,6 +62,7 @@ public:
     // Exactly one of the two pointers is set.
     using UploadCompletion = std::function<void(const FileMetadata *, const FileError *)>;
     using AddressCompletion = std::function<void(const QUrl *, const FileError *)>;
+    using DownloadCompletion = std::function<void(const QByteArray *, const FileError *)>;
 
     ~FileStore() override = default;
 
@@ -107,6 +108,19 @@ public:
         doDownloadUrl(ref.name(), std::move(completion));
     }
 
+    // The bytes stored under the reference's name; an error when there is no such object.
+    void download(const FileRef &ref, DownloadCompletion completion) {
+        if (!completion) {
+            completion = [](const QByteArray *, const FileError *) {};
+        }
+        if (auto reason = checkName(ref.name())) {
+            FileError error{*reason, FileError::Code::InvalidArgument};
+            later([completion = std::move(completion), error] { completion(nullptr, &error); });
+            return;
+        }
+        doDownload(ref.name(), std::move(completion));
+    }
+
     // An object name stays one object at the root: not empty, not "." or "..", no "/", "\",
     // NUL or other control characters, at most 200 bytes in UTF-8 (room for the temporary
     // names that atomic writes use). Returns the reason when refused.
@@ -143,6 +157,7 @@ protected:
     virtual void doUpload(const QString &name, const QByteArray &bytes, const QString &contentType,
                           UploadCompletion completion) = 0;
     virtual void doDownloadUrl(const QString &name, AddressCompletion completion) = 0;
+    virtual void doDownload(const QString &name, DownloadCompletion completion) = 0;
 
     // Runs `fn` on the store's thread from the event loop; dropped when the store is gone.
     void later(std::function<void()> fn) {

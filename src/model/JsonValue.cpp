@@ -1,8 +1,10 @@
 #include "JsonValue.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 
 namespace vendara::JsonValue {
 
@@ -158,6 +160,7 @@ private:
     qsizetype m_pos = 0;
     QString m_error;
     qsizetype m_errorPos = 0;
+    QString m_numberError;
 
     std::nullopt_t fail(const char *message) {
         if (m_error.isEmpty()) {
@@ -184,7 +187,9 @@ private:
     }
 
     std::optional<Value> parseValue(int depth) {
-        if (depth > 64) {
+        // Room for a field's MaxFieldNesting levels inside an import file's array, its
+        // document and a {"$timestamp": ...} wrapper; the store refuses deeper fields.
+        if (depth > MaxFieldNesting + 3) {
             return fail("nesting too deep");
         }
         skipSpace();
@@ -263,12 +268,14 @@ private:
             }
             return Value(i);
         }
-        const double d = literal.toDouble(&ok);
-        if (!ok) {
+        QString why;
+        const auto d = doubleFromLiteral(literal, &why);
+        if (!d) {
             m_pos = start;
-            return fail("bad number");
+            m_numberError = QStringLiteral("number ") + why;
+            return fail(qPrintable(m_numberError));
         }
-        return Value(d);
+        return Value(*d);
     }
 
     std::optional<QString> parseString() {
@@ -463,6 +470,43 @@ QByteArray write(const Value &value, Form form) {
 
 std::optional<Value> parse(const QByteArray &text, QString *error) {
     return Parser(text).parseDocument(error);
+}
+
+std::optional<double> doubleFromLiteral(const QByteArray &literal, QString *why) {
+    // strtod in the C locale tells overflow (an infinity) from underflow (0), which Qt's
+    // conversion reports alike; a subnormal result is kept.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const QByteArray text = literal; // NUL-terminated
+    char *end = nullptr;
+    const double d = strtod_l(text.constData(), &end, cLocale);
+    const bool ok = !text.isEmpty() && end == text.constData() + text.size();
+    if (ok && !std::isfinite(d)) {
+        if (why) {
+            *why = QStringLiteral("too large for a double");
+        }
+        return std::nullopt;
+    }
+    if (ok && d == 0) {
+        qsizetype end = literal.indexOf('e');
+        if (end < 0) {
+            end = literal.indexOf('E');
+        }
+        const QByteArray mantissa = end < 0 ? literal : literal.left(end);
+        for (const char c : mantissa) {
+            if (c >= '1' && c <= '9') {
+                if (why) {
+                    *why = QStringLiteral("too small for a double (it would become 0)");
+                }
+                return std::nullopt;
+            }
+        }
+    } else if (!ok) {
+        if (why) {
+            *why = QStringLiteral("not a number");
+        }
+        return std::nullopt;
+    }
+    return d;
 }
 
 } // namespace vendara::JsonValue

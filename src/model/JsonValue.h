@@ -25,6 +25,10 @@ QByteArray write(const Value &value, Form form = Form::Exact);
 // On failure returns nullopt and sets `error` to one line with the position.
 std::optional<Value> parse(const QByteArray &text, QString *error = nullptr);
 
+// A decimal literal as a double; nullopt with `why` when it does not fit one (overflow to an
+// infinity, or a non-zero literal that would become 0), so no number is silently changed.
+std::optional<double> doubleFromLiteral(const QByteArray &literal, QString *why = nullptr);
+
 } // namespace JsonValue
 
 } // namespace vendara

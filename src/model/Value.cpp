@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTimeZone>
+#include <algorithm>
 
 #include <cstring>
 
@@ -373,6 +374,25 @@ QString typeName(Value::Type type) {
         return QStringLiteral("map");
     }
     return {};
+}
+
+int nestingDepth(const Value &value, int limit) {
+    if (limit <= 0) {
+        return 0;
+    }
+    int deepest = 0;
+    if (const Value::Array *array = value.array()) {
+        for (const Value &element : *array) {
+            deepest = std::max(deepest, nestingDepth(element, limit - 1));
+        }
+    } else if (const Value::Map *map = value.map()) {
+        for (const auto &entry : *map) {
+            deepest = std::max(deepest, nestingDepth(entry.second, limit - 1));
+        }
+    } else {
+        return 0;
+    }
+    return deepest + 1;
 }
 
 } // namespace vendara

@@ -101,4 +101,11 @@ std::optional<qint64> integerIn(const Value::Map &map, QLatin1String key);
 // Type names as the admin tool and error messages say them.
 QString typeName(Value::Type type);
 
+// The deepest a field's value may nest arrays and maps; every reader and writer of values
+// allows at least this, and the store refuses more before anything is written.
+inline constexpr int MaxFieldNesting = 64;
+// Arrays and maps nested in `value`, itself included: 0 for a scalar, 1 for [1, 2].
+// Stops counting past `limit`.
+int nestingDepth(const Value &value, int limit = MaxFieldNesting + 1);
+
 } // namespace vendara

@@ -72,7 +72,8 @@ public:
         int major;
         quint64 arg;
         uchar info;
-        if (depth > 64 || !head(major, arg, info)) {
+        // Depth 0 is the document; its fields may nest MaxFieldNesting containers.
+        if (depth > MaxFieldNesting + 1 || !head(major, arg, info)) {
             return std::nullopt;
         }
         switch (major) {
@@ -138,7 +139,7 @@ public:
             if (arg != quint64(TimestampTag)) {
                 return std::nullopt;
             }
-            auto micros = value(depth + 1);
+            auto micros = value(depth); // the tag wraps an integer: no deeper nesting
             if (!micros || !micros->toInteger()) {
                 return std::nullopt;
             }

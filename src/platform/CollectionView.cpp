@@ -64,6 +64,13 @@ void CollectionViewCell::setBackgroundColor(const QColor &color) {
     update();
 }
 
+void CollectionViewCell::setSelected(bool selected) {
+    if (m_selected != selected) {
+        m_selected = selected;
+        update();
+    }
+}
+
 void CollectionViewCell::paintEvent(QPaintEvent *) {
     if (m_backgroundColor.isValid()) {
         QPainter(this).fillRect(rect(), m_backgroundColor);
@@ -151,6 +158,17 @@ void CollectionView::setBackgroundColor(const QColor &color) {
     viewport()->setPalette(palette);
 }
 
+void CollectionView::setBackgroundView(QWidget *view) {
+    delete m_backgroundView;
+    m_backgroundView = view;
+    if (view) {
+        view->setParent(viewport());
+        view->setGeometry(viewport()->rect());
+        view->lower();
+        view->show();
+    }
+}
+
 void CollectionView::reloadData() {
     m_itemCounts.clear();
     if (m_dataSource) {
@@ -164,9 +182,86 @@ void CollectionView::reloadData() {
     }
     m_visible.clear();
     m_stack.clear();
-    m_selectedItems.clear();
+    m_selected.clear();
     m_layoutInvalid = true;
     setNeedsLayout();
+}
+
+void CollectionView::setAllowsMultipleSelection(bool allows) {
+    m_multipleSelection = allows;
+    if (!allows && m_selected.size() > 1) {
+        m_selected = {m_selected.last()};
+        showSelection();
+    }
+}
+
+bool CollectionView::isItemSelected(const ItemIndexPath &indexPath) const {
+    return m_selected.contains(indexPath);
+}
+
+void CollectionView::selectItem(const ItemIndexPath &indexPath) {
+    if (indexPath.section < 0 || indexPath.section >= numberOfSections() || indexPath.item < 0 ||
+        indexPath.item >= numberOfItemsInSection(indexPath.section)) {
+        return;
+    }
+    if (!m_multipleSelection) {
+        m_selected.clear();
+    }
+    if (!m_selected.contains(indexPath)) {
+        m_selected.append(indexPath);
+    }
+    showSelection();
+}
+
+void CollectionView::deselectItem(const ItemIndexPath &indexPath) {
+    if (m_selected.removeAll(indexPath) > 0) {
+        showSelection();
+    }
+}
+
+void CollectionView::showSelection() {
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        it.value()->setSelected(m_selected.contains(it.key()));
+    }
+}
+
+QList<ItemIndexPath> CollectionView::indexPathsForVisibleItems() const {
+    QList<ItemIndexPath> items;
+    items.reserve(m_stack.size());
+    for (const CollectionViewCell *cell : m_stack) {
+        items.append(cell->m_indexPath);
+    }
+    return items;
+}
+
+void CollectionView::scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath,
+                                                      bool animated) {
+    layoutIfNeeded();
+    const CollectionViewLayoutAttributes *item =
+        m_layout->layoutAttributesForItemAtIndexPath(indexPath);
+    if (!item) {
+        return;
+    }
+    const qreal maxX = std::max(0.0, m_contentSize.width() - viewport()->width());
+    const qreal x = std::clamp(item->frame.center().x() - viewport()->width() / 2.0, 0.0, maxX);
+    const QPointF target(x, contentOffset().y());
+    if (m_scrollAnimation) {
+        m_scrollAnimation->stop();
+        m_scrollAnimation->deleteLater();
+    }
+    if (!animated) {
+        setContentOffset(target);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(contentOffset());
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setContentOffset(value.toPointF()); });
+    m_scrollAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CollectionView::layoutIfNeeded() {
@@ -202,6 +297,9 @@ void CollectionView::scrollContentsBy(int, int) {
 void CollectionView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     m_borderView->setGeometry(rect());
+    if (m_backgroundView) {
+        m_backgroundView->setGeometry(viewport()->rect());
+    }
     updateScrollRanges();
     boundsChanged();
 }
@@ -268,10 +366,8 @@ void CollectionView::layoutSubviews() {
             cell = new CollectionViewCell(viewport());
         }
         cell->m_indexPath = item->indexPath;
+        cell->setSelected(m_selected.contains(item->indexPath));
         m_visible.insert(item->indexPath, cell);
-        if (cell->isSelected() != isItemSelected(item->indexPath)) {
-            cell->setSelected(isItemSelected(item->indexPath));
-        }
     }
     for (const CollectionViewLayoutAttributes *item : attributes) {
         CollectionViewCell *cell = m_visible.value(item->indexPath);
@@ -349,91 +445,16 @@ void CollectionView::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     const ItemIndexPath item = m_pressedItem;
-    if (m_allowsSelection && m_allowsMultipleSelection && isItemSelected(item)) {
+    if (m_multipleSelection && isItemSelected(item)) {
         deselectItem(item);
         if (m_delegate) {
             m_delegate->didDeselectItem(*this, item);
         }
         return;
     }
-    if (m_allowsSelection) {
-        selectItem(item);
-    }
+    selectItem(item);
     if (m_delegate) {
         m_delegate->didSelectItem(*this, item);
-    }
-}
-
-QList<ItemIndexPath> CollectionView::indexPathsForVisibleItems() const {
-    QList<ItemIndexPath> items;
-    items.reserve(m_stack.size());
-    for (const CollectionViewCell *cell : m_stack) {
-        items.append(cell->m_indexPath);
-    }
-    return items;
-}
-
-void CollectionView::scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath,
-                                                      bool animated) {
-    layoutIfNeeded();
-    const CollectionViewLayoutAttributes *item =
-        m_layout->layoutAttributesForItemAtIndexPath(indexPath);
-    if (!item) {
-        return;
-    }
-    const qreal maxX = std::max(0.0, m_contentSize.width() - viewport()->width());
-    const qreal x = std::clamp(item->frame.center().x() - viewport()->width() / 2.0, 0.0, maxX);
-    const QPointF target(x, contentOffset().y());
-    if (m_scrollAnimation) {
-        m_scrollAnimation->stop();
-        m_scrollAnimation->deleteLater();
-    }
-    if (!animated) {
-        setContentOffset(target);
-        return;
-    }
-    auto *animation = new QVariantAnimation(this);
-    animation->setDuration(300);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(contentOffset());
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { setContentOffset(value.toPointF()); });
-    m_scrollAnimation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void CollectionView::setAllowsMultipleSelection(bool allows) {
-    m_allowsMultipleSelection = allows;
-    if (allows) {
-        m_allowsSelection = true;
-    }
-}
-
-void CollectionView::selectItem(const ItemIndexPath &indexPath) {
-    if (isItemSelected(indexPath)) {
-        return;
-    }
-    if (!m_allowsMultipleSelection) {
-        const QList<ItemIndexPath> previous = m_selectedItems;
-        m_selectedItems.clear();
-        for (const ItemIndexPath &other : previous) {
-            showMark(other);
-        }
-    }
-    m_selectedItems.append(indexPath);
-    showMark(indexPath);
-}
-
-void CollectionView::deselectItem(const ItemIndexPath &indexPath) {
-    if (m_selectedItems.removeAll(indexPath) > 0) {
-        showMark(indexPath);
-    }
-}
-
-void CollectionView::showMark(const ItemIndexPath &indexPath) {
-    if (CollectionViewCell *cell = m_visible.value(indexPath)) {
-        cell->setSelected(isItemSelected(indexPath));
     }
 }
 

@@ -35,10 +35,9 @@ public:
     // Called before the cell is handed out again.
     virtual void prepareForReuse() {}
 
-    // The view's selection mark for the item the cell shows; subclasses that show it call
-    // the base first.
+    // Whether the item the cell shows is selected; the view sets it, a cell shows it.
     bool isSelected() const { return m_selected; }
-    virtual void setSelected(bool selected) { m_selected = selected; }
+    virtual void setSelected(bool selected);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -92,8 +91,19 @@ public:
     CollectionViewCell *dequeueReusableCell(const QString &reuseIdentifier,
                                             const ItemIndexPath &indexPath);
 
-    // Asks the data source again for the counts and every visible cell.
+    // Asks the data source again for the counts and every visible cell; clears the selection.
     void reloadData();
+
+    // A tap selects the item; with single selection (the default) it replaces the one
+    // selected before, with multiple selection a tap on a selected item deselects it.
+    bool allowsMultipleSelection() const { return m_multipleSelection; }
+    void setAllowsMultipleSelection(bool allows);
+    // In the order they were selected.
+    QList<ItemIndexPath> indexPathsForSelectedItems() const { return m_selected; }
+    bool isItemSelected(const ItemIndexPath &indexPath) const;
+    // As a tap would, without the delegate's calls.
+    void selectItem(const ItemIndexPath &indexPath);
+    void deselectItem(const ItemIndexPath &indexPath);
 
     // CollectionViewLayoutHost: counts as of the last reload, the view's frame and offset.
     int numberOfSections() const override { return int(m_itemCounts.size()); }
@@ -109,27 +119,11 @@ public:
     CollectionViewCell *cellForItem(const ItemIndexPath &indexPath) const;
     // Shown cells from bottom to top of the stacking order.
     QList<CollectionViewCell *> visibleCells() const;
-
     // Items whose cells show now, in the order of visibleCells().
     QList<ItemIndexPath> indexPathsForVisibleItems() const;
     // Scrolls so that the item's frame is centred horizontally in the view (as far as the
     // content allows); an animated scroll takes 0.3 s.
     void scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath, bool animated);
-
-    // Selection marks the view keeps for its items. Off by default: a tap only reports
-    // didSelectItem. With selection allowed a tap marks the item (the only one, unless
-    // several are allowed); with several allowed, a tap on a marked item unmarks it and
-    // reports didDeselectItem. A reload forgets the marks.
-    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    void setAllowsMultipleSelection(bool allows);
-    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
-    void selectItem(const ItemIndexPath &indexPath);
-    void deselectItem(const ItemIndexPath &indexPath);
-    bool isItemSelected(const ItemIndexPath &indexPath) const {
-        return m_selectedItems.contains(indexPath);
-    }
-    // In the order the items were marked.
-    QList<ItemIndexPath> indexPathsForSelectedItems() const { return m_selectedItems; }
 
     // A border drawn over the edges of the view, above the cells.
     void setBorder(qreal width, const QColor &color);
@@ -137,6 +131,10 @@ public:
     QColor borderColor() const { return m_borderColor; }
     // Shows between cells where the layout leaves gaps.
     void setBackgroundColor(const QColor &color);
+    // Shown behind the cells over the whole view and not scrolled (an empty-list message, for
+    // one); owned by the view.
+    void setBackgroundView(QWidget *view);
+    QWidget *backgroundView() const { return m_backgroundView; }
 
     // Runs a pending layout pass now.
     void layoutIfNeeded();
@@ -155,7 +153,7 @@ private:
     void enqueue(CollectionViewCell *cell);
     void updateScrollRanges();
     CollectionViewCell *cellAt(const QPoint &viewportPoint) const;
-    void showMark(const ItemIndexPath &indexPath);
+    void showSelection();
 
     std::unique_ptr<CollectionViewLayout> m_layout;
     CollectionViewDataSource *m_dataSource = nullptr;
@@ -167,18 +165,18 @@ private:
     std::vector<int> m_itemCounts;
     QSizeF m_contentSize{0, 0};
     QWidget *m_borderView = nullptr;
+    QPointer<QWidget> m_backgroundView;
     qreal m_borderWidth = 0;
     QColor m_borderColor;
     bool m_layoutInvalid = true;
     bool m_needsLayout = true;
     bool m_inLayout = false;
     bool m_scrolledInLayout = false;
+    QList<ItemIndexPath> m_selected;
+    bool m_multipleSelection = false;
     QPoint m_pressPoint;
     ItemIndexPath m_pressedItem;
     bool m_pressOnCell = false;
-    bool m_allowsSelection = false;
-    bool m_allowsMultipleSelection = false;
-    QList<ItemIndexPath> m_selectedItems;
     QPointer<QVariantAnimation> m_scrollAnimation;
 };
 

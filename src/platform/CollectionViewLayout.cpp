@@ -12,34 +12,48 @@ void CollectionViewFlowLayout::prepareLayout() {
     }
     const QSizeF bounds = view->frame().size();
     m_preparedFor = bounds;
-    const qreal right = bounds.width() - sectionInset.right();
-    qreal y = 0;
-    qreal width = 0;
+    // Worked out along "lines" (rows, or columns when scrolling horizontally): `along` is the
+    // axis items follow within a line, `across` the one lines follow each other on.
+    const bool horizontal = scrollDirection == ScrollDirection::Horizontal;
+    auto along = [horizontal](const QSizeF &size) {
+        return horizontal ? size.height() : size.width();
+    };
+    auto across = [horizontal](const QSizeF &size) {
+        return horizontal ? size.width() : size.height();
+    };
+    const qreal alongStart = horizontal ? sectionInset.top() : sectionInset.left();
+    const qreal alongEndInset = horizontal ? sectionInset.bottom() : sectionInset.right();
+    const qreal acrossStartInset = horizontal ? sectionInset.left() : sectionInset.top();
+    const qreal acrossEndInset = horizontal ? sectionInset.right() : sectionInset.bottom();
+    const qreal limit = along(bounds) - alongEndInset;
+    qreal lineStart = 0;
+    qreal extent = 0;
     for (int s = 0; s < view->numberOfSections(); ++s) {
         std::vector<CollectionViewLayoutAttributes> section;
-        y += sectionInset.top();
-        qreal x = sectionInset.left();
-        qreal lineHeight = 0;
+        lineStart += acrossStartInset;
+        qreal position = alongStart;
+        qreal lineDepth = 0;
         const int items = view->numberOfItemsInSection(s);
         for (int i = 0; i < items; ++i) {
             const ItemIndexPath path{s, i};
             const QSizeF size = sizeForItem ? sizeForItem(path) : itemSize;
-            if (i > 0 && x + size.width() > right + 0.001) {
-                y += lineHeight + minimumLineSpacing;
-                x = sectionInset.left();
-                lineHeight = 0;
+            if (i > 0 && position + along(size) > limit + 0.001) {
+                lineStart += lineDepth + minimumLineSpacing;
+                position = alongStart;
+                lineDepth = 0;
             }
             CollectionViewLayoutAttributes attributes(path);
-            attributes.frame = QRectF(QPointF(x, y), size);
+            attributes.frame = horizontal ? QRectF(QPointF(lineStart, position), size)
+                                          : QRectF(QPointF(position, lineStart), size);
             section.push_back(attributes);
-            width = std::max(width, x + size.width() + sectionInset.right());
-            x += size.width() + minimumInteritemSpacing;
-            lineHeight = std::max(lineHeight, size.height());
+            extent = std::max(extent, position + along(size) + alongEndInset);
+            position += along(size) + minimumInteritemSpacing;
+            lineDepth = std::max(lineDepth, across(size));
         }
-        y += lineHeight + sectionInset.bottom();
+        lineStart += lineDepth + acrossEndInset;
         m_attributes.push_back(std::move(section));
     }
-    m_contentSize = QSizeF(width, y);
+    m_contentSize = horizontal ? QSizeF(lineStart, extent) : QSizeF(extent, lineStart);
 }
 
 CollectionViewLayoutAttributes *

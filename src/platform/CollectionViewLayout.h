@@ -84,9 +84,13 @@ private:
 };
 
 // Items in rows from left to right, wrapping to the next row, rows from top to bottom; each
-// section starts a new row. Sizes come from `sizeForItem` (else `itemSize`).
+// section starts a new row. Scrolling horizontally, the same with the axes swapped: items in
+// columns from top to bottom, columns from left to right (a single row of chips when the items
+// are as high as the view). Sizes come from `sizeForItem` (else `itemSize`).
 class CollectionViewFlowLayout : public CollectionViewLayout {
 public:
+    enum class ScrollDirection { Vertical, Horizontal };
+    ScrollDirection scrollDirection = ScrollDirection::Vertical;
     QSizeF itemSize{50, 50};
     std::function<QSizeF(const ItemIndexPath &)> sizeForItem;
     qreal minimumInteritemSpacing = 10;

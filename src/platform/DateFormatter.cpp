@@ -45,6 +45,24 @@ DateFormatter::DateFormatter(const QString &pattern, const QString &locale,
 
 DateFormatter::~DateFormatter() = default;
 
+QString DateFormatter::datePattern(Style style, const QString &locale) {
+    const icu::Locale icuLocale =
+        locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
+    const icu::DateFormat::EStyle icuStyle = style == Style::Short    ? icu::DateFormat::kShort
+                                             : style == Style::Medium ? icu::DateFormat::kMedium
+                                             : style == Style::Long   ? icu::DateFormat::kLong
+                                                                      : icu::DateFormat::kFull;
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icuStyle, icuLocale));
+    auto *simple = dynamic_cast<icu::SimpleDateFormat *>(format.get());
+    if (!simple) {
+        return QStringLiteral("yyyy-MM-dd");
+    }
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return fromIcu(pattern);
+}
+
 QString DateFormatter::string(const QDateTime &dateTime) const {
     if (!m_impl || !dateTime.isValid()) {
         return {};

@@ -20,6 +20,12 @@ public:
     DateFormatter(const DateFormatter &) = delete;
     DateFormatter &operator=(const DateFormatter &) = delete;
 
+    // Lengths of a date as the locale writes it.
+    enum class Style { Short, Medium, Long, Full };
+    // The locale's own pattern for a date of that length (en_US Full: "EEEE, MMMM d, y");
+    // `locale` as above.
+    static QString datePattern(Style style, const QString &locale = {});
+
     bool isValid() const { return m_impl != nullptr; }
     QString string(const QDateTime &dateTime) const;
     // The instant the text names, or an invalid QDateTime when it does not fit the pattern.

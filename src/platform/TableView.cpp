@@ -12,6 +12,8 @@
 #include <QScroller>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace vendara {
 
 namespace {
@@ -43,6 +45,7 @@ public:
     }
 
     IndexPath indexPath() const { return m_indexPath; }
+    void setIndexPath(IndexPath indexPath) { m_indexPath = indexPath; }
     QWidget *cell() const { return m_cell; }
     void setShowsSeparator(bool shows) {
         m_separator = shows;
@@ -66,6 +69,23 @@ public:
     }
 
     void close(bool animated) { slideTo(0, animated); }
+
+    // Back to a plain closed row before it waits for reuse: no swipe open or sliding, no
+    // highlight, no press being followed.
+    void reset() {
+        m_slide.stop();
+        m_tracking = false;
+        m_swiping = false;
+        m_highlighted = false;
+        setOffset(0);
+        m_actions->hide();
+        // A button may be the sender of what led here.
+        for (QPushButton *button : std::as_const(m_buttons)) {
+            button->hide();
+            button->deleteLater();
+        }
+        m_buttons.clear();
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override {
@@ -112,6 +132,8 @@ protected:
         if (!m_swiping) {
             if (qAbs(delta.x()) < SwipeSlop || qAbs(delta.x()) < qAbs(delta.y())) {
                 if (qAbs(delta.y()) >= SwipeSlop) {
+                    // A vertical drag scrolls the list: it is no tap.
+                    m_tracking = false;
                     m_highlighted = false;
                     update();
                 }
@@ -347,20 +369,33 @@ TableView::TableView(Style style, QWidget *parent)
 }
 
 int TableView::numberOfRows(int section) const {
-    return section >= 0 && section < m_sections.size() ? m_sections[section].rows.size() : 0;
+    return section >= 0 && section < m_sections.size() ? m_sections[section].rowCount : 0;
+}
+
+bool TableView::isValid(const IndexPath &indexPath) const {
+    return indexPath.section >= 0 && indexPath.section < m_sections.size() && indexPath.row >= 0 &&
+           indexPath.row < m_sections[indexPath.section].rowCount;
+}
+
+void TableView::setRowHeight(int height) {
+    if (height == m_rowHeight) {
+        return;
+    }
+    m_rowHeight = qMax(0, height);
+    reloadData();
 }
 
 void TableView::reloadData() {
     hideSwipeActions();
+    m_selection.clear();
     for (Section &section : m_sections) {
         delete section.headerLabel;
         delete section.footer;
-        for (TableRow *row : section.rows) {
+        for (TableRow *row : std::as_const(section.made)) {
             releaseRow(row);
         }
     }
     m_sections.clear();
-    m_selectedRows.clear();
     if (!m_dataSource) {
         layoutRows();
         return;
@@ -392,8 +427,10 @@ void TableView::reloadData() {
             section.headerHeight = HeaderHeight;
         }
         // Rows are made when they come near the visible area (or are asked for).
-        section.rows = QList<TableRow *>(qMax(0, m_dataSource->numberOfRows(s)), nullptr);
-        section.rowFrames = QList<QRect>(section.rows.size());
+        section.rowCount = qMax(0, m_dataSource->numberOfRows(s));
+        if (m_rowHeight <= 0) {
+            section.rowFrames = QList<QRect>(section.rowCount);
+        }
         m_sections.append(section);
     }
     layoutRows();
@@ -402,20 +439,19 @@ void TableView::reloadData() {
 void TableView::reloadRows(const QList<IndexPath> &indexPaths) {
     bool heightsChanged = false;
     for (const IndexPath &path : indexPaths) {
-        if (path.section < 0 || path.section >= m_sections.size()) {
+        if (!isValid(path)) {
             continue;
         }
+        setRowSelected(path, false);
         Section &section = m_sections[path.section];
-        if (path.row < 0 || path.row >= section.rows.size()) {
-            continue;
-        }
-        m_selectedRows.remove(path);
-        if (TableRow *made = section.rows[path.row]) {
+        if (TableRow *made = section.made.take(path.row)) {
             if (made == m_openRow) {
                 m_openRow = nullptr;
             }
             releaseRow(made);
-            section.rows[path.row] = nullptr;
+        }
+        if (m_rowHeight > 0) {
+            continue;
         }
         const qreal height = m_dataSource ? m_dataSource->heightForRow(path) : 44;
         heightsChanged = heightsChanged || height == TableViewDataSource::AutomaticDimension ||
@@ -428,10 +464,19 @@ void TableView::reloadRows(const QList<IndexPath> &indexPaths) {
     }
 }
 
+QRect TableView::frameOf(const Section &section, int r) const {
+    if (m_rowHeight > 0) {
+        return QRect(m_rowLeft, section.rowsTop + r * m_rowHeight, m_rowWidth, m_rowHeight);
+    }
+    return section.rowFrames[r];
+}
+
 void TableView::layoutRows() {
     const int width = viewport()->width();
     const bool grouped = m_style == Style::InsetGrouped;
     const int margin = grouped ? qMax(20, (width - 760) / 2) : 0;
+    m_rowLeft = margin;
+    m_rowWidth = width - 2 * margin;
     int y = 0;
     if (m_header) {
         const int h = m_header->sizeHint().height();
@@ -454,20 +499,25 @@ void TableView::layoutRows() {
             y += HeaderHeight;
         }
         const int top = y;
-        for (int r = 0; r < section.rows.size(); ++r) {
-            const qreal height = m_dataSource ? m_dataSource->heightForRow({s, r}) : 44;
-            int h = qMax(0, qRound(height));
-            if (height == TableViewDataSource::AutomaticDimension) {
-                // The row's widget decides, so it is made now.
-                const QWidget *cell = row(s, r)->cell();
-                h = cell->hasHeightForWidth() ? cell->heightForWidth(width - 2 * margin)
-                                              : cell->sizeHint().height();
+        section.rowsTop = y;
+        if (m_rowHeight > 0) {
+            y += section.rowCount * m_rowHeight;
+        } else {
+            for (int r = 0; r < section.rowCount; ++r) {
+                const qreal height = m_dataSource ? m_dataSource->heightForRow({s, r}) : 44;
+                int h = qMax(0, qRound(height));
+                if (height == TableViewDataSource::AutomaticDimension) {
+                    // The row's widget decides, so it is made now.
+                    const QWidget *cell = row(s, r)->cell();
+                    h = cell->hasHeightForWidth() ? cell->heightForWidth(width - 2 * margin)
+                                                  : cell->sizeHint().height();
+                }
+                section.rowFrames[r] = QRect(margin, y, width - 2 * margin, h);
+                y += h;
             }
-            section.rowFrames[r] = QRect(margin, y, width - 2 * margin, h);
-            if (TableRow *made = section.rows[r]) {
-                made->setGeometry(section.rowFrames[r]);
-            }
-            y += h;
+        }
+        for (auto made = section.made.cbegin(); made != section.made.cend(); ++made) {
+            made.value()->setGeometry(frameOf(section, made.key()));
         }
         if (grouped && y > top) {
             content->groups.append(QRect(margin, top, width - 2 * margin, y - top));
@@ -498,53 +548,61 @@ void TableView::setReuseIdentifier(QWidget *cell, const QString &identifier) {
 }
 
 QWidget *TableView::dequeueReusableCell(const QString &identifier) {
-    QList<QPointer<QWidget>> &pool = m_reusable[identifier];
-    while (!pool.isEmpty()) {
-        if (QWidget *cell = pool.takeLast()) {
-            return cell;
-        }
+    QList<TableRow *> &pool = m_reusable[identifier];
+    if (pool.isEmpty()) {
+        return nullptr;
     }
-    return nullptr;
+    TableRow *waiting = pool.takeLast();
+    m_dequeued.insert(waiting->cell(), waiting);
+    return waiting->cell();
 }
 
 void TableView::releaseRow(TableRow *row) {
     if (!row) {
         return;
     }
-    // A cell with a reuse identifier waits, hidden, for the next row that asks for one.
-    QWidget *cell = row->cell();
-    const QString identifier = cell->property("reuseIdentifier").toString();
-    if (!identifier.isEmpty()) {
-        cell->hide();
-        cell->setParent(m_content);
-        m_reusable[identifier].append(cell);
-    }
     row->hide();
-    row->deleteLater();
+    // A row whose cell has a reuse identifier waits, hidden, for the next row that asks for
+    // one; the others go.
+    const QString identifier = row->cell()->property("reuseIdentifier").toString();
+    if (identifier.isEmpty()) {
+        row->deleteLater();
+        return;
+    }
+    row->reset();
+    m_reusable[identifier].append(row);
+}
+
+TableRow *TableView::madeRow(const IndexPath &indexPath) const {
+    return isValid(indexPath) ? m_sections[indexPath.section].made.value(indexPath.row) : nullptr;
 }
 
 TableRow *TableView::row(int section, int r) const {
-    Section &sec = const_cast<TableView *>(this)->m_sections[section];
-    if (!sec.rows[r]) {
-        auto *self = const_cast<TableView *>(this);
-        QWidget *cell = m_dataSource ? m_dataSource->cellForRow({section, r}) : nullptr;
-        if (!cell) {
-            cell = new QWidget;
-        }
-        self->m_reusable[cell->property("reuseIdentifier").toString()].removeAll(cell);
-        auto *made = new TableRow(self, m_content, {section, r}, cell);
-        made->setBackground(m_rowBackground);
-        made->setShowsSeparator(m_separators && r < sec.rows.size() - 1);
-        if (!sec.rowFrames[r].isNull()) {
-            made->setGeometry(sec.rowFrames[r]);
-        }
-        made->show();
-        sec.rows[r] = made;
-        if (auto *selectable = dynamic_cast<SelectableCell *>(cell)) {
-            selectable->setSelected(m_selectedRows.contains(IndexPath{section, r}), false);
-        }
+    auto *self = const_cast<TableView *>(this);
+    if (TableRow *made = m_sections[section].made.value(r)) {
+        return made;
     }
-    return sec.rows[r];
+    QWidget *cell = m_dataSource ? m_dataSource->cellForRow({section, r}) : nullptr;
+    if (!cell) {
+        cell = new QWidget;
+    }
+    TableRow *made = self->m_dequeued.take(cell);
+    if (made) {
+        made->setIndexPath({section, r});
+    } else {
+        made = new TableRow(self, m_content, {section, r}, cell);
+    }
+    Section &sec = self->m_sections[section];
+    made->setBackground(m_rowBackground);
+    made->setShowsSeparator(m_separators && r < sec.rowCount - 1);
+    const QRect frame = frameOf(sec, r);
+    if (!frame.isNull()) {
+        made->setGeometry(frame);
+    }
+    sec.made.insert(r, made);
+    made->show();
+    self->showSelection({section, r});
+    return made;
 }
 
 void TableView::makeVisibleRows() {
@@ -557,27 +615,46 @@ void TableView::makeVisibleRows() {
     const int keepTo = top + span + span / 2;
     for (int s = 0; s < m_sections.size(); ++s) {
         Section &section = m_sections[s];
-        for (int r = 0; r < section.rows.size(); ++r) {
-            const QRect &frame = section.rowFrames[r];
-            const bool near = frame.bottom() >= keepFrom && frame.top() <= keepTo;
-            if (near && !section.rows[r]) {
-                row(s, r);
-            } else if (!near && section.rows[r] && section.rows[r] != m_openRow) {
-                releaseRow(section.rows[r]);
-                section.rows[r] = nullptr;
+        if (section.rowCount == 0) {
+            continue;
+        }
+        // The first and last rows that meet the kept band.
+        int first = 0;
+        int last = -1;
+        if (m_rowHeight > 0) {
+            first = qMax(0, (keepFrom - section.rowsTop) / m_rowHeight);
+            last = qMin(section.rowCount - 1, (keepTo - section.rowsTop) / m_rowHeight);
+            if (keepTo < section.rowsTop) {
+                last = -1;
             }
+        } else {
+            const auto begin = section.rowFrames.cbegin();
+            const auto end = section.rowFrames.cend();
+            first =
+                int(std::lower_bound(begin, end, keepFrom,
+                                     [](const QRect &frame, int y) { return frame.bottom() < y; }) -
+                    begin);
+            last = int(std::upper_bound(begin, end, keepTo,
+                                        [](int y, const QRect &frame) { return y < frame.top(); }) -
+                       begin) -
+                   1;
+        }
+        for (auto made = section.made.begin(); made != section.made.end();) {
+            if ((made.key() < first || made.key() > last) && made.value() != m_openRow) {
+                releaseRow(made.value());
+                made = section.made.erase(made);
+            } else {
+                ++made;
+            }
+        }
+        for (int r = first; r <= last; ++r) {
+            row(s, r);
         }
     }
 }
 
 QWidget *TableView::cellForRow(const IndexPath &indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= m_sections.size()) {
-        return nullptr;
-    }
-    const auto &rows = m_sections[indexPath.section].rows;
-    return indexPath.row >= 0 && indexPath.row < rows.size()
-               ? row(indexPath.section, indexPath.row)->cell()
-               : nullptr;
+    return isValid(indexPath) ? row(indexPath.section, indexPath.row)->cell() : nullptr;
 }
 
 QWidget *TableView::headerView(int section) const {
@@ -589,14 +666,45 @@ QWidget *TableView::footerView(int section) const {
 }
 
 QRect TableView::rectForRow(const IndexPath &indexPath) const {
-    QWidget *cell = cellForRow(indexPath);
-    return cell ? cell->parentWidget()->geometry() : QRect();
+    return isValid(indexPath) ? frameOf(m_sections[indexPath.section], indexPath.row) : QRect();
+}
+
+void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
+    const QRect rect = rectForRow(indexPath);
+    if (rect.isNull()) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    int target = bar->value();
+    if (position == ScrollPosition::Top) {
+        target = rect.top();
+    } else if (position == ScrollPosition::Middle) {
+        target = rect.center().y() - viewport()->height() / 2;
+    } else if (rect.top() < bar->value()) {
+        target = rect.top();
+    } else if (rect.bottom() > bar->value() + viewport()->height()) {
+        target = rect.bottom() + 1 - viewport()->height();
+    }
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (!animated || !isVisible() || target == bar->value()) {
+        bar->setValue(target);
+        makeVisibleRows();
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const {
     for (const Section &section : m_sections) {
-        for (TableRow *row : section.rows) {
-            if (row && row->cell() == cell) {
+        for (TableRow *row : section.made) {
+            if (row->cell() == cell) {
                 return row->indexPath();
             }
         }
@@ -637,10 +745,8 @@ void TableView::setTableFooterView(QWidget *view) {
 void TableView::setRowBackground(const QColor &color) {
     m_rowBackground = color;
     for (Section &section : m_sections) {
-        for (TableRow *row : section.rows) {
-            if (row) {
-                row->setBackground(color);
-            }
+        for (TableRow *row : std::as_const(section.made)) {
+            row->setBackground(color);
         }
     }
 }
@@ -648,136 +754,65 @@ void TableView::setRowBackground(const QColor &color) {
 void TableView::setSeparatorsVisible(bool visible) {
     m_separators = visible;
     for (Section &section : m_sections) {
-        for (int r = 0; r < section.rows.size(); ++r) {
-            if (section.rows[r]) {
-                section.rows[r]->setShowsSeparator(visible && r < section.rows.size() - 1);
-            }
+        for (auto made = section.made.cbegin(); made != section.made.cend(); ++made) {
+            made.value()->setShowsSeparator(visible && made.key() < section.rowCount - 1);
         }
     }
 }
 
 void TableView::selectRow(const IndexPath &indexPath) {
-    if (!cellForRow(indexPath)) {
+    if (!isValid(indexPath)) {
         return;
     }
-    if (m_selectionMode == SelectionMode::Multiple && isRowSelected(indexPath)) {
-        setMark(indexPath, false, false);
+    if (m_multipleSelection && isRowSelected(indexPath)) {
+        setRowSelected(indexPath, false);
         if (m_delegate) {
             m_delegate->didDeselectRow(indexPath);
         }
         return;
     }
-    if (m_selectionMode == SelectionMode::Single) {
-        const QList<IndexPath> previous = indexPathsForSelectedRows();
-        for (const IndexPath &other : previous) {
-            if (other != indexPath) {
-                setMark(other, false, false);
-                if (m_delegate) {
-                    m_delegate->didDeselectRow(other);
-                }
-            }
-        }
-    }
-    if (m_selectionMode != SelectionMode::None) {
-        setMark(indexPath, true, false);
-    }
+    setRowSelected(indexPath, true);
     if (m_delegate) {
         m_delegate->didSelectRow(indexPath);
     }
 }
 
-void TableView::selectRow(const IndexPath &indexPath, bool animated, ScrollPosition position) {
-    if (indexPath.section < 0 || indexPath.section >= m_sections.size() || indexPath.row < 0 ||
-        indexPath.row >= m_sections[indexPath.section].rows.size()) {
+bool TableView::isRowSelected(const IndexPath &indexPath) const {
+    return std::binary_search(m_selection.cbegin(), m_selection.cend(), indexPath);
+}
+
+void TableView::setRowSelected(const IndexPath &indexPath, bool selected) {
+    if (!isValid(indexPath)) {
         return;
     }
-    if (m_selectionMode != SelectionMode::Multiple) {
-        const QList<IndexPath> previous = indexPathsForSelectedRows();
-        for (const IndexPath &other : previous) {
-            if (other != indexPath) {
-                setMark(other, false, animated);
+    if (selected && !m_multipleSelection) {
+        const QList<IndexPath> others = m_selection;
+        for (const IndexPath &other : others) {
+            if (!(other == indexPath)) {
+                setRowSelected(other, false);
             }
         }
     }
-    setMark(indexPath, true, animated);
-    if (position != ScrollPosition::None) {
-        scrollToRow(indexPath, position, animated);
+    const auto at = std::lower_bound(m_selection.begin(), m_selection.end(), indexPath);
+    const bool was = at != m_selection.end() && *at == indexPath;
+    if (was == selected) {
+        return;
     }
-}
-
-void TableView::deselectRow(const IndexPath &indexPath, bool animated) {
-    setMark(indexPath, false, animated);
-}
-
-void TableView::setMark(const IndexPath &indexPath, bool selected, bool animated) {
     if (selected) {
-        m_selectedRows.insert(indexPath);
+        m_selection.insert(at, indexPath);
     } else {
-        m_selectedRows.remove(indexPath);
+        m_selection.erase(at);
     }
-    // A row being made picks its mark up when it is done (see row()).
-    if (indexPath.section < m_sections.size() &&
-        indexPath.row < m_sections[indexPath.section].rows.size()) {
-        if (TableRow *made = m_sections[indexPath.section].rows[indexPath.row]) {
-            if (auto *cell = dynamic_cast<SelectableCell *>(made->cell())) {
-                cell->setSelected(selected, animated);
-            }
-        }
-    }
+    showSelection(indexPath);
 }
 
-std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
-    const QList<IndexPath> rows = indexPathsForSelectedRows();
-    return rows.isEmpty() ? std::nullopt : std::optional<IndexPath>(rows.first());
-}
-
-QList<IndexPath> TableView::indexPathsForSelectedRows() const {
-    QList<IndexPath> rows(m_selectedRows.cbegin(), m_selectedRows.cend());
-    std::sort(rows.begin(), rows.end(), [](const IndexPath &a, const IndexPath &b) {
-        return a.section != b.section ? a.section < b.section : a.row < b.row;
-    });
-    return rows;
-}
-
-QRect TableView::rowFrame(const IndexPath &indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= m_sections.size()) {
-        return {};
-    }
-    const Section &section = m_sections[indexPath.section];
-    return indexPath.row >= 0 && indexPath.row < section.rowFrames.size()
-               ? section.rowFrames[indexPath.row]
-               : QRect();
-}
-
-void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
-    const QRect frame = rowFrame(indexPath);
-    if (frame.isNull()) {
+void TableView::showSelection(const IndexPath &indexPath) {
+    if (!m_delegate) {
         return;
     }
-    QScrollBar *bar = verticalScrollBar();
-    int target = bar->value();
-    if (position == ScrollPosition::Top) {
-        target = frame.top();
-    } else if (position == ScrollPosition::Middle) {
-        target = frame.center().y() - viewport()->height() / 2;
-    } else if (frame.top() < bar->value()) {
-        target = frame.top();
-    } else if (frame.bottom() > bar->value() + viewport()->height()) {
-        target = frame.bottom() + 1 - viewport()->height();
+    if (TableRow *made = madeRow(indexPath)) {
+        m_delegate->setCellSelected(made->cell(), indexPath, isRowSelected(indexPath));
     }
-    target = qBound(bar->minimum(), target, bar->maximum());
-    if (!animated || !isVisible() || target == bar->value()) {
-        bar->setValue(target);
-        return;
-    }
-    auto *animation = new QVariantAnimation(this);
-    animation->setDuration(300);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, bar,
-            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<SwipeActionsConfiguration> TableView::swipeActions(const IndexPath &indexPath,
@@ -797,11 +832,10 @@ void TableView::rowOpened(TableRow *row) {
 }
 
 bool TableView::showSwipeActions(const IndexPath &indexPath, Edge edge) {
-    QWidget *cell = cellForRow(indexPath);
-    if (!cell) {
+    if (!isValid(indexPath)) {
         return false;
     }
-    return static_cast<TableRow *>(cell->parentWidget())->open(edge, false);
+    return row(indexPath.section, indexPath.row)->open(edge, false);
 }
 
 void TableView::hideSwipeActions() {

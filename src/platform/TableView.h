@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSet>
 
 #include <optional>
 
@@ -18,17 +17,9 @@ struct IndexPath {
     int section = 0;
     int row = 0;
     bool operator==(const IndexPath &) const = default;
-};
-
-inline size_t qHash(const IndexPath &path, size_t seed = 0) {
-    return qHashMulti(seed, path.section, path.row);
-}
-
-// A row widget that shows the table's selection mark itself (a tick, a tinted background).
-class SelectableCell {
-public:
-    virtual ~SelectableCell() = default;
-    virtual void setSelected(bool selected, bool animated) = 0;
+    bool operator<(const IndexPath &other) const {
+        return section != other.section ? section < other.section : row < other.row;
+    }
 };
 
 class TableViewDataSource {
@@ -55,9 +46,11 @@ class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRow(const IndexPath &) {}
-    // Only with selection marks (TableView::setSelectionMode): the mark of a tapped row was
-    // taken away.
+    // A tap on a selected row of a table that allows several selected rows.
     virtual void didDeselectRow(const IndexPath &) {}
+    // How the cell shows whether its row is selected: asked whenever a row is made or reused
+    // and whenever its selection changes, so a reused cell never keeps another row's mark.
+    virtual void setCellSelected(QWidget * /*cell*/, const IndexPath &, bool /*selected*/) {}
     // The rows moved under the viewport (by touch, wheel or code).
     virtual void didScroll() {}
     virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &) {
@@ -71,17 +64,18 @@ public:
 class TableRow;
 
 // A list of rows in sections, scrolled by touch with kinetic scrolling. Rows are selected by a
-// tap and can reveal swipe actions on either side.
+// tap and can reveal swipe actions on either side. Only the rows in and near the visible part
+// exist as widgets; rows whose cells carry a reuse identifier are kept and handed back for the
+// rows that come into sight, so a long list lists, reloads and scrolls at the cost of what
+// shows.
 class TableView : public QScrollArea {
     Q_OBJECT
 public:
     enum class Style { Plain, InsetGrouped };
     enum class Edge { Leading, Trailing };
-    // Selection marks the table keeps. None (the default): a tap only reports didSelectRow.
-    // Single: a tap marks the row alone. Multiple: a tap on an unmarked row marks it, a tap
-    // on a marked row unmarks it and reports didDeselectRow. Reloading a row forgets its mark.
-    enum class SelectionMode { None, Single, Multiple };
-    enum class ScrollPosition { None, Top, Middle };
+    // Where scrollToRow puts the row: as little scrolling as shows it whole, at the top, or
+    // centred (as far as the content allows).
+    enum class ScrollPosition { Nearest, Top, Middle };
 
     explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
 
@@ -89,9 +83,16 @@ public:
     void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
     void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
 
+    // Every row this high, without asking the data source: frames are computed, not stored,
+    // so a reload of thousands of rows costs only the rows in sight. 0 (the default) asks
+    // heightForRow for each row.
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
+
     void reloadData();
     // Asks the data source again for these rows only (same counts): rows not made are left
-    // for when they come into sight, the others are made again.
+    // for when they come into sight, the others are made again. The rows lose their
+    // selection.
     void reloadRows(const QList<IndexPath> &indexPaths);
     // Cells marked with a reuse identifier are kept when their row goes (on reload or when
     // scrolled far away) and handed back here, so a reload only reconfigures what shows.
@@ -99,10 +100,14 @@ public:
     QWidget *dequeueReusableCell(const QString &identifier);
     int numberOfSections() const { return m_sections.size(); }
     int numberOfRows(int section) const;
-    // The row's widget, or nullptr.
+    // The row's widget (made now if the row was not), or nullptr.
     QWidget *cellForRow(const IndexPath &indexPath) const;
-    // The row's rectangle in the table's content.
+    // The row's rectangle in the table's content (widget()).
     QRect rectForRow(const IndexPath &indexPath) const;
+    // Scrolls as little as needed to show the row whole, or to the given position; an
+    // animated scroll takes 0.3 s.
+    void scrollToRow(const IndexPath &indexPath, ScrollPosition position = ScrollPosition::Nearest,
+                     bool animated = false);
     // A section's header and footer views (title headers included), or nullptr.
     QWidget *headerView(int section) const;
     QWidget *footerView(int section) const;
@@ -117,21 +122,22 @@ public:
     void setRowBackground(const QColor &color);
     void setSeparatorsVisible(bool visible);
 
-    // What a tap on the row does: the delegate's didSelectRow (and the marks, above).
+    // What a tap on the row does: the row becomes selected and the delegate's didSelectRow is
+    // called; in a table allowing several selected rows a tap on a selected row deselects it
+    // and calls didDeselectRow instead.
     void selectRow(const IndexPath &indexPath);
-
-    void setSelectionMode(SelectionMode mode) { m_selectionMode = mode; }
-    SelectionMode selectionMode() const { return m_selectionMode; }
-    // Marks or unmarks a row from code; the delegate is not told.
-    void selectRow(const IndexPath &indexPath, bool animated, ScrollPosition position);
-    void deselectRow(const IndexPath &indexPath, bool animated);
-    bool isRowSelected(const IndexPath &indexPath) const {
-        return m_selectedRows.contains(indexPath);
+    // Selection without the delegate being told. With single selection, selecting a row
+    // deselects the others. A reload forgets the selection of the rows it reloads.
+    void setAllowsMultipleSelection(bool allows) { m_multipleSelection = allows; }
+    bool allowsMultipleSelection() const { return m_multipleSelection; }
+    void setRowSelected(const IndexPath &indexPath, bool selected);
+    bool isRowSelected(const IndexPath &indexPath) const;
+    // In order of section and row.
+    QList<IndexPath> indexPathsForSelectedRows() const { return m_selection; }
+    // The first selected row, or nullopt.
+    std::optional<IndexPath> indexPathForSelectedRow() const {
+        return m_selection.isEmpty() ? std::nullopt : std::optional<IndexPath>(m_selection.first());
     }
-    // The first marked row in table order, or nullopt.
-    std::optional<IndexPath> indexPathForSelectedRow() const;
-    QList<IndexPath> indexPathsForSelectedRows() const; // in table order
-    void scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated);
 
     // Swipe actions, as a swipe on the row would reveal them.
     bool showSwipeActions(const IndexPath &indexPath, Edge edge);
@@ -144,15 +150,6 @@ protected:
 
 private:
     friend class TableRow;
-    void layoutRows();
-    TableRow *row(int section, int row) const;
-    void makeVisibleRows();
-    void releaseRow(TableRow *row);
-    std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
-    void rowOpened(TableRow *row);
-    void setMark(const IndexPath &indexPath, bool selected, bool animated);
-    QRect rowFrame(const IndexPath &indexPath) const;
-
     struct Section {
         QString header;
         QWidget *headerLabel = nullptr; // the title, or the data source's header view
@@ -160,9 +157,22 @@ private:
         int headerHeight = 0;
         QWidget *footer = nullptr;
         int footerHeight = 0;
-        QList<TableRow *> rows; // nullptr: not made (far from the visible part)
-        QList<QRect> rowFrames; // in the content
+        int rowCount = 0;
+        int rowsTop = 0;             // in the content
+        QHash<int, TableRow *> made; // the rows that exist as widgets
+        QList<QRect> rowFrames;      // in the content; empty with a fixed row height
     };
+
+    void layoutRows();
+    bool isValid(const IndexPath &indexPath) const;
+    QRect frameOf(const Section &section, int row) const;
+    TableRow *row(int section, int row) const;
+    TableRow *madeRow(const IndexPath &indexPath) const;
+    void makeVisibleRows();
+    void releaseRow(TableRow *row);
+    void showSelection(const IndexPath &indexPath);
+    std::optional<SwipeActionsConfiguration> swipeActions(const IndexPath &indexPath, Edge edge);
+    void rowOpened(TableRow *row);
 
     Style m_style;
     TableViewDataSource *m_dataSource = nullptr;
@@ -172,12 +182,18 @@ private:
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_footer;
     QList<Section> m_sections;
-    QHash<QString, QList<QPointer<QWidget>>> m_reusable;
+    // Rows kept for reuse with their cells, by the cells' reuse identifier; a dequeued cell's
+    // row waits in m_dequeued until the data source hands the cell back.
+    QHash<QString, QList<TableRow *>> m_reusable;
+    QHash<const QWidget *, TableRow *> m_dequeued;
+    QList<IndexPath> m_selection; // sorted
     QPointer<TableRow> m_openRow;
     QColor m_rowBackground;
+    int m_rowHeight = 0;
+    int m_rowLeft = 0;
+    int m_rowWidth = 0;
     bool m_separators = true;
-    SelectionMode m_selectionMode = SelectionMode::None;
-    QSet<IndexPath> m_selectedRows;
+    bool m_multipleSelection = false;
 };
 
 } // namespace vendara

@@ -431,8 +431,17 @@ void ToolPicker::responderDidResign(QWidget *responder) {
 
 void ToolPicker::updateVisibility() {
     m_responders.removeAll(nullptr);
-    setShown(m_firstResponder && m_firstResponder->isVisible() &&
-             registeredResponderHolding(m_firstResponder) == m_firstResponder);
+    const bool shown = m_firstResponder && m_firstResponder->isVisible() &&
+                       registeredResponderHolding(m_firstResponder) == m_firstResponder;
+    if (shown && m_shown) {
+        // Another responder may sit elsewhere in the window.
+        const QPoint before = pos();
+        placeInWindow();
+        if (pos() != before) {
+            notify([this](ToolPickerObserver *o) { o->toolPickerFramesObscuredDidChange(this); });
+        }
+    }
+    setShown(shown);
 }
 
 void ToolPicker::setShown(bool shown) {
@@ -452,9 +461,18 @@ void ToolPicker::setShown(bool shown) {
 }
 
 void ToolPicker::placeInWindow() {
+    // In the middle of the window, or, when the first responder is wide enough to hold it,
+    // under the responder's middle: it covers the drawing area and not what lies beside it.
     const QSize window = m_window->size();
-    move((window.width() - width()) / 2,
-         window.height() - GapToWindowBottom - BarHeight - ShadowMargin);
+    int centre = window.width() / 2;
+    if (m_firstResponder && m_firstResponder->window() == m_window &&
+        m_firstResponder->width() >= barRect().width()) {
+        const QRect responder(m_firstResponder->mapTo(m_window, QPoint(0, 0)),
+                              m_firstResponder->size());
+        centre = responder.center().x();
+    }
+    const int x = qBound(0, centre - width() / 2, qMax(0, window.width() - width()));
+    move(x, window.height() - GapToWindowBottom - BarHeight - ShadowMargin);
 }
 
 bool ToolPicker::eventFilter(QObject *watched, QEvent *event) {

@@ -8,15 +8,15 @@ namespace {
 constexpr const char *TagProperty = "vendaraTag";
 }
 
-int viewTag(const QObject *view) {
-    return view ? view->property(TagProperty).toInt() : 0;
+qint64 viewTag(const QObject *view) {
+    return view ? view->property(TagProperty).toLongLong() : 0;
 }
 
-void setViewTag(QObject *view, int tag) {
+void setViewTag(QObject *view, qint64 tag) {
     view->setProperty(TagProperty, tag);
 }
 
-QWidget *viewWithTag(QWidget *parent, int tag) {
+QWidget *viewWithTag(QWidget *parent, qint64 tag) {
     if (!parent) {
         return nullptr;
     }

@@ -12,6 +12,7 @@ namespace {
 
 struct DiskResult {
     QUrl url;
+    QByteArray bytes;
     qint64 size = 0;
     std::optional<FileError> error;
 };
@@ -66,6 +67,23 @@ DiskResult findObject(const QString &folder, const QString &name) {
         return result;
     }
     result.url = QUrl::fromLocalFile(path);
+    return result;
+}
+
+DiskResult readObject(const QString &folder, const QString &name) {
+    DiskResult result = findObject(folder, name);
+    if (result.error) {
+        return result;
+    }
+    QFile file(result.url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error =
+            FileError{QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()),
+                      codeOf(file.error())};
+        return result;
+    }
+    result.bytes = file.readAll();
+    result.size = result.bytes.size();
     return result;
 }
 
@@ -125,6 +143,23 @@ void DirFileStore::doDownloadUrl(const QString &name, AddressCompletion completi
                 });
             });
     watcher->setFuture(QtConcurrent::run(&m_pool, findObject, m_folder, name));
+}
+
+void DirFileStore::doDownload(const QString &name, DownloadCompletion completion) {
+    auto *watcher = new QFutureWatcher<DiskResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, completion = std::move(completion)] {
+                const DiskResult result = watcher->result();
+                watcher->deleteLater();
+                later([completion, result] {
+                    if (result.error) {
+                        completion(nullptr, &*result.error);
+                        return;
+                    }
+                    completion(&result.bytes, nullptr);
+                });
+            });
+    watcher->setFuture(QtConcurrent::run(&m_pool, readObject, m_folder, name));
 }
 
 } // namespace vendara

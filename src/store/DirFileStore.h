@@ -24,6 +24,7 @@ protected:
     void doUpload(const QString &name, const QByteArray &bytes, const QString &contentType,
                   UploadCompletion completion) override;
     void doDownloadUrl(const QString &name, AddressCompletion completion) override;
+    void doDownload(const QString &name, DownloadCompletion completion) override;
 
 private:
     explicit DirFileStore(QString folder);

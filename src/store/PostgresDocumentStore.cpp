@@ -72,8 +72,9 @@ void PostgresDocumentStore::onWriter(std::function<void(PostgresWriter &)> work)
 void PostgresDocumentStore::doGet(const Query &query, QueryCallback completion) {
     onReader([this, query, completion = std::move(completion)](PostgresReader &reader) {
         QString error;
-        auto documents = reader.read(query, &error);
-        finishRead(completion, std::move(documents), error);
+        std::size_t damaged = 0;
+        auto documents = reader.read(query, &error, &damaged);
+        finishRead(completion, std::move(documents), error, damaged);
     });
 }
 

@@ -242,8 +242,8 @@ void PostgresReader::refreshAll() {
     queueProcessing();
 }
 
-std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &query,
-                                                                 QString *error) {
+std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &query, QString *error,
+                                                                 std::size_t *damaged) {
     using namespace PostgresSql;
     const char *sql = SelectCollection;
     PostgresParams params;
@@ -286,6 +286,9 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
         if (!data || !data->map()) {
             Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
                               .arg(query.collection, id));
+            if (damaged) {
+                ++*damaged;
+            }
             continue;
         }
         documents.emplace_back(id, std::move(*data));
@@ -301,15 +304,18 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
     return documents;
 }
 
-std::optional<std::vector<DocumentSnapshot>> PostgresReader::read(const Query &query,
-                                                                  QString *error) {
+std::optional<std::vector<DocumentSnapshot>>
+PostgresReader::read(const Query &query, QString *error, std::size_t *damaged) {
     if (!m_online && !reconnect()) {
         *error = QStringLiteral("cannot reach the store: ") + m_lastError;
         return std::nullopt;
     }
-    auto documents = run(query, error);
+    auto documents = run(query, error, damaged);
     if (!documents && !m_online && reconnect()) {
-        documents = run(query, error); // the connection had gone; one more try
+        if (damaged) {
+            *damaged = 0;
+        }
+        documents = run(query, error, damaged); // the connection had gone; one more try
     }
     queueProcessing();
     return documents;

@@ -40,7 +40,9 @@ public:
     void start();
     void listen(quint64 listenerId, const Query &query);
     void stopListening(quint64 listenerId);
-    std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error);
+    // `damaged` (when given) counts the stored documents left out because they cannot be read.
+    std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error,
+                                                      std::size_t *damaged = nullptr);
 
     // Reconnect delays: the first, and the longest.
     static constexpr int FirstRetryMs = 100;
@@ -54,7 +56,8 @@ private:
     void queueProcessing();
     void processPending();
     void refreshAll();
-    std::optional<std::vector<DocumentSnapshot>> run(const Query &query, QString *error);
+    std::optional<std::vector<DocumentSnapshot>> run(const Query &query, QString *error,
+                                                     std::size_t *damaged = nullptr);
     bool wanted(const QString &collection, const QString &id) const;
     void send(quint64 listenerId, std::optional<QuerySnapshot> snapshot);
 

@@ -31,7 +31,8 @@ bool retryable(const PostgresResult &result) {
 PostgresWriter::PostgresWriter(PostgresSettings settings)
     : m_connection(std::move(settings)) {}
 
-std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, const Change &change) {
+std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, WriteScope scope,
+                                                   const Change &change) {
     std::optional<StoreError> error;
     for (int i = 0; i < Attempts; ++i) {
         if (!m_connection.isOpen()) {
@@ -40,7 +41,7 @@ std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, const
                 return StoreError{QStringLiteral("cannot reach the store: ") + why};
             }
         }
-        switch (attempt(ref, change, error)) {
+        switch (attempt(ref, scope, change, error)) {
         case Outcome::Done:
             return std::nullopt;
         case Outcome::Failed:
@@ -52,7 +53,8 @@ std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, const
     return error;
 }
 
-PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, const Change &change,
+PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, WriteScope scope,
+                                                const Change &change,
                                                 std::optional<StoreError> &error) {
     using namespace PostgresSql;
     // Two round trips: BEGIN with the row lock, then the writes with COMMIT.
@@ -75,8 +77,15 @@ PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, const Ch
     std::optional<Value::Map> fields;
     std::optional<Value::Map> before;
     if (current.rows() > 0) {
-        // A document we cannot read is replaced rather than kept unreadable.
-        before = ValueCodec::decodeMap(current.bytes(0, 0)).value_or(Value::Map{});
+        before = ValueCodec::decodeMap(current.bytes(0, 0));
+        if (!before) {
+            if (scope == WriteScope::KeepsFields) {
+                m_connection.exec(Rollback);
+                error = damagedDocumentError(ref);
+                return Outcome::Failed;
+            }
+            before = Value::Map{};
+        }
         fields = before;
     }
     if (auto refused = change(fields)) {
@@ -158,20 +167,21 @@ void PostgresWriter::keyStatements(const DocumentRef &ref, const Value::Map *bef
 std::optional<StoreError> PostgresWriter::update(const DocumentRef &ref,
                                                  const FieldUpdates &updates,
                                                  const Value::Map *expected) {
-    return transact(ref, [&](std::optional<Value::Map> &fields) {
+    return transact(ref, WriteScope::KeepsFields, [&](std::optional<Value::Map> &fields) {
         return applyUpdateWrite(ref, fields, updates, expected);
     });
 }
 
 std::optional<StoreError> PostgresWriter::set(const DocumentRef &ref, const Value::Map &newFields,
                                               bool merge, bool mustNotExist) {
-    return transact(ref, [&](std::optional<Value::Map> &fields) {
+    const WriteScope scope = merge ? WriteScope::KeepsFields : WriteScope::ReplacesWhole;
+    return transact(ref, scope, [&](std::optional<Value::Map> &fields) {
         return applySetWrite(ref, fields, newFields, merge, mustNotExist);
     });
 }
 
 std::optional<StoreError> PostgresWriter::remove(const DocumentRef &ref) {
-    return transact(ref, [](std::optional<Value::Map> &fields) {
+    return transact(ref, WriteScope::ReplacesWhole, [](std::optional<Value::Map> &fields) {
         fields.reset();
         return std::optional<StoreError>();
     });

@@ -2,6 +2,7 @@
 
 #include "PostgresConnection.h"
 #include "model/Document.h"
+#include "model/DocumentWrite.h"
 #include "model/FieldUpdate.h"
 
 #include <QObject>
@@ -31,8 +32,10 @@ private:
     using Change = std::function<std::optional<StoreError>(std::optional<Value::Map> &)>;
     enum class Outcome { Done, Failed, Retry };
 
-    std::optional<StoreError> transact(const DocumentRef &ref, const Change &change);
-    Outcome attempt(const DocumentRef &ref, const Change &change, std::optional<StoreError> &error);
+    std::optional<StoreError> transact(const DocumentRef &ref, WriteScope scope,
+                                       const Change &change);
+    Outcome attempt(const DocumentRef &ref, WriteScope scope, const Change &change,
+                    std::optional<StoreError> &error);
     // The statements that bring the document's sort keys up to date.
     static void keyStatements(const DocumentRef &ref, const Value::Map *before,
                               const Value::Map &after,

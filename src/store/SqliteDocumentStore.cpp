@@ -46,8 +46,9 @@ void SqliteDocumentStore::onWorker(std::function<void(SqliteEngine &)> work) {
 void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion) {
     onWorker([this, query, completion = std::move(completion)](SqliteEngine &engine) {
         QString error;
-        auto documents = engine.read(query, &error);
-        finishRead(completion, std::move(documents), error);
+        std::size_t damaged = 0;
+        auto documents = engine.read(query, &error, &damaged);
+        finishRead(completion, std::move(documents), error, damaged);
     });
 }
 

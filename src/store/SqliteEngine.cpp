@@ -201,8 +201,8 @@ void SqliteEngine::startWatching(int intervalMs) {
     m_watch->start();
 }
 
-std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &query,
-                                                                QString *error) {
+std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &query, QString *error,
+                                                                std::size_t *damaged) {
     SqliteStatement *statement = nullptr;
     switch (query.kind) {
     case Query::Kind::Document:
@@ -239,6 +239,9 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
         if (!data || !data->map()) {
             Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
                               .arg(query.collection, id));
+            if (damaged) {
+                ++*damaged;
+            }
             continue;
         }
         documents.emplace_back(id, std::move(*data));
@@ -279,7 +282,8 @@ void SqliteEngine::stopListening(quint64 listenerId) {
     m_live.remove(listenerId);
 }
 
-std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed) {
+std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed,
+                                                     bool *damaged) {
     SqliteReset reset(*m_selectOne);
     m_selectOne->bind(1, ref.collection).bind(2, ref.id);
     const int rc = m_selectOne->step();
@@ -292,7 +296,7 @@ std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, boo
     }
     auto data = ValueCodec::decodeMap(m_selectOne->columnBlob(1));
     if (!data) {
-        // A damaged document is replaced rather than kept unreadable.
+        *damaged = true;
         return Value::Map{};
     }
     return data;
@@ -338,7 +342,7 @@ bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Val
 }
 
 std::optional<StoreError> SqliteEngine::writeTransaction(
-    const DocumentRef &ref,
+    const DocumentRef &ref, WriteScope scope,
     const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change) {
     {
         SqliteReset reset(*m_begin);
@@ -352,9 +356,13 @@ std::optional<StoreError> SqliteEngine::writeTransaction(
         return error;
     };
     bool failed = false;
-    std::optional<Value::Map> fields = readForWrite(ref, &failed);
+    bool damaged = false;
+    std::optional<Value::Map> fields = readForWrite(ref, &failed, &damaged);
     if (failed) {
         return rollback(StoreError{lastError()});
+    }
+    if (damaged && scope == WriteScope::KeepsFields) {
+        return rollback(damagedDocumentError(ref));
     }
     const bool existed = fields.has_value();
     if (auto error = change(fields)) {
@@ -378,23 +386,25 @@ std::optional<StoreError> SqliteEngine::writeTransaction(
 
 std::optional<StoreError> SqliteEngine::update(const DocumentRef &ref, const FieldUpdates &updates,
                                                const Value::Map *expected) {
-    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) {
+    return writeTransaction(ref, WriteScope::KeepsFields, [&](std::optional<Value::Map> &fields) {
         return applyUpdateWrite(ref, fields, updates, expected);
     });
 }
 
 std::optional<StoreError> SqliteEngine::set(const DocumentRef &ref, const Value::Map &newFields,
                                             bool merge, bool mustNotExist) {
-    return writeTransaction(ref, [&](std::optional<Value::Map> &fields) {
+    const WriteScope scope = merge ? WriteScope::KeepsFields : WriteScope::ReplacesWhole;
+    return writeTransaction(ref, scope, [&](std::optional<Value::Map> &fields) {
         return applySetWrite(ref, fields, newFields, merge, mustNotExist);
     });
 }
 
 std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref) {
-    auto result = writeTransaction(ref, [](std::optional<Value::Map> &fields) {
-        fields.reset();
-        return std::optional<StoreError>();
-    });
+    auto result =
+        writeTransaction(ref, WriteScope::ReplacesWhole, [](std::optional<Value::Map> &fields) {
+            fields.reset();
+            return std::optional<StoreError>();
+        });
     if (result && result->description.isEmpty()) {
         return std::nullopt; // removing a missing document is not an error
     }

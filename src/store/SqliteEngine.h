@@ -3,6 +3,7 @@
 #include "LiveQuery.h"
 #include "SqliteStatement.h"
 #include "model/Document.h"
+#include "model/DocumentWrite.h"
 #include "model/FieldUpdate.h"
 
 #include <QHash>
@@ -37,7 +38,9 @@ public:
     void startWatching(int intervalMs);
 
     // Reads; on failure returns nullopt and sets `error`.
-    std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error);
+    // `damaged` (when given) counts the stored documents left out because they cannot be read.
+    std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error,
+                                                      std::size_t *damaged = nullptr);
 
     void listen(quint64 listenerId, const Query &query);
     void stopListening(quint64 listenerId);
@@ -59,11 +62,12 @@ private:
     QString lastError() const;
 
     // Within a write transaction: the document's current fields, or nullopt when absent.
-    std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed);
+    // `damaged` is set when the stored bytes cannot be read.
+    std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed, bool *damaged);
     // Within a write transaction: store (or delete, when `fields` is nullopt) the document.
     bool writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields);
     std::optional<StoreError> writeTransaction(
-        const DocumentRef &ref,
+        const DocumentRef &ref, WriteScope scope,
         const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);

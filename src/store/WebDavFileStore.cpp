@@ -168,11 +168,15 @@ void WebDavFileStore::watch(QNetworkReply *reply, const char *method,
 
 void WebDavFileStore::doUpload(const QString &name, const QByteArray &bytes,
                                const QString &contentType, UploadCompletion completion) {
-    enqueue(name, {bytes, contentType, std::move(completion), {}});
+    enqueue(name, {bytes, contentType, std::move(completion), {}, {}});
 }
 
 void WebDavFileStore::doDownloadUrl(const QString &name, AddressCompletion completion) {
-    enqueue(name, {{}, {}, {}, std::move(completion)});
+    enqueue(name, {{}, {}, {}, std::move(completion), {}});
+}
+
+void WebDavFileStore::doDownload(const QString &name, DownloadCompletion completion) {
+    enqueue(name, {{}, {}, {}, {}, std::move(completion)});
 }
 
 void WebDavFileStore::enqueue(const QString &name, Operation operation) {
@@ -190,6 +194,14 @@ void WebDavFileStore::startNext(const QString &name) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, next.contentType);
         watch(m_network->put(request, next.bytes), "PUT",
               [this, name](std::optional<FileError> error) { finish(name, std::move(error)); });
+    } else if (next.downloaded) {
+        QNetworkReply *reply = m_network->get(request);
+        watch(reply, "GET", [this, name, reply](std::optional<FileError> error) {
+            if (!error) {
+                m_queues[name].front().bytes = reply->readAll();
+            }
+            finish(name, std::move(error));
+        });
     } else {
         watch(m_network->head(request), "HEAD",
               [this, name](std::optional<FileError> error) { finish(name, std::move(error)); });
@@ -210,6 +222,12 @@ void WebDavFileStore::finish(const QString &name, std::optional<FileError> error
         const FileMetadata metadata{name, done.bytes.size(), done.contentType, url};
         later([completion = std::move(done.uploaded), metadata, error] {
             error ? completion(nullptr, &*error) : completion(&metadata, nullptr);
+        });
+        return;
+    }
+    if (done.downloaded) {
+        later([completion = std::move(done.downloaded), bytes = done.bytes, error] {
+            error ? completion(nullptr, &*error) : completion(&bytes, nullptr);
         });
         return;
     }

@@ -40,16 +40,18 @@ protected:
     void doUpload(const QString &name, const QByteArray &bytes, const QString &contentType,
                   UploadCompletion completion) override;
     void doDownloadUrl(const QString &name, AddressCompletion completion) override;
+    void doDownload(const QString &name, DownloadCompletion completion) override;
 
 private:
     WebDavFileStore(QUrl base, QByteArray authorization, int timeoutMs);
 
-    // An upload, or (without completion for it) a look-up of the address.
+    // An upload, a download, or (without completion for either) a look-up of the address.
     struct Operation {
         QByteArray bytes;
         QString contentType;
         UploadCompletion uploaded;
         AddressCompletion found;
+        DownloadCompletion downloaded;
     };
     void enqueue(const QString &name, Operation operation);
     void startNext(const QString &name);

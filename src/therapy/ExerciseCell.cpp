@@ -39,7 +39,7 @@ void ExerciseCell::setThumbnailName(const QString &name) {
     m_thumbnail->setImage(name.isEmpty() ? Image() : named(name));
 }
 
-void ExerciseCell::setSelected(bool selected, bool) {
+void ExerciseCell::setSelected(bool selected) {
     if (m_highlighted == selected) {
         return;
     }

@@ -11,7 +11,7 @@ class ImageView;
 
 // A row of the exercise chooser: the tick, the exercise's thumbnail and its name. The tick
 // shows its highlighted picture exactly while the table marks the row.
-class ExerciseCell : public QWidget, public SelectableCell {
+class ExerciseCell : public QWidget {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 76;
@@ -27,7 +27,7 @@ public:
     void setThumbnailName(const QString &name);
     QString thumbnailName() const { return m_thumbnailName; }
 
-    void setSelected(bool selected, bool animated) override;
+    void setSelected(bool selected);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -36,26 +36,25 @@ bool ExercisePlanPrinter::print(ViewController *screen, const std::vector<exerci
         letterhead->ensurePolished();
         handout.letterhead = letterhead.get();
     }
-    m_pdf = handout.createPdf();
-    m_appointment = appointment;
+    QByteArray pdf = handout.createPdf();
 
-    const std::optional<QString> path = m_services.printFolder.isEmpty()
-                                            ? savePrintFile(m_pdf)
-                                            : savePrintFile(m_pdf, m_services.printFolder);
-    if (!path) {
-        // Never hand the dialog the document printed last time.
-        return false;
-    }
     PrintInfo info;
     info.jobName = QStringLiteral("Exercise plan");
     info.duplex = PrintInfo::Duplex::ShortEdge;
     info.orientation = PrintInfo::Orientation::Portrait;
-    PrintController *printer = PrintController::shared();
-    printer->setDelegate(this);
-    printer->setPrintInfo(info);
-    printer->setPrintingItem(QUrl::fromLocalFile(*path));
-    printer->setShowsNumberOfCopies(false);
-    return printer->present(screen, true);
+    // What a started job files is the plan its dialog was shown with: a dialog already up
+    // keeps its own document.
+    std::swap(m_pdf, pdf);
+    std::optional<TherapyAppointment> shown = appointment;
+    std::swap(m_appointment, shown);
+    const bool presented = m_services.printFolder.isEmpty()
+                               ? printDocument(m_pdf, info, this, screen)
+                               : printDocument(m_pdf, info, this, screen, m_services.printFolder);
+    if (!presented && PrintController::shared()->printerOptions()) {
+        std::swap(m_pdf, pdf);
+        std::swap(m_appointment, shown);
+    }
+    return presented;
 }
 
 void ExercisePlanPrinter::printControllerWillStartJob(PrintController *) {

@@ -37,7 +37,10 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
 
     m_table->setObjectName(QStringLiteral("exerciseTableView"));
     m_table->setRowBackground(Qt::white);
-    m_table->setSelectionMode(TableView::SelectionMode::Multiple);
+    m_table->setAllowsMultipleSelection(true);
+    m_rows.showSelection = [](QWidget *cell, bool selected) {
+        static_cast<ExerciseCell *>(cell)->setSelected(selected);
+    };
 
     m_search->setObjectName(QStringLiteral("searchBar"));
     m_search->setPlaceholderText(tr("Search exercises"));
@@ -93,7 +96,7 @@ QWidget *ExerciseSelectionViewController::exerciseCell(const IndexPath &indexPat
     cell->setThumbnailName(exercise->thumbnailUrlString.value_or(QString()));
     cell->nameLabel()->setText(exercise->exerciseName.value_or(QStringLiteral("Empty")));
     if (ExerciseChoice::contains(selectedExercises, *exercise)) {
-        m_table->selectRow(indexPath, false, TableView::ScrollPosition::None);
+        m_table->setRowSelected(indexPath, true);
     }
     return cell;
 }

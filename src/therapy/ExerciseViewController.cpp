@@ -183,7 +183,9 @@ ExerciseViewController::ExerciseViewController(DocumentStore *store, QString sam
 
     m_table->setObjectName(QStringLiteral("exerciseTableView"));
     m_table->setRowBackground(Qt::white);
-    m_table->setSelectionMode(TableView::SelectionMode::Single);
+    m_rows.showSelection = [](QWidget *cell, bool selected) {
+        static_cast<BasicCell *>(cell)->setSelected(selected);
+    };
     m_rows.rowHeight = PlanRowHeight;
     m_rows.rowCount = [this] { return int(selectedExercisesArray.size()); };
     m_rows.cell = [this](const IndexPath &path) { return planCell(path); };
@@ -293,14 +295,15 @@ void ExerciseViewController::viewWillAppear(bool animated) {
     if (hadSelection && selectedExercise) {
         for (size_t row = 0; row < selectedExercisesArray.size(); ++row) {
             if (selectedExercisesArray[row] == selectedExercise) {
-                m_table->selectRow({0, int(row)}, false, TableView::ScrollPosition::None);
+                m_table->setRowSelected({0, int(row)}, true);
                 return;
             }
         }
     }
     selectedExercise = selectedExercisesArray.front();
     reloadBanner();
-    m_table->selectRow({0, 0}, animated, TableView::ScrollPosition::Top);
+    m_table->setRowSelected({0, 0}, true);
+    m_table->scrollToRow({0, 0}, TableView::ScrollPosition::Top, animated);
 }
 
 QWidget *ExerciseViewController::planCell(const IndexPath &indexPath) {

@@ -82,9 +82,12 @@ LabRequestViewController::LabRequestViewController(DocumentStore *store, QString
         QStringLiteral("color: %1; background: transparent;").arg(Theme::placeholder().name()));
     empty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_regionTable->setSelectionMode(TableView::SelectionMode::Single);
-    m_labRequestTable->setSelectionMode(TableView::SelectionMode::Multiple);
-    m_selectedTable->setSelectionMode(TableView::SelectionMode::None);
+    m_labRequestTable->setAllowsMultipleSelection(true);
+    const auto showBasicSelection = [](QWidget *cell, bool selected) {
+        static_cast<BasicCell *>(cell)->setSelected(selected);
+    };
+    m_regions.showSelection = showBasicSelection;
+    m_tests.showSelection = showBasicSelection;
 
     m_regions.rowCount = [this] { return regionArray ? int(regionArray->size()) : 0; };
     m_regions.cell = [this](const IndexPath &path) { return regionCell(path); };
@@ -133,7 +136,8 @@ void LabRequestViewController::viewDidLoad() {
     m_regionTable->reloadData();
     if (regionArray && !regionArray->isEmpty()) {
         filterRegion(regionArray->first());
-        m_regionTable->selectRow({0, 0}, true, TableView::ScrollPosition::Top);
+        m_regionTable->setRowSelected({0, 0}, true);
+        m_regionTable->scrollToRow({0, 0}, TableView::ScrollPosition::Top, true);
     }
     // No separators below the last row.
     m_regionTable->setTableFooterView(new QWidget);
@@ -243,7 +247,7 @@ void LabRequestViewController::testSelected(int row) {
     const labRequestObject test = labRequestForRegion->at(size_t(row));
     if (!LabRequestChoice::removeFirst(selectedLabRequestArray, test)) {
         selectedLabRequestArray.push_back(test);
-        m_labRequestTable->selectRow({0, row}, false, TableView::ScrollPosition::None);
+        m_labRequestTable->setRowSelected({0, row}, true);
     }
     m_labRequestTable->reloadRows({{0, row}});
     m_selectedTable->reloadData();

@@ -16,6 +16,8 @@ public:
     std::function<void(const IndexPath &)> selected;
     std::function<void(const IndexPath &)> deselected;
     std::function<void()> scrolled;
+    // How a row's cell shows the table's selection.
+    std::function<void(QWidget *cell, bool selected)> showSelection;
 
     // Connects the table to these handlers.
     void attach(TableView *table) {
@@ -36,6 +38,11 @@ public:
     void didDeselectRow(const IndexPath &indexPath) override {
         if (deselected) {
             deselected(indexPath);
+        }
+    }
+    void setCellSelected(QWidget *cell, const IndexPath &, bool selected) override {
+        if (showSelection && cell) {
+            showSelection(cell, selected);
         }
     }
     void didScroll() override {

@@ -46,7 +46,7 @@ void BasicCell::setAccessoryView(QWidget *view) {
     layoutContent();
 }
 
-void BasicCell::setSelected(bool selected, bool) {
+void BasicCell::setSelected(bool selected) {
     if (m_selected != selected) {
         m_selected = selected;
         update();
@@ -94,10 +94,6 @@ void AccessoryButton::paintEvent(QPaintEvent *) {
         painter.setOpacity(0.5);
     }
     m_image.draw(painter, QRectF(rect()));
-}
-
-QRect accessoryFrame(const QSize &rowSize) {
-    return QRect(rowSize.width() - 55, (rowSize.height() - 35) / 2, 35, 35);
 }
 
 QPushButton *makeBarButton(const QString &title, const QString &objectName, bool bold) {

@@ -2,6 +2,7 @@
 
 #include "platform/Image.h"
 #include "platform/TableView.h"
+#include "views/AccessoryFrame.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,7 +16,7 @@ class ImageView;
 // A row of the platform's basic style: an image view at the leading edge, then a text label,
 // and an optional accessory view at the trailing edge. `selectedBackground` (when valid)
 // fills the row while the table marks it.
-class BasicCell : public QWidget, public SelectableCell {
+class BasicCell : public QWidget {
     Q_OBJECT
 public:
     explicit BasicCell(QWidget *parent = nullptr);
@@ -33,7 +34,7 @@ public:
 
     void setSelectedBackground(const QColor &color) { m_selectedBackground = color; }
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected, bool animated) override;
+    void setSelected(bool selected);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,9 +66,6 @@ private:
     QString m_imageName;
     Image m_image;
 };
-
-// The frame of a row's accessory: 35 x 35 at x = row width - 55, centred vertically.
-QRect accessoryFrame(const QSize &rowSize);
 
 // A text button for the navigation bar, in the app's tint.
 QPushButton *makeBarButton(const QString &title, const QString &objectName, bool bold = false);

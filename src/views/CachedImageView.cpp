@@ -105,10 +105,18 @@ void CachedImageView::loadImageFromAddress(const QString &address) {
     if (address.isEmpty() || !url.isValid() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
          scheme != QLatin1String("file"))) {
+        // Keeps its picture, and an answer still coming for an earlier address no longer
+        // belongs here.
+        imageUrlString.reset();
         return;
     }
     imageUrlString = address;
     fetcher.fetch(url, address, this);
+}
+
+void CachedImageView::showPicture(const Image &picture) {
+    imageUrlString.reset();
+    setImage(picture);
 }
 
 void CachedImageView::pictureArrived(const QString &address, const Image &picture) {

@@ -19,6 +19,9 @@ public:
     // response for the address asked last is shown, so a reused row never ends up with
     // another patient's photo.
     void loadImageFromAddress(const QString &address);
+    // Shows a picture of the app's own (the placeholder) and drops the address asked for
+    // before, so that its answer, however late, is not shown over it.
+    void showPicture(const Image &picture);
 
     std::optional<QString> imageUrlString;
     QWidget *imageLoaderView = nullptr;

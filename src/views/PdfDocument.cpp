@@ -31,9 +31,10 @@ void PdfDocument::newPage() {
     m_writer->newPage();
 }
 
-void PdfDocument::drawWidget(QWidget *widget, const QPointF &origin) {
+void PdfDocument::drawWidget(QWidget *widget, const QPointF &origin, qreal scale) {
     m_painter.save();
     m_painter.translate(origin);
+    m_painter.scale(scale, scale);
     // Only what the widget paints itself: a window's grey would show on paper.
     widget->render(&m_painter, QPoint(), QRegion(), QWidget::DrawChildren);
     m_painter.restore();

@@ -1,10 +1,13 @@
 #include "PrintFile.h"
 
 #include "platform/Console.h"
+#include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace vendara {
 
@@ -34,6 +37,24 @@ std::optional<QString> savePrintFile(const QByteArray &pdf, const QString &folde
         return fail(file.errorString());
     }
     return path;
+}
+
+bool printDocument(const QByteArray &pdf, const PrintInfo &info, PrintControllerDelegate *delegate,
+                   ViewController *presenter, const QString &folder) {
+    PrintController *printer = PrintController::shared();
+    if (printer->printerOptions()) {
+        Console::line(QStringLiteral("Error : the print dialog is already open"));
+        return false;
+    }
+    const std::optional<QString> path = savePrintFile(pdf, folder);
+    if (!path) {
+        return false;
+    }
+    printer->setDelegate(delegate);
+    printer->setPrintInfo(info);
+    printer->setPrintingItem(QUrl::fromLocalFile(*path));
+    printer->setShowsNumberOfCopies(false);
+    return printer->present(presenter, true);
 }
 
 } // namespace vendara

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 struct Result {
@@ -88,6 +90,9 @@ TEST_F(AdminCommand, BadInputGivesOneLineAndANonZeroExit) {
         {{"list", "patients", "--where", "age", "~", "1"}, 2, "operator"},
         {{"watch", "tomorrow"}, 2, "today"},
         {{"import", "patients", "/nonexistent.json"}, 1, "cannot read"},
+        {{"import", "notes", "/dev/zero"}, 1, "larger than 256 MiB"},
+        {{"set", "patients/p1", "f=1e999"}, 2, "too large for a double"},
+        {{"set", "patients/p1", "f=1e-400"}, 2, "too small for a double"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -123,6 +128,60 @@ TEST_F(AdminCommand, ExportThenImportRestoresEveryValueExactly) {
     EXPECT_EQ(again.out, exported.out);
     EXPECT_TRUE(again.out.contains(R"("ratio":41.0)")) << again.out.toStdString();
     EXPECT_TRUE(again.out.contains(R"("when":{"$timestamp":"2026-12-13T09:30:00.000001Z"})"));
+}
+
+TEST_F(AdminCommand, ATooDeepValueIsRefusedAndTheRecordStaysReadable) {
+    ASSERT_EQ(admin({"set", "appointments/a1", "patient_first_name=Ravi"}).exitCode, 0);
+    const QString deep = QString(65, QLatin1Char('[')) + QString(65, QLatin1Char(']'));
+    const Result refused = admin({"set", "appointments/a1", "x=" + deep});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("64 levels deep")) << refused.err.toStdString();
+
+    const Result got = admin({"get", "appointments/a1"});
+    EXPECT_EQ(got.exitCode, 0) << got.err.toStdString();
+    EXPECT_TRUE(got.out.contains("Ravi")) << got.out.toStdString();
+    EXPECT_FALSE(got.out.contains("x")) << got.out.toStdString();
+
+    const QString atLimit = QString(64, QLatin1Char('[')) + QString(64, QLatin1Char(']'));
+    EXPECT_EQ(admin({"set", "appointments/a1", "x=" + atLimit}).exitCode, 0);
+    EXPECT_EQ(admin({"get", "appointments/a1"}).exitCode, 0);
+}
+
+TEST_F(AdminCommand, ExportOfACollectionWithADamagedRecordFails) {
+    ASSERT_EQ(admin({"set", "catalog/good", "n=1"}).exitCode, 0);
+    ASSERT_EQ(admin({"set", "catalog/bad", "n=2"}).exitCode, 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("clinic.sqlite").toUtf8(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE documents SET data = x'ff00ff' WHERE id = 'bad'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const Result exported = admin({"export", "catalog"});
+    EXPECT_EQ(exported.exitCode, 1);
+    EXPECT_TRUE(exported.out.contains("\"good\"")) << exported.out.toStdString();
+    EXPECT_TRUE(exported.err.contains("1 damaged document(s) of catalog"))
+        << exported.err.toStdString();
+    // A partial update cannot turn the damaged record into just the new field.
+    const Result updated = admin({"set", "catalog/bad", "n=3"});
+    EXPECT_EQ(updated.exitCode, 1);
+    EXPECT_TRUE(updated.err.contains("damaged")) << updated.err.toStdString();
+}
+
+TEST_F(AdminCommand, StoredEscapeSequencesNeverReachTheTerminalRaw) {
+    const QString name = QStringLiteral("Ravi\x1b[2J\x1b]0;pwned\x07");
+    ASSERT_EQ(admin({"set", "appointments/a\x1b[31m", "patient_first_name=" + name}).exitCode, 0);
+    for (const QStringList &args :
+         {QStringList{"get", "appointments/a\x1b[31m"}, QStringList{"list", "appointments"},
+          QStringList{"get", "nowhere/x\x1b[2J"}}) {
+        const Result r = admin(args);
+        EXPECT_FALSE(r.out.contains(QChar(0x1b)) || r.err.contains(QChar(0x1b)))
+            << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(admin({"get", "appointments/a\x1b[31m"}).out.contains("Ravi\\u001b[2J"));
+    // JSON stays exact: its own escapes, read back as the same text.
+    const Result json = admin({"get", "appointments/a\x1b[31m", "--json"});
+    EXPECT_TRUE(json.out.contains("\\u001b[2J")) << json.out.toStdString();
 }
 
 TEST_F(AdminCommand, DemoClinicShowsInTodayInTimeOrder) {

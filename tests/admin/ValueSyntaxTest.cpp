@@ -52,6 +52,43 @@ TEST(ValueSyntax, BadValuesAreRefusedWithAReason) {
     EXPECT_EQ(assignment->second, Value("a=b"));
 }
 
+TEST(ValueSyntax, NumbersThatADoubleCannotHoldAreRefusedInEverySyntax) {
+    struct Case {
+        const char *text;
+        const char *says; // empty: accepted
+    } cases[] = {
+        {"1e999", "too large"},
+        {"-1e999", "too large"},
+        {"1e-400", "too small"},
+        {"[1e999]", "too large"},
+        {"[2.5e-400]", "too small"},
+        {"{\"f\": -1e-400}", "too small"},
+        {"0e-400", ""},
+        {"0.0", ""},
+        {"[0.000e5]", ""},
+        {"1e-300", ""},
+        {"1.7976931348623157e308", ""},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const auto value = ValueSyntax::parse(QString::fromUtf8(c.text), &error);
+        if (*c.says) {
+            EXPECT_FALSE(value) << c.text << " was accepted";
+            EXPECT_TRUE(error.contains(c.says)) << c.text << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(value) << c.text << ": " << error.toStdString();
+        }
+    }
+}
+
+TEST(ValueSyntax, AnErrorQuotesOnlyTheStartOfALongValue) {
+    const QString value = QStringLiteral("[") + QString(120000, QLatin1Char('1'));
+    QString error;
+    EXPECT_FALSE(ValueSyntax::parseAssignment(QStringLiteral("x=") + value, &error));
+    EXPECT_LT(error.size(), 300) << error.left(300).toStdString();
+    EXPECT_TRUE(error.contains("not valid JSON")) << error.left(300).toStdString();
+}
+
 TEST(DocumentText, ExportFileIsReadAllOrNothing) {
     QString error;
     auto documents = DocumentText::parseExport(
@@ -66,5 +103,27 @@ TEST(DocumentText, ExportFileIsReadAllOrNothing) {
 
     for (const char *bad : {R"({"id":"a"})", R"([{"id":"a"}, 3])", R"([{"id":7}])", "[{"}) {
         EXPECT_FALSE(DocumentText::parseExport(bad, &error)) << bad;
+    }
+}
+
+TEST(DocumentText, TerminalTextShowsControlCharactersAsEscapes) {
+    struct Case {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Ravi"), QStringLiteral("Ravi")},
+        {QStringLiteral("R\x1b]0;owned\x07"
+                        "avi"),
+         QStringLiteral("R\\u001b]0;owned\\u0007avi")},
+        {QStringLiteral("a\nb\rc\td"), QStringLiteral("a\\u000ab\\u000dc\\u0009d")},
+        {QString::fromUtf8("x\x7f\xc2\x9b"
+                           "2J"),
+         QStringLiteral("x\\u007f\\u009b2J")},
+        {QString::fromUtf8("evil\xe2\x80\xaetxt.exe"), QStringLiteral("evil\\u202etxt.exe")},
+        {QString::fromUtf8("Tom\xc3\xa1s \xf0\x9f\x98\x80"),
+         QString::fromUtf8("Tom\xc3\xa1s \xf0\x9f\x98\x80")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DocumentText::terminalSafe(c.text), c.shown) << c.text.toStdString();
     }
 }

@@ -8,9 +8,11 @@
 #include "appointments/EstimatePopOverController.h"
 #include "appointments/NotesViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
+#include "appointments/PatientListViewController.h"
 #include "store/StoreFactory.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace vendara::test {
 
@@ -25,8 +27,45 @@ bool loadDemoDay(AppDriver &driver) {
         return false;
     }
     int pending = 0;
-    for (const DemoDocument &document :
-         DemoClinic::appointments(QDateTime::currentDateTime(), photos)) {
+    std::vector<DemoDocument> documents =
+        DemoClinic::appointments(QDateTime::currentDateTime(), photos);
+    // Earlier visits of the first patient with notes (whose history the screenshots open).
+    for (const DemoDocument &document : std::vector<DemoDocument>(documents)) {
+        if (!document.fields.count(QStringLiteral("notes"))) {
+            continue;
+        }
+        const Value patient = document.fields.at(QStringLiteral("patient_id"));
+        const QDateTime today =
+            document.fields.at(QStringLiteral("appointment_date")).toTimestamp()->toDateTime();
+        const struct {
+            int daysAgo;
+            QStringList diagnoses;
+            const char *complaint;
+        } earlier[] = {
+            {7,
+             {QStringLiteral("Cervical radiculopathy"), QStringLiteral("Thoracic outlet syndrome")},
+             "Neck pain"},
+            {21, {}, "Tingling in the right hand"},
+            {45, {QStringLiteral("Cervical spondylosis")}, "Stiff neck"}};
+        for (const auto &visit : earlier) {
+            Value::Array diagnoses;
+            for (const QString &name : visit.diagnoses) {
+                diagnoses.push_back(
+                    Value(Value::Map{{QStringLiteral("diagnosis_name"), Value(name)}}));
+            }
+            documents.push_back(
+                {{QStringLiteral("appointments"),
+                  QStringLiteral("DemoEarlierVisit%1").arg(visit.daysAgo)},
+                 {{QStringLiteral("patient_id"), patient},
+                  {QStringLiteral("appointment_date"),
+                   Value(Timestamp::fromDateTime(today.addDays(-visit.daysAgo)))},
+                  {QStringLiteral("appointment_status"), Value(qint64(4))},
+                  {QStringLiteral("complaint"), Value(QString::fromLatin1(visit.complaint))},
+                  {QStringLiteral("diagnosis"), Value(diagnoses)}}});
+        }
+        break;
+    }
+    for (const DemoDocument &document : documents) {
         ++pending;
         store->set(document.ref, document.fields, DocumentStore::SetMode::Replace,
                    [&](const StoreError *) { --pending; });
@@ -72,8 +111,18 @@ void appointmentsScreenshots(AppDriver &driver, const std::function<void(const Q
     tap(day->checkdInButton);
     settle(2200); // the selector bar's animation
     save(QStringLiteral("DayViewController-checkedIn"));
+    tap(day->completedButton);
+    settle(2200);
+    save(QStringLiteral("DayViewController-completed"));
     tap(day->allButton);
     settle(2200);
+    // The end of the day: rows made again from the first rows' widgets.
+    day->dataTableView->verticalScrollBar()->setValue(
+        day->dataTableView->verticalScrollBar()->maximum());
+    settle(800);
+    save(QStringLiteral("DayViewController-scrolled"));
+    day->dataTableView->verticalScrollBar()->setValue(0);
+    settle(300);
 
     const int consulting = rowWith(day, [](const CloudAppointmentData &a) {
         return a.appointmentStatus == 3 && a.diagnosis && !a.diagnosis->empty();
@@ -123,11 +172,24 @@ void appointmentsScreenshots(AppDriver &driver, const std::function<void(const Q
     });
     settle(600);
     save(QStringLiteral("PatientListViewController"));
+    // A waiting patient tapped in the list: their details, not yet to be started.
+    NavigationController *navigation = day->navigationController();
+    if (auto *list = qobject_cast<PatientListViewController *>(day->presentedViewController());
+        list && list->patientTableView->cellForRow({0, 0})) {
+        tap(list->patientTableView->cellForRow({0, 0}));
+        waitUntil([&] {
+            return qobject_cast<PatientDetailsTableViewController *>(
+                navigation->topViewController());
+        });
+        settle(1200);
+        save(QStringLiteral("PatientDetailsTableViewController-waiting"));
+        navigation->popViewController(false);
+        settle(300);
+    }
     closePresented(day);
 
     day->dataTableView->showSwipeActions({0, consulting}, TableView::Edge::Trailing);
     tap(day->dataTableView->swipeActionButtons().value(0));
-    NavigationController *navigation = day->navigationController();
     waitUntil([&] {
         return qobject_cast<PatientDetailsTableViewController *>(navigation->topViewController());
     });

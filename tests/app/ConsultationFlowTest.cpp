@@ -15,7 +15,7 @@
 #include "consultation/PrescriptionViewController.h"
 #include "consultation/SymptomsViewController.h"
 #include "model/DocumentStore.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
@@ -137,7 +137,7 @@ TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFi
     auto *examination = waitForTop<ExaminationViewController>(navigation);
     ASSERT_TRUE(examination);
     // A line written with the pen across the examination notes.
-    CanvasView *canvas = examination->examinationScribbleSpace();
+    ScribbleCanvas *canvas = examination->examinationScribbleSpace();
     drag(canvas, QPoint(60, 80), 300);
     ASSERT_FALSE(canvas->drawing().isEmpty());
     tap(examination->nextButton());

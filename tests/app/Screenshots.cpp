@@ -6,6 +6,8 @@
 #include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
 #include "TherapyScreenshots.h"
+#include "SheetsScreenshots.h"
+#include "TimelineScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
@@ -112,6 +114,8 @@ int main(int argc, char **argv) {
     consultationScreenshots(driver, save);
     caseSheetScreenshots(driver, save, outputDir);
     therapyScreenshots(driver, save);
+    sheetsScreenshots(driver, save, outputDir);
+    timelineScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));

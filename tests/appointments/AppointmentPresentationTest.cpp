@@ -143,3 +143,21 @@ TEST(DayAppointmentList, AppliesChangesInDeliveryOrderAndFiltersByState) {
     EXPECT_EQ(list.waitingCount(), 1);
     EXPECT_EQ(ids(list.waitingAppointments()), (QStringList{"c"}));
 }
+
+TEST(AppointmentPresentation, StartHintSaysWhyOnlyWhenTheConsultationCannotStart) {
+    struct Case {
+        std::optional<qint64> status;
+        std::optional<QString> hint;
+    };
+    const std::vector<Case> cases = {
+        {3, std::nullopt},
+        {2, QStringLiteral("Waiting: call the patient in to start")},
+        {4, QStringLiteral("Completed: this consultation is done")},
+        {5, QStringLiteral("No show: the patient did not come")},
+        {1, QStringLiteral("Not checked in: the patient has not arrived yet")},
+        {std::nullopt, QStringLiteral("Not checked in: the patient has not arrived yet")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(startConsultationHint(c.status), c.hint) << c.status.value_or(-1);
+    }
+}

@@ -14,9 +14,30 @@
 
 #include <QTemporaryDir>
 
+#include <unicode/locid.h>
+
 #include <gtest/gtest.h>
 
 namespace vendara::test {
+
+// The ICU default locale for one test, as the device's language would set it.
+class DeviceLocale {
+public:
+    explicit DeviceLocale(const char *name)
+        : m_previous(icu::Locale::getDefault()) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(name), status);
+    }
+    ~DeviceLocale() {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(m_previous, status);
+    }
+    DeviceLocale(const DeviceLocale &) = delete;
+    DeviceLocale &operator=(const DeviceLocale &) = delete;
+
+private:
+    icu::Locale m_previous;
+};
 
 // The day view in a window over a real SQLite store; `tablet` is a second connection to the
 // same file, as another tablet or vendara-admin would write.

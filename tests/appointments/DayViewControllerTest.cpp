@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace vendara;
@@ -427,4 +428,137 @@ TEST_F(DayView, WaitingPatientsAndPreviousHistoryOpenFromTheDayView) {
     EXPECT_EQ(history->headerText(3), QStringLiteral("Fourth Visit (28 May,2019)"));
     EXPECT_EQ(history->numberOfItems(1), 3);
     EXPECT_EQ(history->itemText(1, 1), QStringLiteral("2. Neck Pain"));
+}
+
+TEST_F(DayView, TappingAWaitingPatientOpensTheirDetails) {
+    putAppointment(QStringLiteral("a"), {{QStringLiteral("appointment_status"), Value(2)}});
+    putAppointment(QStringLiteral("b"), {{QStringLiteral("appointment_status"), Value(3)}});
+    putAppointment(QStringLiteral("c"), {{QStringLiteral("appointment_status"), Value(2)},
+                                         {QStringLiteral("patient_first_name"), Value("Kenji")}});
+    showDayView();
+    ASSERT_TRUE(waitUntil([&] { return day->dataSourceArray().size() == 3; }));
+
+    tap(day->countButton);
+    PatientListViewController *list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        list = qobject_cast<PatientListViewController *>(day->presentedViewController());
+        return list && list->isAppeared();
+    }));
+    tap(list->patientTableView->cellForRow({0, 1}));
+    ASSERT_TRUE(waitUntil([&] {
+        return !day->presentedViewController() && navigation->viewControllers().size() == 2;
+    }));
+    auto *details =
+        qobject_cast<PatientDetailsTableViewController *>(navigation->topViewController());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->appointmentDetails->appointmentId, QStringLiteral("c"));
+    EXPECT_EQ(details->nameLabel->text(), QStringLiteral("Kenji Menon (M)"));
+    EXPECT_FALSE(details->startConsultationButton->isEnabled());
+
+    // Back on the day view, closing the list opens nothing.
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return navigation->viewControllers().size() == 1; }));
+    tap(day->countButton);
+    ASSERT_TRUE(waitUntil([&] {
+        list = qobject_cast<PatientListViewController *>(day->presentedViewController());
+        return list && list->isAppeared();
+    }));
+    tap(list->closeButton);
+    ASSERT_TRUE(waitUntil([&] { return !day->presentedViewController(); }));
+    settle(200);
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
+}
+
+TEST_F(DayView, PreviousHistoryListsThePatientsEarlierVisitsFromTheStoreFirst) {
+    DeviceLocale locale("en_US");
+    const QDateTime nine = todayRange().start.addSecs(9 * 3600);
+    auto visit = [&](const QString &id, const QString &patient, int daysAgo, Value::Map more) {
+        more[QStringLiteral("patient_id")] = Value(patient);
+        more[QStringLiteral("appointment_date")] =
+            Value(Timestamp::fromDateTime(nine.addDays(-daysAgo)));
+        putAppointment(id, more);
+    };
+    const QString patient = QStringLiteral("P-1");
+    visit(QStringLiteral("today"), patient, 0, {{QStringLiteral("appointment_status"), Value(2)}});
+    visit(QStringLiteral("v1"), patient, 1,
+          {{QStringLiteral("appointment_status"), Value(4)},
+           {QStringLiteral("diagnosis"),
+            diagnosisList({QStringLiteral("Neck pain"), QStringLiteral("Low back pain")})},
+           {QStringLiteral("complaint"), Value(QStringLiteral("Stiff neck"))}});
+    visit(QStringLiteral("v2"), patient, 10,
+          {{QStringLiteral("diagnosis"), Value(Value::Array{})},
+           {QStringLiteral("complaint"), Value(QStringLiteral("Shoulder pain"))}});
+    visit(QStringLiteral("v3"), patient, 20, {});
+    // Not earlier visits of this patient: a no-show, a later booking, other patients (one whose
+    // identifier starts with this one's).
+    visit(QStringLiteral("noshow"), patient, 5, {{QStringLiteral("appointment_status"), Value(5)}});
+    visit(QStringLiteral("later"), patient, -2, {});
+    visit(QStringLiteral("other"), QStringLiteral("P-2"), 3,
+          {{QStringLiteral("complaint"), Value(QStringLiteral("Knee"))}});
+    visit(QStringLiteral("prefix"), QStringLiteral("P-10"), 2,
+          {{QStringLiteral("complaint"), Value(QStringLiteral("Hip"))}});
+    showDayView();
+    ASSERT_TRUE(waitUntil([&] { return day->dataSourceArray().size() == 1; }));
+
+    tap(rowCell(day, 0)->previousHistoryButton);
+    PreviousHistoryViewController *history = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        history = qobject_cast<PreviousHistoryViewController *>(day->presentedViewController());
+        return history && history->isAppeared() && history->numberOfSections() > 4;
+    }));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    auto header = [&](int daysAgo) {
+        return QStringLiteral("Visit (") +
+               english.toString(nine.addDays(-daysAgo).date(), QStringLiteral("dd MMM,yyyy")) +
+               QLatin1Char(')');
+    };
+    ASSERT_EQ(history->numberOfSections(), 3 + 4);
+    EXPECT_EQ(history->headerText(0), header(1));
+    EXPECT_EQ(history->numberOfItems(0), 2) << "the diagnoses, not the complaint";
+    EXPECT_EQ(history->itemText(0, 0), QStringLiteral("1. Neck pain"));
+    EXPECT_EQ(history->itemText(0, 1), QStringLiteral("2. Low back pain"));
+    EXPECT_EQ(history->headerText(1), header(10));
+    EXPECT_EQ(history->numberOfItems(1), 1);
+    EXPECT_EQ(history->itemText(1, 0), QStringLiteral("1. Shoulder pain"));
+    EXPECT_EQ(history->headerText(2), header(20));
+    EXPECT_EQ(history->numberOfItems(2), 0);
+    // The fixed visits follow.
+    EXPECT_EQ(history->headerText(3), QStringLiteral("First Visit (05 May,2019)"));
+    EXPECT_EQ(history->headerText(6), QStringLiteral("Fourth Visit (28 May,2019)"));
+    // And the screen shows them in that order.
+    QStringList shown;
+    for (QLabel *label : history->historyCollectionView->widget()->findChildren<QLabel *>(
+             QStringLiteral("header"))) {
+        shown.append(label->text());
+    }
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{header(1), header(10), header(20),
+                                            QStringLiteral("First Visit (05 May,2019)")}));
+}
+
+namespace {
+// Stands for the screen the "timeline" segue opens: it records the appointment handed over.
+class AppointmentScreen : public ViewController, public AppointmentReceiver {
+public:
+    void setAppointment(const CloudAppointmentData &appointment) override {
+        received = appointment;
+    }
+    std::optional<CloudAppointmentData> received;
+};
+} // namespace
+
+TEST_F(DayView, TappingARowOpensTheTimelineWithThatRowsAppointment) {
+    storyboard.registerScene(QStringLiteral("timeline"), [] { return new AppointmentScreen; });
+    storyboard.registerSegue(QStringLiteral("timeline"), QStringLiteral("timeline"));
+    putAppointment(QStringLiteral("a"), {{QStringLiteral("patient_id"), Value("P-1")}});
+    putAppointment(QStringLiteral("b"), {{QStringLiteral("patient_id"), Value("P-2")}});
+    showDayView();
+    ASSERT_TRUE(waitUntil([&] { return day->dataSourceArray().size() == 2; }));
+    const int row = shownIds().indexOf(QStringLiteral("b"));
+    tap(day->dataTableView->cellForRow({0, row}));
+    ASSERT_TRUE(waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto *opened = dynamic_cast<AppointmentScreen *>(navigation->topViewController());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->received);
+    EXPECT_EQ(opened->received->appointmentId, QStringLiteral("b"));
+    EXPECT_EQ(opened->received->patientId, QStringLiteral("P-2"));
 }

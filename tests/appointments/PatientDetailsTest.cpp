@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -123,4 +124,68 @@ TEST_F(PatientDetails, StartHandsTheAppointmentToTheSymptomsStep) {
     ASSERT_TRUE(symptoms);
     ASSERT_TRUE(symptoms->received);
     EXPECT_EQ(symptoms->received->appointmentId, QStringLiteral("A7"));
+}
+
+TEST_F(PatientDetails, StartButtonStaysOnScreenAndSaysWhyItCannotStart) {
+    struct Case {
+        std::optional<qint64> status;
+        std::optional<QStringList> reports;
+        std::optional<QString> information;
+        std::optional<QString> hint; // shown under the disabled button
+    };
+    const QString longText = QStringLiteral("Pain started after a long drive. ").repeated(12);
+    const std::vector<Case> cases = {
+        // No reports field: the empty reports block keeps its height.
+        {2, std::nullopt, std::nullopt, QStringLiteral("Waiting: call the patient in to start")},
+        {2, std::nullopt, longText, QStringLiteral("Waiting: call the patient in to start")},
+        {3, std::nullopt, longText, std::nullopt},
+        {4, QStringList{}, std::nullopt, QStringLiteral("Completed: this consultation is done")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status.value_or(-1));
+        CloudAppointmentData a;
+        a.appointmentId = QStringLiteral("A1");
+        a.patientFirstName = QStringLiteral("Grace");
+        a.appointmentStatus = c.status;
+        a.clinicalReports = c.reports;
+        a.appointmentInformation = c.information;
+        a.region = QStringLiteral("Cervical radiculopathy");
+        PatientDetailsTableViewController *details = open(a);
+        ASSERT_EQ(window->size(), QSize(1024, 768));
+        settle(50);
+
+        // The whole button is on the screen and nothing covers it.
+        QPushButton *start = details->startConsultationButton;
+        const QRect button(start->mapTo(window, QPoint(0, 0)), start->size());
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_TRUE(window->rect().contains(button))
+            << button.y() << "+" << button.height() << " of " << window->height();
+        EXPECT_EQ(window->childAt(button.center()), start);
+        EXPECT_EQ(start->isEnabled(), !c.hint);
+
+        QLabel *hint = details->startConsultationHintLabel;
+        EXPECT_EQ(hint->isVisible(), c.hint.has_value());
+        if (c.hint) {
+            EXPECT_EQ(hint->text(), *c.hint);
+            const QRect line(hint->mapTo(window, QPoint(0, 0)), hint->size());
+            EXPECT_TRUE(window->rect().contains(line));
+            EXPECT_GE(line.top(), button.bottom()) << "the reason is under the button";
+            EXPECT_GE(line.width(), hint->sizeHint().width()) << "the reason is not cut";
+            // Tapping the disabled button starts nothing.
+            tap(start);
+            settle(100);
+            EXPECT_EQ(navigation->viewControllers().size(), 1);
+        }
+        // An empty reports block that shows says so.
+        if (details->heightForRow({0, PatientDetailsTableViewController::ReportsRow}) > 0) {
+            bool saysNone = false;
+            for (QLabel *label : details->reportCollectionView->findChildren<QLabel *>()) {
+                saysNone = saysNone || (label->text() == QStringLiteral("No clinical reports") &&
+                                        label->isVisible());
+            }
+            EXPECT_TRUE(saysNone);
+        }
+        delete window;
+        window = nullptr;
+    }
 }

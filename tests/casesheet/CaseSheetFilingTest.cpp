@@ -194,6 +194,7 @@ TEST_P(FilingBackends, PdfIsFiledAtTheRootUnderTheAppointmentAndLinkedFromIt) {
     }
     Value::Map expected = m_appointment;
     expected[QStringLiteral("case_sheet_url")] = address->toString(QUrl::FullyEncoded);
+    expected[QStringLiteral("appointment_status")] = Value(qint64(4));
     EXPECT_EQ(appointmentFields(m_appointmentId), expected);
 
     // Printing again files the sheet again under the same name; the link stays right.
@@ -206,8 +207,71 @@ TEST_P(FilingBackends, PdfIsFiledAtTheRootUnderTheAppointmentAndLinkedFromIt) {
     EXPECT_TRUE(console.all().isEmpty()) << console.all().join(u'\n').toStdString();
 }
 
+TEST_P(FilingBackends, EstimateIsFiledBesideTheCaseSheetAndLinkedFromItsOwnField) {
+    ConsoleCapture console;
+    const QByteArray sheet = samplePdf(m_temp, 2);
+    const QByteArray estimate = samplePdf(m_temp, 1);
+    const std::optional<QUrl> sheetAddress = file(*m_files, m_appointmentId, sheet);
+    const std::optional<QUrl> address =
+        file(*m_files, m_appointmentId, estimate, CaseSheetUploader::estimateOptions());
+    ASSERT_TRUE(sheetAddress && address) << console.all().join(u'\n').toStdString();
+    EXPECT_NE(*address, *sheetAddress);
+
+    const QDir root(m_root);
+    EXPECT_EQ(readFile(root.filePath(m_appointmentId + QStringLiteral("-estimate.pdf"))), estimate);
+    EXPECT_EQ(readFile(root.filePath(m_appointmentId + QStringLiteral(".pdf"))), sheet);
+    QString contentType;
+    EXPECT_EQ(fetch(*address, &contentType), estimate);
+    if (GetParam() == "webdav") {
+        EXPECT_EQ(contentType, QStringLiteral("application/pdf"));
+    }
+    Value::Map expected = m_appointment;
+    expected[QStringLiteral("case_sheet_url")] = sheetAddress->toString(QUrl::FullyEncoded);
+    expected[QStringLiteral("estimate_url")] = address->toString(QUrl::FullyEncoded);
+    EXPECT_EQ(appointmentFields(m_appointmentId), expected);
+    EXPECT_TRUE(console.all().isEmpty()) << console.all().join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(CaseSheet, FilingBackends, ::testing::ValuesIn(fileBackends()),
                          [](const auto &info) { return info.param; });
+
+TEST_F(FilingTest, FilingMarksTheAppointmentCompletedInTheSameWriteAsTheLink) {
+    QString error;
+    auto files = DirFileStore::open(m_temp.filePath(QStringLiteral("files")), &error);
+    ASSERT_TRUE(files) << error.toStdString();
+    // Every state of the document another tablet could see while the sheet is filed.
+    struct Seen {
+        bool linked;
+        std::optional<qint64> status;
+    };
+    std::vector<Seen> seen;
+    QObject owner;
+    m_store->listen(&owner, m_store->document(QStringLiteral("appointments"), m_appointmentId),
+                    [&](const DocumentSnapshot *snapshot, const StoreError *) {
+                        if (!snapshot || !snapshot->exists()) {
+                            return;
+                        }
+                        const Value::Map fields = snapshot->fields();
+                        const auto status = fields.find(QStringLiteral("appointment_status"));
+                        seen.push_back(
+                            {fields.count(QStringLiteral("case_sheet_url")) > 0,
+                             status == fields.end() ? std::nullopt : status->second.toInteger()});
+                    });
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+
+    ASSERT_TRUE(file(*files, m_appointmentId, samplePdf(m_temp, 1)));
+    ASSERT_TRUE(waitUntil([&] { return seen.back().linked; }));
+    EXPECT_EQ(seen.back().status, 4) << "a filed consultation is completed";
+    for (const Seen &state : seen) {
+        EXPECT_EQ(state.linked, state.status == 4)
+            << "the link and the completed state arrive together; status "
+            << state.status.value_or(-1);
+    }
+    const Value::Map fields = appointmentFields(m_appointmentId);
+    EXPECT_EQ(fields.at(QStringLiteral("patient_name")),
+              m_appointment.at(QStringLiteral("patient_name")))
+        << "the rest of the appointment is kept";
+}
 
 TEST_F(FilingTest, SheetWithoutAppointmentIdIsNotFiledAndNoNameLeavesTheRoot) {
     const QString root = m_temp.filePath(QStringLiteral("files"));

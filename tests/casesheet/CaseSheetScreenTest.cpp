@@ -12,10 +12,10 @@
 #include "platform/NavigationController.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
+#include "platform/ScribbleCanvas.h"
 #include "platform/ViewTag.h"
 #include "store/DirFileStore.h"
 #include "store/StoreFactory.h"
-#include "views/CanvasView.h"
 
 #include <QDate>
 #include <QDir>
@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptySymptomListNoDrawing", {std::vector<QString>{}}, {1, 0, 0, 0, 0, 1}, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-CanvasView *canvasOf(QWidget *row) {
-    return qobject_cast<CanvasView *>(viewWithTag(row, 1));
+ScribbleCanvas *canvasOf(QWidget *row) {
+    return qobject_cast<ScribbleCanvas *>(viewWithTag(row, 1));
 }
 
 TEST_F(CaseSheetScreen, SymptomsDrawingIsShownAtEightTenthsOnlyWithoutASymptomList) {

@@ -136,7 +136,7 @@ TEST(SymptomsStep, StepperSetsTheNumberAndRegionsSwitchTheList) {
     EXPECT_FALSE(step->regionTableView()->isRowSelected(0));
     EXPECT_EQ(step->symptomsForRegion->front().name, QStringLiteral("Knee pain on stairs"));
     // The selector bar springs beside the tapped row.
-    const QRect row = step->regionTableView()->view()->rectForRow(3);
+    const QRect row = step->regionTableView()->view()->rectForRow({0, 3});
     auto *bar = step->regionColumn()->selectorBar();
     EXPECT_EQ(bar->selectorTopConstraint(), row.top());
     EXPECT_TRUE(waitUntil([&] { return bar->y() == row.top(); }));

@@ -67,3 +67,23 @@ TEST(NumberFormatter, CurrencyAndDecimalsFollowTheLocale) {
               QStringLiteral("12,34,567.89"));
     EXPECT_EQ(NumberFormatter::decimal(0.5, 3, QStringLiteral("en_US")), QStringLiteral("0.5"));
 }
+
+TEST(DateFormatter, DateStylesFollowTheLocale) {
+    struct Case {
+        DateFormatter::Style style;
+        const char *locale;
+        QString expected;
+    };
+    const Case cases[] = {
+        {DateFormatter::Style::Full, "en_US", QStringLiteral("Sunday, December 13, 2026")},
+        {DateFormatter::Style::Full, "de_DE", QStringLiteral("Sonntag, 13. Dezember 2026")},
+        {DateFormatter::Style::Long, "en_US", QStringLiteral("December 13, 2026")},
+        {DateFormatter::Style::Short, "de_DE", QStringLiteral("13.12.26")},
+    };
+    for (const Case &c : cases) {
+        const QString locale = QString::fromLatin1(c.locale);
+        const DateFormatter format(DateFormatter::datePattern(c.style, locale), locale,
+                                   QStringLiteral("UTC"));
+        EXPECT_EQ(format.string(utc(2026, 12, 13, 10)), c.expected) << c.locale;
+    }
+}

@@ -126,12 +126,11 @@ TEST(TableView, FullSwipePerformsTheFirstActionOnlyWhenAllowed) {
 }
 
 namespace {
-// A row that shows the table's mark.
-class MarkedRow : public QLabel, public SelectableCell {
+// A row that shows the table's selection.
+class MarkedRow : public QLabel {
 public:
     using QLabel::QLabel;
     bool marked = false;
-    void setSelected(bool selected, bool) override { marked = selected; }
 };
 
 class MarkedRows : public TableViewController {
@@ -148,6 +147,9 @@ public:
     void didDeselectRow(const IndexPath &indexPath) override {
         events << QStringLiteral("deselect %1").arg(indexPath.row);
     }
+    void setCellSelected(QWidget *cell, const IndexPath &, bool selected) override {
+        static_cast<MarkedRow *>(cell)->marked = selected;
+    }
 };
 
 bool markShown(TableView *table, int row) {
@@ -158,16 +160,13 @@ bool markShown(TableView *table, int row) {
 
 TEST(TableView, SelectionMarksFollowTheModeAndReloadsForgetThem) {
     struct Case {
-        TableView::SelectionMode mode;
+        bool multiple;
         QStringList events;      // after tapping rows 1, 3, 1
         QList<IndexPath> marked; // afterwards
     };
     const Case cases[] = {
-        {TableView::SelectionMode::None, {"select 1", "select 3", "select 1"}, {}},
-        {TableView::SelectionMode::Single,
-         {"select 1", "deselect 1", "select 3", "deselect 3", "select 1"},
-         {{0, 1}}},
-        {TableView::SelectionMode::Multiple, {"select 1", "select 3", "deselect 1"}, {{0, 3}}},
+        {false, {"select 1", "select 3", "select 1"}, {{0, 1}}},
+        {true, {"select 1", "select 3", "deselect 1"}, {{0, 3}}},
     };
     for (const Case &c : cases) {
         Window window;
@@ -177,7 +176,7 @@ TEST(TableView, SelectionMarksFollowTheModeAndReloadsForgetThem) {
         window.show();
         waitUntil([&] { return rows->isAppeared(); });
         TableView *table = rows->tableView();
-        table->setSelectionMode(c.mode);
+        table->setAllowsMultipleSelection(c.multiple);
         for (int row : {1, 3, 1}) {
             tap(table->cellForRow({0, row}));
         }
@@ -203,16 +202,17 @@ TEST(TableView, RowsMarkedFromCodeKeepTheirMarkWhenScrolledAwayAndBack) {
     window.show();
     waitUntil([&] { return rows->isAppeared(); });
     TableView *table = rows->tableView();
-    table->setSelectionMode(TableView::SelectionMode::Multiple);
-    table->selectRow({0, 150}, false, TableView::ScrollPosition::Top);
+    table->setAllowsMultipleSelection(true);
+    table->setRowSelected({0, 150}, true);
+    table->scrollToRow({0, 150}, TableView::ScrollPosition::Top);
     EXPECT_EQ(table->verticalScrollBar()->value(), table->rectForRow({0, 150}).top());
-    table->selectRow({0, 2}, false, TableView::ScrollPosition::None);
+    table->setRowSelected({0, 2}, true);
     EXPECT_TRUE(rows->events.isEmpty()) << "code marks tell no delegate";
     table->verticalScrollBar()->setValue(0);
     // The row far away was released and made again, still marked.
     EXPECT_TRUE(markShown(table, 2));
     EXPECT_TRUE(markShown(table, 150));
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
-    table->deselectRow({0, 150}, false);
+    table->setRowSelected({0, 150}, false);
     EXPECT_EQ(table->indexPathsForSelectedRows(), (QList<IndexPath>{{0, 2}}));
 }

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace vendara::test {
@@ -13,12 +15,25 @@ namespace {
 
 class SqliteBackend : public StoreBackend {
 public:
-    std::unique_ptr<DocumentStore> open() override
-    {
+    std::unique_ptr<DocumentStore> open() override {
         QString error;
-        auto store = SqliteDocumentStore::open(m_dir.filePath(QStringLiteral("store.sqlite")), &error);
+        auto store =
+            SqliteDocumentStore::open(m_dir.filePath(QStringLiteral("store.sqlite")), &error);
         EXPECT_TRUE(store) << error.toStdString();
         return store;
+    }
+    void damage(const QString &collection, const QString &id) override {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(m_dir.filePath(QStringLiteral("store.sqlite")).toUtf8(), &db),
+                  SQLITE_OK);
+        const QByteArray sql =
+            QStringLiteral(
+                "UPDATE documents SET data = x'ff00ff' WHERE collection = '%1' AND id = '%2'")
+                .arg(collection, id)
+                .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
     }
 
 private:
@@ -28,12 +43,20 @@ private:
 // A fresh database per test on the server the test script started.
 class PostgresBackend : public StoreBackend {
 public:
-    std::unique_ptr<DocumentStore> open() override
-    {
+    std::unique_ptr<DocumentStore> open() override {
         if (!m_database.ready()) {
             return nullptr;
         }
         return m_database.open();
+    }
+    void damage(const QString &collection, const QString &id) override {
+        auto connection = m_database.connect();
+        const QByteArray sql = QStringLiteral("UPDATE vendara_documents SET data = '\\xff00ff' "
+                                              "WHERE collection = '%1' AND id = '%2'")
+                                   .arg(collection, id)
+                                   .toUtf8();
+        PostgresResult result = connection->exec(sql.constData());
+        EXPECT_TRUE(result.ok()) << result.error().toStdString();
     }
 
 private:
@@ -42,8 +65,7 @@ private:
 
 } // namespace
 
-std::vector<std::string> testableBackends()
-{
+std::vector<std::string> testableBackends() {
     std::vector<std::string> names = {"sqlite"};
     if (PostgresTestDatabase::available()) {
         names.push_back("postgres");
@@ -51,8 +73,7 @@ std::vector<std::string> testableBackends()
     return names;
 }
 
-std::unique_ptr<StoreBackend> makeBackend(const std::string &name)
-{
+std::unique_ptr<StoreBackend> makeBackend(const std::string &name) {
     if (name == "sqlite") {
         return std::make_unique<SqliteBackend>();
     }

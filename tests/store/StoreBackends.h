@@ -14,6 +14,9 @@ class StoreBackend {
 public:
     virtual ~StoreBackend() = default;
     virtual std::unique_ptr<DocumentStore> open() = 0;
+    // Overwrites a stored document's bytes with ones no reader understands, behind the
+    // store's back, as a failing disk or a foreign program would.
+    virtual void damage(const QString &collection, const QString &id) = 0;
 };
 
 // The backends this build can test: "sqlite" always, others when their server is running.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace vendara;
@@ -518,6 +519,103 @@ TEST_P(StoreConformance, SetMergeKeepsOtherFieldsAndReplaceDoesNot) {
     EXPECT_EQ(get("doctors", "d")->data(), Value(Value::Map{{"a", 1}, {"b", 3}, {"c", 4}}));
     put("doctors", "d", {{"z", 1}});
     EXPECT_EQ(get("doctors", "d")->data(), Value(Value::Map{{"z", 1}}));
+}
+
+namespace {
+// `levels` arrays inside each other around one integer: nestingDepth is `levels`.
+Value nested(int levels) {
+    Value value(1);
+    for (int i = 0; i < levels; ++i) {
+        value = Value(Value::Array{value});
+    }
+    return value;
+}
+} // namespace
+
+TEST_P(StoreConformance, ADamagedDocumentIsNeverReducedToThePartiallyWrittenFields) {
+    put("appointments", "a", {{"patient_first_name", "Ravi"}, {"appointment_status", 1}});
+    put("appointments", "b", {{"patient_first_name", "Meera"}});
+    backend->damage("appointments", "a");
+
+    struct Case {
+        const char *what;
+        std::function<void(DocumentStore &, DocumentStore::WriteCompletion)> write;
+    };
+    const std::vector<Case> partial = {
+        {"update",
+         [](DocumentStore &s, auto done) {
+             s.update(s.document("appointments", "a"), {{"appointment_status", 2}}, done);
+         }},
+        {"merge",
+         [](DocumentStore &s, auto done) {
+             s.set(s.document("appointments", "a"), {{"appointment_status", 2}},
+                   DocumentStore::SetMode::Merge, done);
+         }},
+        {"array union",
+         [](DocumentStore &s, auto done) {
+             s.update(s.document("appointments", "a"), {{"notes", arrayUnion({"x"})}}, done);
+         }},
+    };
+    for (const Case &c : partial) {
+        WriteResult result;
+        c.write(*store, result.completion());
+        ASSERT_TRUE(result.wait()) << c.what;
+        ASSERT_TRUE(result.error) << c.what << " replaced the damaged document";
+        EXPECT_TRUE(result.error->description.contains("damaged")) << c.what;
+    }
+    // The record is still left out of reads and counted, so a backup can tell.
+    const QuerySnapshot all = read(store->collectionQuery(store->collection("appointments")));
+    ASSERT_EQ(all.documents.size(), 1u);
+    EXPECT_EQ(all.documents[0].id(), "b");
+    EXPECT_EQ(all.damaged, 1u);
+
+    // Replacing it whole is a deliberate repair and works.
+    put("appointments", "a", {{"patient_first_name", "Ravi"}});
+    EXPECT_EQ(get("appointments", "a")->data(), Value(Value::Map{{"patient_first_name", "Ravi"}}));
+    EXPECT_EQ(read(store->collectionQuery(store->collection("appointments"))).damaged, 0u);
+}
+
+TEST_P(StoreConformance, FieldsNestedBeyondTheLimitAreRefusedBeforeAnythingIsWritten) {
+    // At the limit a field is written and read back; one level more is refused in every write.
+    put("appointments", "deep", {{"x", nested(MaxFieldNesting)}});
+    EXPECT_EQ(get("appointments", "deep")->data(),
+              Value(Value::Map{{"x", nested(MaxFieldNesting)}}));
+
+    const Value tooDeep = nested(MaxFieldNesting + 1);
+    struct Case {
+        const char *what;
+        std::function<void(DocumentStore &, DocumentStore::WriteCompletion)> write;
+    };
+    const std::vector<Case> cases = {
+        {"replace",
+         [&](DocumentStore &s, auto done) {
+             s.set(s.document("appointments", "deep"), {{"x", tooDeep}},
+                   DocumentStore::SetMode::Replace, done);
+         }},
+        {"update",
+         [&](DocumentStore &s, auto done) {
+             s.update(s.document("appointments", "deep"), {{"y", tooDeep}}, done);
+         }},
+        {"union of an element at the limit (it lands one level deeper)",
+         [&](DocumentStore &s, auto done) {
+             s.update(s.document("appointments", "deep"),
+                      {{"y", arrayUnion({nested(MaxFieldNesting)})}}, done);
+         }},
+        {"add",
+         [&](DocumentStore &s, auto done) {
+             s.add(s.collection("appointments"), {{"x", tooDeep}}, done);
+         }},
+    };
+    for (const Case &c : cases) {
+        WriteResult result;
+        c.write(*store, result.completion());
+        ASSERT_TRUE(result.wait()) << c.what;
+        ASSERT_TRUE(result.error) << c.what << " was accepted";
+        EXPECT_TRUE(result.error->description.contains("levels deep")) << c.what;
+    }
+    const QuerySnapshot all = read(store->collectionQuery(store->collection("appointments")));
+    ASSERT_EQ(all.documents.size(), 1u);
+    EXPECT_EQ(all.documents[0].data(), Value(Value::Map{{"x", nested(MaxFieldNesting)}}));
 }
 
 TEST_P(StoreConformance, ConditionalUpdateAppliesOnlyOverTheExpectedValues) {

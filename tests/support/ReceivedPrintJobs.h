@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QString>
 
 #include <map>
@@ -17,9 +19,10 @@ struct ReceivedJob {
     std::map<QString, QString> attributes; // IPP_JOB_NAME=..., IPP_SIDES=...
 };
 
-// The job of that name in the printer's spool (VENDARA_TEST_PRINTER_SPOOL), once its
-// attributes are written.
-inline std::optional<ReceivedJob> receivedJob(const QString &jobName) {
+// Every job of that name in the printer's spool (VENDARA_TEST_PRINTER_SPOOL) whose attributes
+// are written.
+inline QList<ReceivedJob> receivedJobs(const QString &jobName) {
+    QList<ReceivedJob> jobs;
     const QDir spool(qEnvironmentVariable("VENDARA_TEST_PRINTER_SPOOL"));
     for (const QString &entry : spool.entryList({QStringLiteral("*.env")}, QDir::Files)) {
         QFile file(spool.filePath(entry));
@@ -35,6 +38,33 @@ inline std::optional<ReceivedJob> receivedJob(const QString &jobName) {
         }
         if (job.attributes[QStringLiteral("IPP_JOB_NAME")] == jobName) {
             job.document = spool.filePath(entry.chopped(4));
+            jobs.append(job);
+        }
+    }
+    return jobs;
+}
+
+// The job of that name in the printer's spool, once its attributes are written.
+inline std::optional<ReceivedJob> receivedJob(const QString &jobName) {
+    const QList<ReceivedJob> jobs = receivedJobs(jobName);
+    return jobs.isEmpty() ? std::nullopt : std::optional<ReceivedJob>(jobs.first());
+}
+
+// The documents of the jobs of that name received so far: for screens whose job name is
+// fixed, what a new job is told apart from.
+inline QSet<QString> receivedJobDocuments(const QString &jobName) {
+    QSet<QString> documents;
+    for (const ReceivedJob &job : receivedJobs(jobName)) {
+        documents.insert(job.document);
+    }
+    return documents;
+}
+
+// A job of that name that is not among `earlier`.
+inline std::optional<ReceivedJob> newReceivedJob(const QString &jobName,
+                                                 const QSet<QString> &earlier) {
+    for (const ReceivedJob &job : receivedJobs(jobName)) {
+        if (!earlier.contains(job.document)) {
             return job;
         }
     }

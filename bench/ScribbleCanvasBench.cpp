@@ -2,7 +2,7 @@
 // strokes, handled and painted (the widget's update is delivered, so the repaint of the
 // changed pixels is in the figure). A 240 Hz pencil leaves about 4 ms per event.
 #include "platform/AllocatorTuning.h"
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -54,7 +54,7 @@ Drawing handwriting(int count) {
 
 struct Page {
     QWidget window;
-    CanvasView *canvas = new CanvasView(&window);
+    ScribbleCanvas *canvas = new ScribbleCanvas(&window);
     int paints = 0;
 
     explicit Page(int strokes) {

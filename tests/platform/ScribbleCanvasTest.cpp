@@ -1,4 +1,4 @@
-#include "views/CanvasView.h"
+#include "platform/ScribbleCanvas.h"
 #include "platform/ToolPicker.h"
 #include "support/TestSupport.h"
 
@@ -106,7 +106,7 @@ struct Screen {
     QWidget *step = new QWidget(&window);
     QLineEdit *field = new QLineEdit(step);
     QPushButton *button = new QPushButton(QStringLiteral("Next"), step);
-    CanvasView *canvas = new CanvasView(step);
+    ScribbleCanvas *canvas = new ScribbleCanvas(step);
 
     explicit Screen(QSize canvasSize = QSize(768, 700)) {
         window.resize(1024, 800);
@@ -123,7 +123,7 @@ struct Screen {
 
 } // namespace
 
-TEST(CanvasView, StylusAndMouseAlwaysDrawAFingerOnlyWithFingerDrawing) {
+TEST(ScribbleCanvas, StylusAndMouseAlwaysDrawAFingerOnlyWithFingerDrawing) {
     struct Case {
         Input input;
         bool fingerDrawing;
@@ -136,7 +136,7 @@ TEST(CanvasView, StylusAndMouseAlwaysDrawAFingerOnlyWithFingerDrawing) {
         SCOPED_TRACE(testing::Message() << int(c.input) << " finger drawing " << c.fingerDrawing);
         Screen screen;
         screen.canvas->setAllowsFingerDrawing(c.fingerDrawing);
-        QSignalSpy changes(screen.canvas, &CanvasView::drawingDidChange);
+        QSignalSpy changes(screen.canvas, &ScribbleCanvas::drawingDidChange);
         stroke(screen.canvas, c.input, {100, 100}, {300, 200});
         ASSERT_EQ(screen.canvas->drawing().strokes().size(), c.strokes);
         EXPECT_EQ(changes.count(), int(c.strokes));
@@ -150,7 +150,7 @@ TEST(CanvasView, StylusAndMouseAlwaysDrawAFingerOnlyWithFingerDrawing) {
     }
 }
 
-TEST(CanvasView, StrokesAreInPagePointsWithThePressureAndTheChosenInk) {
+TEST(ScribbleCanvas, StrokesAreInPagePointsWithThePressureAndTheChosenInk) {
     Screen screen(QSize(384, 600)); // half a page wide: zoom 0.5
     const Ink red{Ink::Kind::Marker, Qt::red, 14};
     screen.canvas->setTool(DrawingTool::inking(red));
@@ -169,7 +169,7 @@ TEST(CanvasView, StrokesAreInPagePointsWithThePressureAndTheChosenInk) {
     EXPECT_EQ(screen.canvas->drawing().strokes().size(), 1u);
 }
 
-TEST(CanvasView, AFingerScrollsTheTallPageWhenItDoesNotDraw) {
+TEST(ScribbleCanvas, AFingerScrollsTheTallPageWhenItDoesNotDraw) {
     Screen screen;
     Drawing drawing;
     drawing.append(line({100, 900}, {300, 1000})); // content: 1002 + 500 points
@@ -198,14 +198,14 @@ TEST(CanvasView, AFingerScrollsTheTallPageWhenItDoesNotDraw) {
     EXPECT_TRUE(waitUntil([&] { return screen.canvas->contentOffset().y() > before; }));
 }
 
-TEST(CanvasView, TheEraserRemovesWholeStrokesItTouches) {
+TEST(ScribbleCanvas, TheEraserRemovesWholeStrokesItTouches) {
     Screen screen;
     Drawing drawing;
     drawing.append(line({100, 100}, {600, 100}));
     drawing.append(line({100, 300}, {600, 300}));
     drawing.append(line({100, 500}, {600, 500}));
     screen.canvas->setDrawing(drawing);
-    QSignalSpy changes(screen.canvas, &CanvasView::drawingDidChange);
+    QSignalSpy changes(screen.canvas, &ScribbleCanvas::drawingDidChange);
 
     // The eraser tool: a swipe across the first stroke only.
     screen.canvas->setTool(DrawingTool::eraser());
@@ -223,7 +223,7 @@ TEST(CanvasView, TheEraserRemovesWholeStrokesItTouches) {
     EXPECT_EQ(changes.count(), 2);
 }
 
-TEST(CanvasView, ZoomFitsThePageWidthAndContentGrowsBelowTheLowestStroke) {
+TEST(ScribbleCanvas, ZoomFitsThePageWidthAndContentGrowsBelowTheLowestStroke) {
     struct Case {
         QSize size;
         qreal lowest; // bottom of the strokes in page points; 0 for none
@@ -239,7 +239,7 @@ TEST(CanvasView, ZoomFitsThePageWidthAndContentGrowsBelowTheLowestStroke) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.size.width() << "x" << c.size.height() << " lowest " << c.lowest);
-        CanvasView canvas;
+        ScribbleCanvas canvas;
         if (c.lowest > 0) {
             Drawing drawing;
             drawing.append(line({100, c.lowest - 40}, {200, c.lowest - 2}, 4));
@@ -255,9 +255,9 @@ TEST(CanvasView, ZoomFitsThePageWidthAndContentGrowsBelowTheLowestStroke) {
     }
 }
 
-TEST(CanvasView, ContentFollowsEveryChangeAndLayoutScrollsToTheTop) {
+TEST(ScribbleCanvas, ContentFollowsEveryChangeAndLayoutScrollsToTheTop) {
     Screen screen(QSize(768, 600));
-    CanvasView *canvas = screen.canvas;
+    ScribbleCanvas *canvas = screen.canvas;
     canvas->setTool(DrawingTool::inking(Ink{Ink::Kind::Pen, Qt::black, 4}));
     stroke(canvas, Input::Stylus, {100, 500}, {200, 580}); // the ink ends at 582
     EXPECT_DOUBLE_EQ(canvas->contentSize().height(), 582 + 500);
@@ -280,9 +280,9 @@ TEST(CanvasView, ContentFollowsEveryChangeAndLayoutScrollsToTheTop) {
     EXPECT_EQ(canvas->contentOffset(), QPointF(0, -10));
 }
 
-TEST(CanvasView, AppearingShowsThePaletteAndItsCoverBecomesTheBottomInset) {
+TEST(ScribbleCanvas, AppearingShowsThePaletteAndItsCoverBecomesTheBottomInset) {
     Screen screen;
-    CanvasView *canvas = screen.canvas;
+    ScribbleCanvas *canvas = screen.canvas;
     canvas->appear(screen.step, true);
     EXPECT_TRUE(canvas->alwaysBounceVertical());
     EXPECT_TRUE(canvas->allowsFingerDrawing());
@@ -333,7 +333,7 @@ TEST(CanvasView, AppearingShowsThePaletteAndItsCoverBecomesTheBottomInset) {
     EXPECT_EQ(canvas->contentInset(), QMarginsF(0, 0, 0, 76));
 }
 
-TEST(CanvasView, WithoutAStepViewThereIsNoPaletteAndNoInset) {
+TEST(ScribbleCanvas, WithoutAStepViewThereIsNoPaletteAndNoInset) {
     Screen screen;
     screen.canvas->appear(nullptr, true);
     EXPECT_EQ(screen.canvas->toolPicker(), nullptr);
@@ -341,7 +341,7 @@ TEST(CanvasView, WithoutAStepViewThereIsNoPaletteAndNoInset) {
     EXPECT_EQ(screen.canvas->contentInset(), QMarginsF());
 }
 
-TEST(CanvasView, ReadOnlyShowsTheDrawingAsStoredAndIgnoresInput) {
+TEST(ScribbleCanvas, ReadOnlyShowsTheDrawingAsStoredAndIgnoresInput) {
     Screen screen(QSize(768, 300));
     Drawing drawing;
     drawing.append(line({100, 100}, {300, 100}, 6));
@@ -350,7 +350,7 @@ TEST(CanvasView, ReadOnlyShowsTheDrawingAsStoredAndIgnoresInput) {
     screen.canvas->setAllowsFingerDrawing(true);
     screen.canvas->resize(1000, 300);
     EXPECT_EQ(screen.canvas->zoomScale(), 1.0);
-    QSignalSpy changes(screen.canvas, &CanvasView::drawingDidChange);
+    QSignalSpy changes(screen.canvas, &ScribbleCanvas::drawingDidChange);
     for (Input input : {Input::Stylus, Input::Mouse, Input::Finger}) {
         stroke(screen.canvas, input, {100, 200}, {300, 250});
     }
@@ -365,11 +365,11 @@ TEST(CanvasView, ReadOnlyShowsTheDrawingAsStoredAndIgnoresInput) {
 
 // What the canvas shows after strokes, erasing and scrolling is exactly what a fresh
 // canvas shows of the same drawing: the cached tiles never go stale.
-TEST(CanvasView, CachedStrokesShowExactlyTheDrawing) {
+TEST(ScribbleCanvas, CachedStrokesShowExactlyTheDrawing) {
     Screen screen(QSize(768, 600));
-    CanvasView *canvas = screen.canvas;
+    ScribbleCanvas *canvas = screen.canvas;
     auto same = [&] {
-        CanvasView fresh;
+        ScribbleCanvas fresh;
         fresh.resize(canvas->size());
         fresh.setDrawing(canvas->drawing());
         fresh.show();
@@ -405,7 +405,7 @@ TEST(CanvasView, CachedStrokesShowExactlyTheDrawing) {
     EXPECT_FALSE(inked(canvas->grab().toImage(), {60, 40}));
 }
 
-TEST(CanvasView, TheStrokeInProgressShowsBeforeItEnds) {
+TEST(ScribbleCanvas, TheStrokeInProgressShowsBeforeItEnds) {
     Screen screen(QSize(768, 600));
     sendTablet(screen.canvas, QEvent::TabletPress, {100, 300}, 1.0);
     for (int x = 110; x <= 400; x += 10) {

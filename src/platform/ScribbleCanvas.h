@@ -17,19 +17,19 @@
 namespace vendara {
 
 // The scribble canvas: a scrolling page 768 points wide, scaled to the widget's width, that
-// grows downward as the doctor writes. The stylus (tablet events) always draws, the mouse
+// grows downward as the user writes. The stylus (tablet events) always draws, the mouse
 // draws like the stylus, and a finger draws only when finger drawing is on (otherwise it
 // scrolls). Committed strokes are kept in cached tiles, so an input event repaints only the
 // few pixels around the newest piece of the stroke in progress.
-class CanvasView : public QWidget, public ToolPickerObserver {
+class ScribbleCanvas : public QWidget, public ToolPickerObserver {
     Q_OBJECT
 public:
     static constexpr qreal PageWidth = 768;
     // Room left below the lowest stroke, in canvas points.
     static constexpr qreal RoomBelowStrokes = 500;
 
-    explicit CanvasView(QWidget *parent = nullptr);
-    ~CanvasView() override;
+    explicit ScribbleCanvas(QWidget *parent = nullptr);
+    ~ScribbleCanvas() override;
 
     const Drawing &drawing() const { return m_drawing; }
     // Replaces the drawing (a stroke in progress is dropped); drawingDidChange follows when

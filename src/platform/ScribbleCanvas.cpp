@@ -1,4 +1,4 @@
-#include "CanvasView.h"
+#include "ScribbleCanvas.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -41,7 +41,7 @@ bool isRealMouse(const QMouseEvent *event) {
 
 } // namespace
 
-CanvasView::CanvasView(QWidget *parent)
+ScribbleCanvas::ScribbleCanvas(QWidget *parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -59,11 +59,11 @@ CanvasView::CanvasView(QWidget *parent)
     });
 }
 
-CanvasView::~CanvasView() = default;
+ScribbleCanvas::~ScribbleCanvas() = default;
 
 // Drawing value
 
-void CanvasView::setDrawing(const Drawing &drawing) {
+void ScribbleCanvas::setDrawing(const Drawing &drawing) {
     cancelInput();
     if (drawing == m_drawing) {
         return;
@@ -75,7 +75,7 @@ void CanvasView::setDrawing(const Drawing &drawing) {
     Q_EMIT drawingDidChange();
 }
 
-void CanvasView::setReadOnly(bool readOnly) {
+void ScribbleCanvas::setReadOnly(bool readOnly) {
     if (readOnly == m_readOnly) {
         return;
     }
@@ -91,12 +91,12 @@ void CanvasView::setReadOnly(bool readOnly) {
 
 // Scrolling geometry
 
-void CanvasView::resizeEvent(QResizeEvent *event) {
+void ScribbleCanvas::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutPage();
 }
 
-void CanvasView::layoutPage() {
+void ScribbleCanvas::layoutPage() {
     const qreal zoom = m_readOnly || width() <= 0 ? 1.0 : width() / PageWidth;
     if (zoom != m_zoom) {
         m_zoom = zoom;
@@ -109,7 +109,7 @@ void CanvasView::layoutPage() {
     update();
 }
 
-void CanvasView::updateContentSize() {
+void ScribbleCanvas::updateContentSize() {
     if (m_readOnly) {
         m_contentSize = QSizeF(size());
         return;
@@ -124,7 +124,7 @@ void CanvasView::updateContentSize() {
     }
 }
 
-void CanvasView::setContentInset(const QMarginsF &inset) {
+void ScribbleCanvas::setContentInset(const QMarginsF &inset) {
     if (inset == m_contentInset) {
         return;
     }
@@ -134,7 +134,7 @@ void CanvasView::setContentInset(const QMarginsF &inset) {
     }
 }
 
-void CanvasView::setScrollIndicatorInsets(const QMarginsF &insets) {
+void ScribbleCanvas::setScrollIndicatorInsets(const QMarginsF &insets) {
     if (insets == m_indicatorInsets) {
         return;
     }
@@ -144,15 +144,15 @@ void CanvasView::setScrollIndicatorInsets(const QMarginsF &insets) {
     m_indicatorInsets = insets;
 }
 
-qreal CanvasView::minOffsetY() const {
+qreal ScribbleCanvas::minOffsetY() const {
     return -m_contentInset.top();
 }
 
-qreal CanvasView::maxOffsetY() const {
+qreal ScribbleCanvas::maxOffsetY() const {
     return std::max(minOffsetY(), m_contentSize.height() + m_contentInset.bottom() - height());
 }
 
-void CanvasView::setContentOffset(const QPointF &offset) {
+void ScribbleCanvas::setContentOffset(const QPointF &offset) {
     m_scrollAnimation.stop();
     if (offset.x() != m_offset.x()) {
         m_offset.setX(offset.x());
@@ -161,7 +161,7 @@ void CanvasView::setContentOffset(const QPointF &offset) {
     setOffsetY(offset.y());
 }
 
-void CanvasView::setOffsetY(qreal y) {
+void ScribbleCanvas::setOffsetY(qreal y) {
     // Whole pixels keep the cached tiles on the pixel grid.
     y = std::round(y);
     const int dy = int(y - m_offset.y());
@@ -176,7 +176,7 @@ void CanvasView::setOffsetY(qreal y) {
     showScrollIndicator();
 }
 
-void CanvasView::showScrollIndicator() {
+void ScribbleCanvas::showScrollIndicator() {
     if (m_contentSize.height() + m_contentInset.top() + m_contentInset.bottom() <= height()) {
         return;
     }
@@ -185,7 +185,7 @@ void CanvasView::showScrollIndicator() {
     m_indicatorTimer.start();
 }
 
-QRect CanvasView::scrollIndicatorRect() const {
+QRect ScribbleCanvas::scrollIndicatorRect() const {
     const qreal top = m_indicatorInsets.top() + IndicatorMargin;
     const qreal track = height() - top - m_indicatorInsets.bottom() - IndicatorMargin;
     const qreal total = m_contentSize.height() + m_contentInset.top() + m_contentInset.bottom();
@@ -201,18 +201,18 @@ QRect CanvasView::scrollIndicatorRect() const {
         .toAlignedRect();
 }
 
-QPointF CanvasView::canvasPoint(const QPointF &widgetPoint) const {
+QPointF ScribbleCanvas::canvasPoint(const QPointF &widgetPoint) const {
     return (widgetPoint + m_offset) / m_zoom;
 }
 
-QRect CanvasView::widgetRect(const QRectF &canvasRect) const {
+QRect ScribbleCanvas::widgetRect(const QRectF &canvasRect) const {
     const QRectF content(canvasRect.topLeft() * m_zoom, canvasRect.size() * m_zoom);
     return content.translated(-m_offset).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 // The tool picker
 
-void CanvasView::appear(QWidget *stepView, bool fingerDrawing) {
+void ScribbleCanvas::appear(QWidget *stepView, bool fingerDrawing) {
     setAlwaysBounceVertical(true);
     setAllowsFingerDrawing(fingerDrawing);
     ToolPicker *picker = ToolPicker::sharedToolPickerForWindow(stepView);
@@ -231,7 +231,7 @@ void CanvasView::appear(QWidget *stepView, bool fingerDrawing) {
     becomeFirstResponder();
 }
 
-void CanvasView::applyPaletteCover() {
+void ScribbleCanvas::applyPaletteCover() {
     QWidget *view = m_insetView ? m_insetView.data() : this;
     const QRectF covered = m_picker ? m_picker->frameObscuredInView(view) : QRectF();
     if (covered.isNull()) {
@@ -244,19 +244,19 @@ void CanvasView::applyPaletteCover() {
     setScrollIndicatorInsets(inset);
 }
 
-void CanvasView::toolPickerFramesObscuredDidChange(ToolPicker *picker) {
+void ScribbleCanvas::toolPickerFramesObscuredDidChange(ToolPicker *picker) {
     if (picker == m_picker) {
         applyPaletteCover();
     }
 }
 
-void CanvasView::toolPickerSelectedToolDidChange(ToolPicker *picker) {
+void ScribbleCanvas::toolPickerSelectedToolDidChange(ToolPicker *picker) {
     if (picker == m_picker) {
         m_tool = picker->selectedTool();
     }
 }
 
-void CanvasView::becomeFirstResponder() {
+void ScribbleCanvas::becomeFirstResponder() {
     if (m_readOnly) {
         return;
     }
@@ -266,7 +266,7 @@ void CanvasView::becomeFirstResponder() {
     }
 }
 
-void CanvasView::resignFirstResponder() {
+void ScribbleCanvas::resignFirstResponder() {
     if (hasFocus()) {
         clearFocus();
     }
@@ -275,13 +275,13 @@ void CanvasView::resignFirstResponder() {
     }
 }
 
-bool CanvasView::isFirstResponder() const {
+bool ScribbleCanvas::isFirstResponder() const {
     return m_picker ? m_picker->firstResponder() == this : window()->focusWidget() == this;
 }
 
 // Input
 
-void CanvasView::beginInput(Source source, const QPointF &at, qreal pressure, bool eraserEnd) {
+void ScribbleCanvas::beginInput(Source source, const QPointF &at, qreal pressure, bool eraserEnd) {
     if (m_gesture != Gesture::None) {
         cancelInput();
     }
@@ -302,7 +302,7 @@ void CanvasView::beginInput(Source source, const QPointF &at, qreal pressure, bo
     addPoint(at, pressure);
 }
 
-void CanvasView::moveInput(const QPointF &at, qreal pressure) {
+void ScribbleCanvas::moveInput(const QPointF &at, qreal pressure) {
     if (m_gesture == Gesture::Drawing) {
         addPoint(at, pressure);
     } else if (m_gesture == Gesture::Erasing) {
@@ -310,7 +310,7 @@ void CanvasView::moveInput(const QPointF &at, qreal pressure) {
     }
 }
 
-void CanvasView::endInput() {
+void ScribbleCanvas::endInput() {
     if (m_gesture == Gesture::Drawing) {
         commitLiveStroke();
     }
@@ -318,7 +318,7 @@ void CanvasView::endInput() {
     m_source = Source::None;
 }
 
-void CanvasView::cancelInput() {
+void ScribbleCanvas::cancelInput() {
     if (m_live) {
         const QRect dirty = widgetRect(m_live->bounds());
         m_live.reset();
@@ -331,7 +331,7 @@ void CanvasView::cancelInput() {
     m_source = Source::None;
 }
 
-void CanvasView::addPoint(const QPointF &at, qreal pressure) {
+void ScribbleCanvas::addPoint(const QPointF &at, qreal pressure) {
     const QPointF location = canvasPoint(at);
     auto &points = m_live->points;
     if (!points.empty() && points.back().location == location) {
@@ -349,7 +349,7 @@ void CanvasView::addPoint(const QPointF &at, qreal pressure) {
     update(widgetRect(changed.adjusted(-reach, -reach, reach, reach)));
 }
 
-void CanvasView::commitLiveStroke() {
+void ScribbleCanvas::commitLiveStroke() {
     Stroke stroke = std::move(*m_live);
     m_live.reset();
     const size_t before = m_drawing.strokes().size();
@@ -392,7 +392,7 @@ void CanvasView::commitLiveStroke() {
     Q_EMIT drawingDidChange();
 }
 
-void CanvasView::eraseAt(const QPointF &at) {
+void ScribbleCanvas::eraseAt(const QPointF &at) {
     QRectF erased;
     if (!m_drawing.eraseAt(canvasPoint(at), m_gestureTool.eraserRadius, &erased)) {
         return;
@@ -403,7 +403,7 @@ void CanvasView::eraseAt(const QPointF &at) {
     Q_EMIT drawingDidChange();
 }
 
-void CanvasView::mousePressEvent(QMouseEvent *event) {
+void ScribbleCanvas::mousePressEvent(QMouseEvent *event) {
     if (m_readOnly || !isRealMouse(event) || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -411,7 +411,7 @@ void CanvasView::mousePressEvent(QMouseEvent *event) {
     beginInput(Source::Mouse, event->position(), 1.0, false);
 }
 
-void CanvasView::mouseMoveEvent(QMouseEvent *event) {
+void ScribbleCanvas::mouseMoveEvent(QMouseEvent *event) {
     if (m_source != Source::Mouse) {
         event->ignore();
         return;
@@ -419,7 +419,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event) {
     moveInput(event->position(), 1.0);
 }
 
-void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
+void ScribbleCanvas::mouseReleaseEvent(QMouseEvent *event) {
     if (m_source != Source::Mouse) {
         event->ignore();
         return;
@@ -430,7 +430,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-void CanvasView::tabletEvent(QTabletEvent *event) {
+void ScribbleCanvas::tabletEvent(QTabletEvent *event) {
     if (m_readOnly) {
         event->ignore();
         return;
@@ -459,7 +459,7 @@ void CanvasView::tabletEvent(QTabletEvent *event) {
     event->accept();
 }
 
-bool CanvasView::event(QEvent *event) {
+bool ScribbleCanvas::event(QEvent *event) {
     switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -522,7 +522,7 @@ bool CanvasView::event(QEvent *event) {
     return true;
 }
 
-void CanvasView::wheelEvent(QWheelEvent *event) {
+void ScribbleCanvas::wheelEvent(QWheelEvent *event) {
     if (m_readOnly) {
         event->ignore();
         return;
@@ -537,7 +537,7 @@ void CanvasView::wheelEvent(QWheelEvent *event) {
 
 // Finger scrolling, with a pull past the ends that springs back and a flick that glides on.
 
-void CanvasView::beginTouchScroll(const QPointF &at) {
+void ScribbleCanvas::beginTouchScroll(const QPointF &at) {
     m_scrollAnimation.stop();
     m_gesture = Gesture::Scrolling;
     m_source = Source::Touch;
@@ -549,7 +549,7 @@ void CanvasView::beginTouchScroll(const QPointF &at) {
     m_lastScrollTime = 0;
 }
 
-void CanvasView::moveTouchScroll(const QPointF &at) {
+void ScribbleCanvas::moveTouchScroll(const QPointF &at) {
     const qreal lo = minOffsetY(), hi = maxOffsetY();
     if (hi <= lo && !m_alwaysBounceVertical) {
         return;
@@ -569,7 +569,7 @@ void CanvasView::moveTouchScroll(const QPointF &at) {
     setOffsetY(y);
 }
 
-void CanvasView::endTouchScroll() {
+void ScribbleCanvas::endTouchScroll() {
     m_gesture = Gesture::None;
     m_source = Source::None;
     const qreal lo = minOffsetY(), hi = maxOffsetY();
@@ -594,11 +594,11 @@ void CanvasView::endTouchScroll() {
 
 // Painting
 
-QRectF CanvasView::tileRect(int column, int row) const {
+QRectF ScribbleCanvas::tileRect(int column, int row) const {
     return QRectF(column * TileSize, row * TileSize, TileSize, TileSize);
 }
 
-CanvasView::Tile &CanvasView::tileAt(int column, int row) {
+ScribbleCanvas::Tile &ScribbleCanvas::tileAt(int column, int row) {
     const quint64 key = tileKey(column, row);
     auto found = m_tiles.find(key);
     if (found == m_tiles.end()) {
@@ -609,7 +609,7 @@ CanvasView::Tile &CanvasView::tileAt(int column, int row) {
     return found.value();
 }
 
-void CanvasView::renderTile(Tile &tile, int column, int row) {
+void ScribbleCanvas::renderTile(Tile &tile, int column, int row) {
     const QRectF content = tileRect(column, row);
     const QRectF area(content.topLeft() / m_zoom, content.size() / m_zoom);
     const QRectF reach = area.adjusted(-2, -2, 2, 2);
@@ -633,7 +633,7 @@ void CanvasView::renderTile(Tile &tile, int column, int row) {
     }
 }
 
-void CanvasView::dropTilesIn(const QRectF &canvasRect) {
+void ScribbleCanvas::dropTilesIn(const QRectF &canvasRect) {
     const QRectF content(canvasRect.topLeft() * m_zoom, canvasRect.size() * m_zoom);
     const int c0 = floorDiv(content.left() - 2, TileSize),
               c1 = floorDiv(content.right() + 2, TileSize);
@@ -646,11 +646,11 @@ void CanvasView::dropTilesIn(const QRectF &canvasRect) {
     }
 }
 
-void CanvasView::dropAllTiles() {
+void ScribbleCanvas::dropAllTiles() {
     m_tiles.clear();
 }
 
-void CanvasView::trimTiles(const QRect &keep) {
+void ScribbleCanvas::trimTiles(const QRect &keep) {
     const qint64 tileBytes = qint64(TileSize * m_tileDpr) * qint64(TileSize * m_tileDpr) * 4;
     qint64 used = 0;
     for (const Tile &tile : std::as_const(m_tiles)) {
@@ -678,7 +678,7 @@ void CanvasView::trimTiles(const QRect &keep) {
     }
 }
 
-void CanvasView::paintVector(QPainter &painter, const QRect &exposed) {
+void ScribbleCanvas::paintVector(QPainter &painter, const QRect &exposed) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-m_offset);
@@ -695,7 +695,7 @@ void CanvasView::paintVector(QPainter &painter, const QRect &exposed) {
     painter.restore();
 }
 
-void CanvasView::paintEvent(QPaintEvent *event) {
+void ScribbleCanvas::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QRect exposed = event->rect();
     painter.fillRect(exposed, Qt::white);

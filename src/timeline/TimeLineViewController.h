@@ -1,0 +1,148 @@
+#pragma once
+
+#include "FloatingAddButton.h"
+#include "TimelineRules.h"
+#include "handoff/AppointmentReceiver.h"
+#include "model/CloudAppointmentData.h"
+#include "model/TimelineRecords.h"
+#include "platform/CollectionView.h"
+#include "platform/TableView.h"
+#include "platform/ViewController.h"
+#include "timeLineProgressNoteDelegae.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QPropertyAnimation;
+class QPushButton;
+
+namespace vendara {
+
+class ProgressNoteArchive;
+
+// One patient's history in eight pages chosen from a strip of titles, with a floating add
+// button whose menu writes a new progress note.
+class TimeLineViewController : public ViewController,
+                               public TableViewDataSource,
+                               public TableViewDelegate,
+                               public CollectionViewDataSource,
+                               public CollectionViewDelegate,
+                               public AppointmentReceiver,
+                               public timeLineProgressNoteDelegae {
+    Q_OBJECT
+    Q_PROPERTY(int titleSelectorLeading READ titleSelectorLeading WRITE setTitleSelectorLeading)
+public:
+    static constexpr int PageCount = 8;
+    static constexpr int FileGridPage = 6;
+
+    // `archive` keeps the notes written here (none: they live as long as the screen);
+    // `doctor` is who signs them; `fingerDrawing` whether a finger writes on a new note.
+    explicit TimeLineViewController(ProgressNoteArchive *archive = nullptr, QString doctor = {},
+                                    bool fingerDrawing = false, QWidget *parent = nullptr);
+    ~TimeLineViewController() override;
+
+    // The appointment whose patient the timeline shows; its stored notes join the case history.
+    void setAppointment(const CloudAppointmentData &appointment) override;
+    const std::optional<CloudAppointmentData> &appointment() const { return m_appointment; }
+
+    int selectedPage = 0;
+    std::vector<caseHistoryObjetRef> caseHistoryArray;
+    std::optional<std::map<QString, std::vector<prescriptionObject>>> prescriptionArray;
+    QStringList prescriptionKeys{QString()};
+    const std::vector<prescriptionObject> prescriptionDatas;
+    const std::vector<labRequests> labRequestArray;
+    std::optional<std::map<QString, std::vector<timelineTreatmentObject>>> estimationArray;
+    QStringList estimationKeys{QString()};
+    const std::vector<timelineTreatmentObject> estimationDatas;
+    std::optional<std::map<QString, std::vector<timelineExerciseObject>>> exerciseArray;
+    QStringList exerciseKeys{QString()};
+    const std::vector<timelineExerciseObject> exerciseDatas;
+    const std::vector<timeLineBillHistoryObject> billHistoryArray;
+    const std::vector<timeLineFileObject> filesArray;
+    const std::vector<appointmentHistoryObject> appoitmentHistoryArray;
+
+    CollectionView *titleCollectionView;
+    QWidget *titleSelector;
+    TableView *pageTableView;
+    CollectionView *fileCollectionView;
+    QString progressNoteType = QStringLiteral("view");
+    FloatingAddButton *floatingAddButton() const { return m_floatingAddButton; }
+    TableView *floatingTableView;
+    QWidget *bluredBackgroundView() const { return m_bluredBackgroundView; }
+    QPushButton *backButton;
+
+    int titleSelectorLeading() const { return m_titleSelectorLeading; }
+    void setTitleSelectorLeading(int x);
+    // Whether the add menu is open (the dimming layer is on screen).
+    bool isMenuOpen() const;
+    // The view the add button floats on.
+    QWidget *floatingHost() const;
+
+    // Actions.
+    void back();
+    void addTimelineObject();
+    void viewProgressNote(QAbstractButton *sender);
+    void addProgressNote(const QImage &picture) override;
+    void prepare(const StoryboardSegue &segue, QObject *sender) override;
+    // A tap on a title of the strip.
+    void selectPage(int page);
+
+    // The page table and the add menu.
+    int numberOfSections() override;
+    int numberOfRows(int section) override;
+    QWidget *cellForRow(const IndexPath &indexPath) override;
+    qreal heightForRow(const IndexPath &indexPath) override;
+    QWidget *viewForHeader(int section) override;
+    qreal heightForHeader(int section) override;
+    QWidget *viewForFooter(int section) override;
+    qreal heightForFooter(int section) override;
+    void didSelectRow(const IndexPath &indexPath) override;
+
+    // The title strip and the file grid.
+    int numberOfItemsInSection(CollectionView &view, int section) override;
+    CollectionViewCell *cellForItem(CollectionView &view, const ItemIndexPath &indexPath) override;
+    void didSelectItem(CollectionView &view, const ItemIndexPath &indexPath) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Which of the two tables asks.
+    bool asksMenu() const { return m_askingMenu; }
+    void regroup();
+    void followSelectedTitle(bool animated);
+    void layoutViews();
+    void createAddButton();
+    void placeMenu();
+    void openMenu();
+    void closeMenu();
+    void rotateButton(qreal degrees);
+    void loadStoredNotes();
+    void showStoredNotes(const std::vector<caseHistoryObjetRef> &stored);
+    void presentNote(int row);
+
+    class MenuSource;
+    friend class MenuSource;
+    std::unique_ptr<MenuSource> m_menuSource;
+    ProgressNoteArchive *m_archive;
+    QString m_doctor;
+    bool m_fingerDrawing;
+    std::optional<CloudAppointmentData> m_appointment;
+    size_t m_sampleCount = 0;
+    QPointer<FloatingAddButton> m_floatingAddButton;
+    QPointer<QWidget> m_bluredBackgroundView;
+    QPropertyAnimation *m_selectorAnimation;
+    QPropertyAnimation *m_rotation = nullptr;
+    int m_titleSelectorLeading = 0;
+    bool m_askingMenu = false;
+};
+
+} // namespace vendara
