@@ -4,8 +4,10 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QScroller>
 #include <QString>
 
 #include <functional>
@@ -61,8 +63,10 @@ public:
 
 // A scrolling view of cells placed by a layout: the layout gives each item a frame in the
 // content and a stacking order; the view shows only the cells whose frames meet the visible
-// rectangle, reusing cells by identifier. It scrolls in both directions by touch (with
-// momentum) and by wheel; a tap on a cell outside its controls selects the item.
+// rectangle, reusing cells by identifier. It scrolls in both directions like the lists: a
+// drag with the mouse or a finger moves the content and flicks it on with momentum, and a
+// wheel notch moves it by the layout's scroll step (a row). A tap on a cell outside its
+// controls selects the item.
 class CollectionView : public QAbstractScrollArea, public CollectionViewLayoutHost {
     Q_OBJECT
 public:
@@ -116,7 +120,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void boundsChanged();
@@ -125,6 +131,8 @@ private:
     void enqueue(CollectionViewCell *cell);
     void updateScrollRanges();
     CollectionViewCell *cellAt(const QPoint &viewportPoint) const;
+    // Hands a mouse event to the touch scroller, so that a mouse drag scrolls and flicks.
+    bool feedScroller(QScroller::Input input, QMouseEvent *event);
 
     std::unique_ptr<CollectionViewLayout> m_layout;
     CollectionViewDataSource *m_dataSource = nullptr;
@@ -145,6 +153,8 @@ private:
     QPoint m_pressPoint;
     ItemIndexPath m_pressedItem;
     bool m_pressOnCell = false;
+    QPoint m_wheelRemainder; // eighths of a degree not yet scrolled
+    QElapsedTimer m_inputClock;
 };
 
 } // namespace vendara
