@@ -8,6 +8,7 @@
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
+#include "MessagingScenes.h"
 #include "PageChoser.h"
 #include "SettingsTableViewController.h"
 #include "platform/NavigationController.h"
@@ -46,6 +47,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerCalendarScenes(storyboard, services);
     registerConsultationScenes(storyboard, services);
     registerCaseSheetScenes(storyboard, services);
+    registerMessagingScenes(storyboard, services);
 }
 
 } // namespace vendara

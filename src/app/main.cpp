@@ -2,6 +2,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
+#include "platform/KeyboardNotifications.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -47,6 +48,7 @@ int main(int argc, char **argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     vendara::ButtonDimming::install(application);
+    vendara::Keyboard::install(application);
     quitOnSignals(application);
 
     vendara::AppDelegate delegate;

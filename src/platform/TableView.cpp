@@ -651,6 +651,48 @@ void TableView::setSeparatorsVisible(bool visible) {
     }
 }
 
+void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
+    if (indexPath.section < 0 || indexPath.section >= m_sections.size() || indexPath.row < 0 ||
+        indexPath.row >= m_sections[indexPath.section].rowFrames.size()) {
+        return;
+    }
+    const QRect frame = m_sections[indexPath.section].rowFrames[indexPath.row];
+    QScrollBar *bar = verticalScrollBar();
+    const int visible = viewport()->height();
+    int target = bar->value();
+    switch (position) {
+    case ScrollPosition::Top:
+        target = frame.top();
+        break;
+    case ScrollPosition::Middle:
+        target = frame.top() + frame.height() / 2 - visible / 2;
+        break;
+    case ScrollPosition::Bottom:
+        target = frame.bottom() + 1 - visible;
+        break;
+    case ScrollPosition::None:
+        if (frame.top() < target) {
+            target = frame.top();
+        } else if (frame.bottom() + 1 > target + visible) {
+            target = frame.bottom() + 1 - visible;
+        }
+        break;
+    }
+    target = qBound(bar->minimum(), target, bar->maximum());
+    if (!animated || !isVisible()) {
+        bar->setValue(target);
+        return;
+    }
+    auto *slide = new QVariantAnimation(this);
+    slide->setStartValue(bar->value());
+    slide->setEndValue(target);
+    slide->setDuration(250);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(slide, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void TableView::selectRow(const IndexPath &indexPath) {
     if (m_delegate && cellForRow(indexPath)) {
         m_delegate->didSelectRow(indexPath);

@@ -5,6 +5,7 @@
 #include "CalendarScreenshots.h"
 #include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
+#include "MessagingScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv) {
     calendarScreenshots(driver, save);
     consultationScreenshots(driver, save);
     caseSheetScreenshots(driver, save, outputDir);
+    messagingScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));
