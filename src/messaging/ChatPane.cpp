@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QScrollBar>
 
 namespace vendara::ChatPane {
 
@@ -27,6 +28,7 @@ QWidget *listColumn(const QString &title, TableView *list) {
     heading->setContentsMargins(16, 18, 16, 10);
     layout->addWidget(heading);
     list->setFrameShape(QFrame::NoFrame);
+    thinScrollBar(list);
     list->setTableFooterView(new QWidget);
     layout->addWidget(list, 1);
     return column;
@@ -61,7 +63,29 @@ QWidget *conversationHeader(const QString &picture, const QString &name, const Q
     return header;
 }
 
+void thinScrollBar(TableView *table) {
+    table->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 7px; margin: 3px 2px 3px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(60, 60, 67, 80); border-radius: 2px;"
+        " min-height: 28px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+}
+
+void showLatest(TableView *conversation) {
+    const int last = conversation->numberOfRows(0) - 1;
+    if (last >= 0) {
+        conversation->scrollToRow({0, last}, TableView::ScrollPosition::Bottom, false);
+    }
+}
+
+bool showsLatest(TableView *conversation) {
+    const QScrollBar *bar = conversation->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
 void styleConversation(TableView *conversation) {
+    thinScrollBar(conversation);
     conversation->setFrameShape(QFrame::NoFrame);
     conversation->setSeparatorsVisible(false);
     conversation->setRowBackground(Qt::transparent);

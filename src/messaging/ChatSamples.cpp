@@ -60,7 +60,7 @@ QList<ChatEntry> colleagues() {
                   QStringLiteral("Hi Doctor"), QStringLiteral("1")),
         colleague(QStringLiteral("Dr. Rahul Iyer"), QStringLiteral("colleague1"),
                   QStringLiteral("Hi Doctor"), QString()),
-        colleague(QStringLiteral("Sister Grace Paul"), QStringLiteral("colleague2"),
+        colleague(QStringLiteral("Dr. Joseph Paul"), QStringLiteral("colleague2"),
                   QStringLiteral("Hi madam"), QString()),
     };
 }

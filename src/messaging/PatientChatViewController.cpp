@@ -106,6 +106,17 @@ void PatientChatViewController::viewWillAppear(bool animated) {
                        [this](const Notification &n) { keyboardWillHideWithNotification(n); });
 }
 
+void PatientChatViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    // The conversation opens at its newest message.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        layout()->activate();
+        messagesTableView->parentWidget()->layout()->activate();
+        ChatPane::showLatest(messagesTableView);
+    }
+}
+
 void PatientChatViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
     NotificationCenter &center = NotificationCenter::defaultCenter();
@@ -115,9 +126,14 @@ void PatientChatViewController::viewWillDisappear(bool animated) {
 
 void PatientChatViewController::keyboardWillShowWithNotification(const Notification &notification) {
     const int height = Keyboard::frameEnd(notification).height();
+    const bool atLatest = ChatPane::showsLatest(messagesTableView);
     textFieldBottonConstraint->setConstant(height);
     Console::line(QString::number(height));
     textFieldBottonConstraint->layoutIfNeeded();
+    // The newest message stays in sight above the keyboard.
+    if (atLatest) {
+        ChatPane::showLatest(messagesTableView);
+    }
 }
 
 void PatientChatViewController::keyboardWillHideWithNotification(const Notification &) {

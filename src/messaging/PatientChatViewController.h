@@ -43,6 +43,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
 private:
@@ -50,6 +51,7 @@ private:
     TableSource m_messageSource;
     QWidget *m_messageBar;
     QLineEdit *m_textField;
+    bool m_shownOnce = false;
 };
 
 } // namespace vendara

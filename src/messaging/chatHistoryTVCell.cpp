@@ -27,7 +27,7 @@ chatHistoryTVCell::chatHistoryTVCell(QWidget *parent)
     numberOfMessagesNotSeen->setFont(Theme::font(12, QFont::Bold));
     numberOfMessagesNotSeen->setStyleSheet(QStringLiteral("color: white;"));
     numberOfMessagesNotSeen->setAlignment(Qt::AlignCenter);
-    numberOfMessagesNotSeen->setBackgroundColor(Theme::destructive());
+    numberOfMessagesNotSeen->setBackgroundColor(Theme::tint());
     numberOfMessagesNotSeen->setFixedSize(22, 22);
 
     auto *row = new QHBoxLayout(this);

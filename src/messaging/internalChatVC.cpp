@@ -128,6 +128,17 @@ void internalChatVC::viewDidLoad() {
     txt_msg->setTextMargins(40, 0, 0, 0);
 }
 
+void internalChatVC::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    // The conversation opens at its newest message.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        layout()->activate();
+        tbl_chatDetail->parentWidget()->layout()->activate();
+        ChatPane::showLatest(tbl_chatDetail);
+    }
+}
+
 void internalChatVC::setTextFieldDelegate(QLineEdit *textField) {
     textField->installEventFilter(this);
 }
@@ -153,8 +164,13 @@ void internalChatVC::textFieldDidEndEditing(QLineEdit *) {
 
 void internalChatVC::keyboardWillShowWithNotification(const Notification &) {
     if (msg.value_or(false)) {
+        const bool atLatest = ChatPane::showsLatest(tbl_chatDetail);
         bottomconstraint->setConstant(KeyboardOffset);
         bottomconstraint->layoutIfNeeded();
+        // The newest message stays in sight above the message bar.
+        if (atLatest) {
+            ChatPane::showLatest(tbl_chatDetail);
+        }
     }
 }
 

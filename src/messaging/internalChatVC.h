@@ -57,6 +57,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -66,6 +67,7 @@ private:
     TableSource m_listSource;
     TableSource m_detailSource;
     QPushButton *m_sendButton;
+    bool m_shownOnce = false;
 };
 
 } // namespace vendara

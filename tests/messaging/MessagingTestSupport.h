@@ -5,6 +5,8 @@
 #include "platform/TableView.h"
 #include "platform/Window.h"
 
+#include <QScrollBar>
+
 namespace vendara::test {
 
 // A screen at the bottom of a navigation stack in a tablet-sized window.
