@@ -73,15 +73,18 @@ void thinScrollBar(TableView *table) {
 }
 
 void showLatest(TableView *conversation) {
-    const int last = conversation->numberOfRows(0) - 1;
-    if (last >= 0) {
-        conversation->scrollToRow({0, last}, TableView::ScrollPosition::Bottom, false);
-    }
+    // To the very end: the last row and the room below it.
+    conversation->verticalScrollBar()->setValue(conversation->verticalScrollBar()->maximum());
 }
 
 bool showsLatest(TableView *conversation) {
-    const QScrollBar *bar = conversation->verticalScrollBar();
-    return bar->value() >= bar->maximum();
+    const int last = conversation->numberOfRows(0) - 1;
+    if (last < 0) {
+        return true;
+    }
+    const QRect frame = conversation->rectForRow({0, last});
+    return frame.bottom() <
+           conversation->verticalScrollBar()->value() + conversation->viewport()->height();
 }
 
 void styleConversation(TableView *conversation) {

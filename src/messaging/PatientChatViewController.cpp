@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace vendara {
 
