@@ -8,7 +8,7 @@
 #include "consultation/StepTable.h"
 #include "model/ClinicalCatalog.h"
 #include "platform/AllocatorTuning.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"

@@ -1,7 +1,8 @@
 #include "AccountCommands.h"
 
+#include "CommandLine.h"
 #include "model/AccountStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "store/AccountStoreFactory.h"
 
 #include <QFile>
@@ -116,30 +117,25 @@ bool readPasswordFromTerminal(QByteArray *password, QString *error) {
 } // namespace
 
 int runAccountCommand(const QStringList &args, const Configuration &configuration) {
-    QStringList words;
-    QString passwordFile;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            QTextStream(stdout) << Usage;
-            return 0;
-        }
-        if (arg == QLatin1String("--password-file")) {
-            if (i + 1 >= args.size()) {
-                printError(QStringLiteral("--password-file needs a FILE"));
-                return 2;
-            }
-            passwordFile = args[++i];
-        } else if (arg.startsWith(QLatin1String("--password-file="))) {
-            passwordFile = arg.section(QLatin1Char('='), 1);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            printError(QStringLiteral("unknown option %1").arg(arg));
-            QTextStream(stderr) << Usage;
-            return 2;
-        } else {
-            words.append(arg);
-        }
+    const QString PasswordFile = QStringLiteral("password-file");
+    CommandLine line({}, {{PasswordFile, QStringLiteral("FILE"),
+                           QStringLiteral("--password-file needs a FILE")}});
+    const bool parsed = line.parse(args);
+    if (line.wantsHelp()) {
+        QTextStream(stdout) << Usage;
+        return 0;
     }
+    if (!parsed) {
+        if (line.unknownWord().isEmpty()) {
+            printError(line.error());
+        } else {
+            printError(QStringLiteral("unknown option %1").arg(line.unknownWord()));
+            QTextStream(stderr) << Usage;
+        }
+        return 2;
+    }
+    const QStringList words = line.positional();
+    const QString passwordFile = line.value(PasswordFile);
     const QString command = words.value(0);
     const bool needsName = command == QLatin1String("add") || command == QLatin1String("passwd") ||
                            command == QLatin1String("remove");

@@ -1,22 +1,20 @@
 #include "AdminTool.h"
 
 #include "AccountCommands.h"
+#include "CommandLine.h"
 #include "DemoClinic.h"
 #include "DocumentText.h"
 #include "ValueSyntax.h"
 #include "model/AppointmentMapping.h"
+#include "platform/TerminationSignals.h"
 #include "store/StoreFactory.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vendara {
 
@@ -55,16 +53,7 @@ const char *const ValueHelp =
     "Values: 41 integer, 41.0 double, true/false, null, @2026-12-13T09:30:00Z or @now "
     "timestamp, \"quoted text\" or bare text, [...] / {...} as JSON.\n";
 
-bool wantsHelp(const QStringList &args) {
-    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
-}
-
-// Ctrl-C ends `watch` cleanly: the handler only writes a byte the event loop reads.
-int interruptPipe[2] = {-1, -1};
-void onInterrupt(int) {
-    const char byte = 1;
-    [[maybe_unused]] auto written = ::write(interruptPipe[1], &byte, 1);
-}
+const QString Json = QStringLiteral("json");
 
 } // namespace
 
@@ -95,6 +84,20 @@ int AdminTool::fail(const QString &error) {
     m_err << "vendara-admin: " << error << '\n';
     m_err.flush();
     return 1;
+}
+
+std::optional<int> AdminTool::readWords(CommandLine &line, const QStringList &args,
+                                        const QString &help) {
+    const bool parsed = line.parse(args);
+    if (line.wantsHelp()) {
+        m_out << help;
+        m_out.flush();
+        return 0;
+    }
+    if (!parsed) {
+        return usage(line.error(), help);
+    }
+    return std::nullopt;
 }
 
 bool AdminTool::openStore() {
@@ -179,14 +182,25 @@ std::optional<Value::Map> AdminTool::parseFields(const QStringList &assignments,
 }
 
 int AdminTool::run(const QStringList &arguments) {
-    if (arguments.isEmpty() || arguments[0] == QLatin1String("--help") ||
-        arguments[0] == QLatin1String("-h") || arguments[0] == QLatin1String("help")) {
+    // The command's own words, options included, go to the command.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    const bool parsed = parser.parse(QStringList{QStringLiteral("vendara-admin")} + arguments);
+    const QStringList words = parser.positionalArguments();
+    if (arguments.isEmpty() || (parsed && parser.isSet(help)) ||
+        (parsed && words.value(0) == QLatin1String("help"))) {
         m_out << MainHelp;
         m_out.flush();
         return arguments.isEmpty() ? 2 : 0;
     }
-    const QString command = arguments[0];
-    const QStringList args = arguments.mid(1);
+    if (!parsed || words.isEmpty()) {
+        return usage(QStringLiteral("unknown command \"%1\"").arg(arguments[0]),
+                     QStringLiteral("Run vendara-admin --help for the commands.\n"));
+    }
+    const QString command = words[0];
+    const QStringList args = words.mid(1);
     if (command == QLatin1String("account")) {
         return runAccountCommand(args, m_configuration);
     }
@@ -217,11 +231,11 @@ int AdminTool::init(const QStringList &args) {
     const QString help =
         QStringLiteral("Usage: vendara-admin init\nCreates the store, or migrates it "
                        "to this version. Safe to run again.\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (!args.isEmpty()) {
+    if (!line.positional().isEmpty()) {
         return usage(QStringLiteral("init takes no arguments"), help);
     }
     QString error;
@@ -239,11 +253,11 @@ int AdminTool::demo(const QStringList &args) {
         "around "
         "the current time, the symptom, diagnosis and prescription catalogs, and the doctor "
         "document. Demo documents are replaced; nothing else is touched.\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (!args.isEmpty()) {
+    if (!line.positional().isEmpty()) {
         return usage(QStringLiteral("demo takes no arguments"), help);
     }
     if (!openStore()) {
@@ -289,12 +303,12 @@ int AdminTool::demo(const QStringList &args) {
 
 int AdminTool::get(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin get PATH [--json]\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line({Json});
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    QStringList rest = args;
-    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
+    const QStringList rest = line.positional();
+    const bool json = line.isSet(Json);
     if (rest.size() != 1) {
         return usage(QStringLiteral("get takes one PATH"), help);
     }
@@ -327,19 +341,20 @@ int AdminTool::set(const QStringList &args) {
                                         "Sets the fields, keeps the others; creates the document "
                                         "when missing.\n") +
                          QLatin1String(ValueHelp);
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (args.size() < 2) {
+    const QStringList words = line.positional();
+    if (words.size() < 2) {
         return usage(QStringLiteral("set takes a PATH and at least one field=value"), help);
     }
-    auto ref = parsePath(args[0]);
+    auto ref = parsePath(words[0]);
     if (!ref) {
         return 1;
     }
     QString error;
-    const auto fields = parseFields(args.mid(1), &error);
+    const auto fields = parseFields(words.mid(1), &error);
     if (!fields) {
         return usage(error, help);
     }
@@ -356,18 +371,19 @@ int AdminTool::add(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin add COLLECTION field=value ...\n"
                                         "Prints the new document's identifier.\n") +
                          QLatin1String(ValueHelp);
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (args.isEmpty()) {
+    const QStringList words = line.positional();
+    if (words.isEmpty()) {
         return usage(QStringLiteral("add takes a COLLECTION"), help);
     }
-    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), words[0])) {
         return usage(*error, help);
     }
     QString error;
-    const auto fields = parseFields(args.mid(1), &error);
+    const auto fields = parseFields(words.mid(1), &error);
     if (!fields) {
         return usage(error, help);
     }
@@ -376,7 +392,7 @@ int AdminTool::add(const QStringList &args) {
     }
     DocumentRef ref;
     if (!wait(
-            [&](auto done) { ref = m_store->add(m_store->collection(args[0]), *fields, done); })) {
+            [&](auto done) { ref = m_store->add(m_store->collection(words[0]), *fields, done); })) {
         return 1;
     }
     print(ref.id);
@@ -385,14 +401,15 @@ int AdminTool::add(const QStringList &args) {
 
 int AdminTool::remove(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin delete PATH\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (args.size() != 1) {
+    const QStringList words = line.positional();
+    if (words.size() != 1) {
         return usage(QStringLiteral("delete takes one PATH"), help);
     }
-    auto ref = parsePath(args[0]);
+    auto ref = parsePath(words[0]);
     if (!ref || !openStore()) {
         return 1;
     }
@@ -403,45 +420,40 @@ int AdminTool::list(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin list COLLECTION [--where FIELD OP VALUE] [--order FIELD [--desc]] "
         "[--json]\nOP is one of == != < <= > >=; only values of VALUE's type match.\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    QStringList rest = args;
+    QString error;
+    const auto where = CommandLine::takeOption(&rest, QStringLiteral("--where"), 3, &error,
+                                               QStringLiteral("--where needs FIELD OP VALUE"));
+    const QString Desc = QStringLiteral("desc"), Order = QStringLiteral("order");
+    CommandLine line({Json, Desc},
+                     {{Order, QStringLiteral("FIELD"), QStringLiteral("--order needs a FIELD")}});
+    if (auto done = readWords(line, rest, help)) {
+        return *done;
     }
-    QString collection, orderField, whereField, op;
+    if (!where) {
+        return usage(error, help);
+    }
+    QString whereField, op;
     std::optional<Value> whereValue;
-    bool json = false, descending = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if (arg == QLatin1String("--desc")) {
-            descending = true;
-        } else if (arg == QLatin1String("--order")) {
-            if (i + 1 >= args.size()) {
-                return usage(QStringLiteral("--order needs a FIELD"), help);
-            }
-            orderField = args[++i];
-        } else if (arg == QLatin1String("--where")) {
-            if (i + 3 >= args.size()) {
-                return usage(QStringLiteral("--where needs FIELD OP VALUE"), help);
-            }
-            whereField = args[++i];
-            op = args[++i];
-            QString error;
-            whereValue = ValueSyntax::parse(args[++i], &error);
-            if (!whereValue) {
-                return usage(error, help);
-            }
-            static const QStringList ops = {"==", "!=", "<", "<=", ">", ">="};
-            if (!ops.contains(op)) {
-                return usage(QStringLiteral("unknown operator \"%1\"").arg(op), help);
-            }
-        } else if (collection.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
-            collection = arg;
-        } else {
-            return usage(QStringLiteral("unexpected \"%1\"").arg(arg), help);
+    if (!where->isEmpty()) {
+        whereField = where->at(0);
+        op = where->at(1);
+        whereValue = ValueSyntax::parse(where->at(2), &error);
+        if (!whereValue) {
+            return usage(error, help);
+        }
+        static const QStringList ops = {"==", "!=", "<", "<=", ">", ">="};
+        if (!ops.contains(op)) {
+            return usage(QStringLiteral("unknown operator \"%1\"").arg(op), help);
         }
     }
+    const bool json = line.isSet(Json), descending = line.isSet(Desc);
+    const QString orderField = line.value(Order);
+    const QStringList words = line.positional();
+    if (words.size() > 1) {
+        return usage(QStringLiteral("unexpected \"%1\"").arg(words[1]), help);
+    }
+    const QString collection = words.value(0);
     if (collection.isEmpty()) {
         return usage(QStringLiteral("list takes a COLLECTION"), help);
     }
@@ -488,12 +500,12 @@ int AdminTool::list(const QStringList &args) {
 int AdminTool::today(const QStringList &args) {
     const QString help = QStringLiteral("Usage: vendara-admin today [--json]\nToday's appointments "
                                         "(device calendar and time zone), one per line.\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line({Json});
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    QStringList rest = args;
-    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
+    const QStringList rest = line.positional();
+    const bool json = line.isSet(Json);
     if (!rest.isEmpty()) {
         return usage(QStringLiteral("unexpected \"%1\"").arg(rest[0]), help);
     }
@@ -519,25 +531,19 @@ int AdminTool::watch(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin watch today\nPrints each change of today's appointments as it "
         "happens (added, modified, removed), until interrupted.\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (args != QStringList{QStringLiteral("today")}) {
+    if (line.positional() != QStringList{QStringLiteral("today")}) {
         return usage(QStringLiteral("watch takes \"today\""), help);
     }
     if (!openStore()) {
         return 1;
     }
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) == 0) {
-        std::signal(SIGINT, onInterrupt);
-        std::signal(SIGTERM, onInterrupt);
-    }
-    QSocketNotifier interrupted(interruptPipe[0], QSocketNotifier::Read);
-    QObject::connect(&interrupted, &QSocketNotifier::activated, QCoreApplication::instance(),
-                     &QCoreApplication::quit);
-
+    // Ctrl-C ends the watch cleanly.
     QObject owner;
+    quitOnTerminationSignals(&owner);
     int status = 0;
     bool first = true;
     m_store->listen(
@@ -574,30 +580,31 @@ int AdminTool::importCollection(const QStringList &args) {
         "Usage: vendara-admin import COLLECTION FILE.json\nFILE is a JSON array of objects as "
         "`export` writes them: \"id\" (generated when absent) and the fields. Documents with the "
         "same id are replaced. Nothing is written unless the whole file is valid.\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (args.size() != 2) {
+    const QStringList words = line.positional();
+    if (words.size() != 2) {
         return usage(QStringLiteral("import takes COLLECTION and FILE"), help);
     }
-    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), words[0])) {
         return usage(*error, help);
     }
-    QFile file(args[1]);
+    QFile file(words[1]);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("cannot read %1: %2").arg(args[1], file.errorString()));
+        return fail(QStringLiteral("cannot read %1: %2").arg(words[1], file.errorString()));
     }
     QString error;
     auto documents = DocumentText::parseExport(file.readAll(), &error);
     if (!documents) {
-        return fail(args[1] + QStringLiteral(": ") + error);
+        return fail(words[1] + QStringLiteral(": ") + error);
     }
     for (const auto &document : *documents) {
         if (document.id) {
             if (auto bad =
                     DocumentStore::checkName(QStringLiteral("document identifier"), *document.id)) {
-                return fail(args[1] + QStringLiteral(": ") + *bad);
+                return fail(words[1] + QStringLiteral(": ") + *bad);
             }
         }
     }
@@ -607,17 +614,17 @@ int AdminTool::importCollection(const QStringList &args) {
     for (const auto &document : *documents) {
         const bool ok = wait([&](auto done) {
             if (document.id) {
-                m_store->set(m_store->document(args[0], *document.id), document.fields,
+                m_store->set(m_store->document(words[0], *document.id), document.fields,
                              DocumentStore::SetMode::Replace, done);
             } else {
-                m_store->add(m_store->collection(args[0]), document.fields, done);
+                m_store->add(m_store->collection(words[0]), document.fields, done);
             }
         });
         if (!ok) {
             return 1;
         }
     }
-    print(QStringLiteral("imported %1 documents into %2").arg(documents->size()).arg(args[0]));
+    print(QStringLiteral("imported %1 documents into %2").arg(documents->size()).arg(words[0]));
     return 0;
 }
 
@@ -625,20 +632,21 @@ int AdminTool::exportCollection(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin export COLLECTION\nPrints a JSON array that `import` reads back "
         "exactly (integers, doubles, timestamps and bytes keep their types).\n");
-    if (wantsHelp(args)) {
-        m_out << help;
-        return 0;
+    CommandLine line;
+    if (auto done = readWords(line, args, help)) {
+        return *done;
     }
-    if (args.size() != 1) {
+    const QStringList words = line.positional();
+    if (words.size() != 1) {
         return usage(QStringLiteral("export takes one COLLECTION"), help);
     }
-    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), args[0])) {
+    if (auto error = DocumentStore::checkName(QStringLiteral("collection"), words[0])) {
         return usage(*error, help);
     }
     if (!openStore()) {
         return 1;
     }
-    auto snapshot = read(m_store->collectionQuery(m_store->collection(args[0])));
+    auto snapshot = read(m_store->collectionQuery(m_store->collection(words[0])));
     if (!snapshot) {
         return 1;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -9,6 +9,8 @@
 #include <memory>
 
 namespace vendara {
+
+class CommandLine;
 
 // vendara-admin: the clinic's command-line tool. Every write goes through DocumentStore,
 // as the app's do. Exit codes: 0 done, 1 failed, 2 bad usage.
@@ -30,6 +32,9 @@ private:
     int importCollection(const QStringList &args);
     int exportCollection(const QStringList &args);
 
+    // Reads a command's words; the exit status when the command ends there (its help was
+    // asked for, or the words are wrong).
+    std::optional<int> readWords(CommandLine &line, const QStringList &args, const QString &help);
     bool openStore();
     int usage(const QString &error, const QString &help);
     int fail(const QString &error);

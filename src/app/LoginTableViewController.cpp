@@ -1,6 +1,6 @@
 #include "LoginTableViewController.h"
 
-#include "AppServices.h"
+#include "handoff/AppServices.h"
 #include "LoginLayout.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"

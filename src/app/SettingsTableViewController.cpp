@@ -1,6 +1,6 @@
 #include "SettingsTableViewController.h"
 
-#include "AppServices.h"
+#include "handoff/AppServices.h"
 #include "LoginTableViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/Assets.h"

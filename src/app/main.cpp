@@ -1,44 +1,13 @@
 #include "AppDelegate.h"
+#include "model/Configuration.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
 #include "platform/KeyboardNotifications.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    (void)!::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the application the ordinary way, so termination handling runs.
-void quitOnSignals(QApplication &application) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-        return;
-    }
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
-        char byte;
-        (void)!::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-} // namespace
 
 int main(int argc, char **argv) {
     vendara::keepFreedMemoryForReuse();
@@ -49,7 +18,9 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     vendara::ButtonDimming::install(application);
     vendara::Keyboard::install(application);
-    quitOnSignals(application);
+    vendara::quitOnTerminationSignals(&application);
+    vendara::Configuration::useAsApplicationSettings();
+    vendara::Console::setLogFile(vendara::Configuration().value(QStringLiteral("log")));
 
     vendara::AppDelegate delegate;
     QString error;

@@ -9,7 +9,7 @@
 #include "PreviousHistoryViewController.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
-#include "model/EstimationInput.h"
+#include "handoff/EstimationInput.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"

@@ -2,7 +2,7 @@
 
 #include "AppointmentCategories.h"
 #include "AppointmentPresentation.h"
-#include "PopoverChrome.h"
+#include "views/PopoverChrome.h"
 #include "model/DocumentStore.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"

@@ -2,7 +2,7 @@
 
 #include "AppointmentPresentation.h"
 #include "DayViewControllerAsDelegate.h"
-#include "PopoverChrome.h"
+#include "views/PopoverChrome.h"
 #include "platform/Theme.h"
 
 #include <QBoxLayout>

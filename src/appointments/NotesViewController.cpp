@@ -1,6 +1,6 @@
 #include "NotesViewController.h"
 
-#include "PopoverChrome.h"
+#include "views/PopoverChrome.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
 #include "platform/Theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "platform/TableViewController.h"
 
 #include <QList>

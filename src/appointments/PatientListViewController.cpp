@@ -1,7 +1,7 @@
 #include "PatientListViewController.h"
 
 #include "AppointmentPresentation.h"
-#include "PopoverChrome.h"
+#include "views/PopoverChrome.h"
 #include "platform/Assets.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"

@@ -1,6 +1,6 @@
 #include "PreviousHistoryViewController.h"
 
-#include "PopoverChrome.h"
+#include "views/PopoverChrome.h"
 #include "platform/Assets.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "model/SampleRecords.h"
 #include "platform/ViewController.h"
 

@@ -1,7 +1,7 @@
 #include "CaseSheetCells.h"
 
 #include "platform/Assets.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 #include "views/CanvasView.h"

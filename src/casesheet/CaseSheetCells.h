@@ -1,6 +1,6 @@
 #pragma once
 
-#include "consultation/CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 
 #include <QFont>

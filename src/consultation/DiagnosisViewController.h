@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
 #include "model/CatalogRecords.h"
 #include "model/Document.h"

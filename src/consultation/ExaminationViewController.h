@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "PrescriptionViewController.h"
 
-#include "CaseSheetReceiver.h"
+#include "handoff/CaseSheetReceiver.h"
 #include "SelectedDrugCell1.h"
 #include "StepControls.h"
 #include "StepRules.h"
@@ -200,6 +200,7 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
     header->addWidget(m_searchButton);
     connect(m_searchButton, &QPushButton::clicked, this, &PrescriptionViewController::search);
     m_searchBar->setObjectName(QStringLiteral("medicineSearchBar"));
+    m_searchBar->textField()->setPlaceholderText(tr("Search medicines"));
     m_searchBar->setAttribute(Qt::WA_StyledBackground);
     m_searchBar->setStyleSheet(QStringLiteral("#medicineSearchBar { background: white;"
                                               " border-top-left-radius: 11px;"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
 #include "DurationPicker.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "model/CatalogRecords.h"
 #include "platform/PopoverPresentationController.h"
 

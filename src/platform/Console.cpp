@@ -11,6 +11,7 @@ namespace vendara {
 namespace {
 QMutex consoleMutex;
 Console::Sink consoleSink = nullptr;
+QString logPath;
 } // namespace
 
 void Console::line(const QString &text) {
@@ -24,13 +25,17 @@ void Console::line(const QString &text) {
     }
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
-    static const QString logPath = qEnvironmentVariable("VENDARA_LOG");
     if (!logPath.isEmpty()) {
         QFile log(logPath);
         if (log.open(QIODevice::Append | QIODevice::WriteOnly)) {
             log.write(bytes);
         }
     }
+}
+
+void Console::setLogFile(const QString &path) {
+    QMutexLocker lock(&consoleMutex);
+    logPath = path;
 }
 
 void Console::setSink(Sink sink) {

@@ -4,7 +4,7 @@
 
 namespace vendara {
 
-// The one place console messages go: stderr, and a log file when VENDARA_LOG is set.
+// The one place console messages go: stderr, and a log file when one is set.
 // Safe to call from any thread; each call writes exactly one line.
 class Console {
 public:
@@ -13,6 +13,9 @@ public:
     // Tests capture what a screen would have printed.
     using Sink = void (*)(const QString &);
     static void setSink(Sink sink);
+
+    // Every line is also appended to this file; empty: none.
+    static void setLogFile(const QString &path);
 };
 
 } // namespace vendara

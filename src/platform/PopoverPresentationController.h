@@ -17,7 +17,7 @@ class ViewController;
 class PopoverPresentationControllerDelegate {
 public:
     virtual ~PopoverPresentationControllerDelegate() = default;
-    // Asked when the doctor taps outside the popover; false keeps it open.
+    // Asked when the user taps outside the popover; false keeps it open.
     virtual bool
     popoverPresentationControllerShouldDismissPopover(PopoverPresentationController *) {
         return true;

@@ -1,9 +1,9 @@
 #include "PrintController.h"
 
-#include "Configuration.h"
 #include "Console.h"
 #include "MainQueue.h"
 #include "PrintOptionsViewController.h"
+#include "Settings.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -85,10 +85,10 @@ cups::PrinterSources PrintController::sources() const {
     if (m_sources) {
         return *m_sources;
     }
-    const Configuration configuration;
+    const Settings settings = Settings::application();
     cups::PrinterSources sources;
-    sources.cupsServer = configuration.value(QStringLiteral("cups_server"));
-    sources.printerUris = cups::parsePrinterUris(configuration.value(QStringLiteral("printers")));
+    sources.cupsServer = settings.value(QStringLiteral("cups_server"));
+    sources.printerUris = cups::parsePrinterUris(settings.value(QStringLiteral("printers")));
     return sources;
 }
 

@@ -44,10 +44,10 @@ public:
     virtual void printControllerDidFinishJob(PrintController *) {}
 };
 
-// The print dialog: the doctor picks a printer among those CUPS knows (its queues) and the IPP
-// printers named by the configuration ("printers": addresses such as
-// ipp://printer.clinic:631/ipp/print, no CUPS scheduler needed), then prints or cancels.
-// "cups_server" in the configuration picks the CUPS server; by default libcups's own choice.
+// The print dialog: the user picks a printer among those CUPS knows (its queues) and the IPP
+// printers named by the application's settings ("printers": addresses such as
+// ipp://printer.example:631/ipp/print, no CUPS scheduler needed), then prints or cancels.
+// "cups_server" in the settings picks the CUPS server; by default libcups's own choice.
 // The item printed is a PDF file, sent on a worker thread as one job.
 class PrintController : public QObject {
     Q_OBJECT
@@ -77,7 +77,8 @@ public:
     bool showsNumberOfCopies() const { return m_showsCopies; }
     void setShowsNumberOfCopies(bool shows) { m_showsCopies = shows; }
 
-    // Where printers are looked up; by default from the configuration at each presentation.
+    // Where printers are looked up; by default from Settings::application() at each
+    // presentation.
     void setPrinterSources(const cups::PrinterSources &sources) { m_sources = sources; }
 
     // Shows the dialog above the key window's topmost screen (or above `presenter`). False

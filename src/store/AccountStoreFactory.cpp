@@ -2,7 +2,7 @@
 
 #include "PostgresAccountStore.h"
 #include "SqliteAccountStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "DirFileStore.h"
 #include "WebDavFileStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 
 namespace vendara {
 

@@ -1,7 +1,7 @@
 #include "PostgresAccountStore.h"
 
 #include "PostgresSchema.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/MainQueue.h"
 
 namespace vendara {

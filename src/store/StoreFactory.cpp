@@ -2,7 +2,7 @@
 
 #include "PostgresDocumentStore.h"
 #include "SqliteDocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 
 #include <QDir>
 #include <QFileInfo>

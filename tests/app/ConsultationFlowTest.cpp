@@ -6,7 +6,7 @@
 #include "support/PdfTools.h"
 #include "support/ScopedEnv.h"
 
-#include "app/AppServices.h"
+#include "handoff/AppServices.h"
 #include "appointments/DayViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
 #include "casesheet/CaseSheetViewController.h"

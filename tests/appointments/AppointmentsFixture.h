@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppServices.h"
-#include "app/AppointmentsScenes.h"
+#include "handoff/AppServices.h"
+#include "appointments/AppointmentsScenes.h"
 #include "appointments/DayViewController.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"

@@ -1,7 +1,7 @@
 #include "AppointmentsFixture.h"
 
 #include "appointments/PatientDetailsTableViewController.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "views/CachedImageView.h"
 
 #include <QLabel>

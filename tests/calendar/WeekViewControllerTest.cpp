@@ -4,7 +4,7 @@
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
-#include "model/AppointmentReceiver.h"
+#include "handoff/AppointmentReceiver.h"
 #include "platform/NavigationController.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/PresentationLayer.h"

@@ -7,7 +7,7 @@
 #include "casesheet/CaseSheetPrintFile.h"
 #include "casesheet/CaseSheetUploader.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "store/DirFileStore.h"

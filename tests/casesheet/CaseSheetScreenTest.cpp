@@ -8,7 +8,7 @@
 
 #include "casesheet/CaseSheetViewController.h"
 #include "model/DocumentStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/NavigationController.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"

@@ -1,7 +1,7 @@
 // The consultation's rules that need no screen: chips, the note from a scribble, the hand-off
 // patient record, selections, search, the add-diagnosis heights and the quantity slots.
 #include "consultation/StepRules.h"
-#include "consultation/CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 #include "support/ValuePrinter.h"
 
 #include <QFontMetricsF>

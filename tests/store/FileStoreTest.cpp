@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "model/FileStore.h"
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "store/DirFileStore.h"
 #include "store/FileStoreFactory.h"
 #include "store/WebDavFileStore.h"

@@ -3,7 +3,7 @@
 #include "PostgresTestDatabase.h"
 #include "support/TestSupport.h"
 
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "store/AccountStoreFactory.h"
 #include "store/PostgresAccountStore.h"
 

@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 #include "support/ValuePrinter.h"
 
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/Console.h"
 #include "store/PostgresIndexKey.h"
 #include "store/PostgresSchema.h"

@@ -1,3 +1,5 @@
+#include "model/Configuration.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,6 +19,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // As the programs do: the platform's services read the clinic's configuration.
+    vendara::Configuration::useAsApplicationSettings();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

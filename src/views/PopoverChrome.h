@@ -8,7 +8,7 @@ class QWidget;
 
 namespace vendara {
 
-// The look shared by the appointment popovers: a title bar with a cancelling and a confirming
+// The look shared by the popovers of the screens: a title bar with a cancelling and a confirming
 // button, and their fonts and colours.
 QWidget *popoverTitleBar(const QString &title, QPushButton *cancel, QPushButton *confirm,
                          QWidget *parent);

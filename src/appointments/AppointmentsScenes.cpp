@@ -1,6 +1,5 @@
 #include "AppointmentsScenes.h"
 
-#include "AppServices.h"
 #include "appointments/DayViewController.h"
 #include "appointments/EditCategoryTableViewController.h"
 #include "appointments/EstimatePopOverController.h"
@@ -8,6 +7,7 @@
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
 #include "appointments/PreviousHistoryViewController.h"
+#include "handoff/AppServices.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/Storyboard.h"
 

@@ -1,7 +1,7 @@
 #include "CaseSheetScenes.h"
 
-#include "AppServices.h"
 #include "casesheet/CaseSheetViewController.h"
+#include "handoff/AppServices.h"
 #include "platform/Storyboard.h"
 
 namespace vendara {

@@ -1,7 +1,7 @@
 #include "ConsultationScenes.h"
 
-#include "AppServices.h"
 #include "consultation/ConsultationSteps.h"
+#include "handoff/AppServices.h"
 
 namespace vendara {
 

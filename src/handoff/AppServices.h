@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Configuration.h"
+#include "model/Configuration.h"
 #include "platform/OwnerAuthentication.h"
 #include "platform/Preferences.h"
 

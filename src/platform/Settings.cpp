@@ -1,0 +1,95 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace vendara {
+
+namespace {
+std::function<Settings()> &applicationSource() {
+    static std::function<Settings()> source;
+    return source;
+}
+} // namespace
+
+Settings::Settings(const QString &filePath, const QString &environmentPrefix)
+    : m_filePath(filePath)
+    , m_prefix(environmentPrefix) {}
+
+QString Settings::environmentName(const QString &key) const {
+    return m_prefix.isEmpty() ? QString() : m_prefix + key.toUpper();
+}
+
+QString Settings::value(const QString &key, const QString &fallback) const {
+    const QString name = environmentName(key);
+    if (!name.isEmpty()) {
+        const QByteArray env = qgetenv(name.toUtf8().constData());
+        if (!env.isEmpty()) {
+            return QString::fromUtf8(env);
+        }
+    }
+    if (!m_filePath.isEmpty() && QFileInfo::exists(m_filePath)) {
+        QSettings settings(m_filePath, QSettings::IniFormat);
+        const QVariant stored = settings.value(key);
+        if (stored.isValid() && !stored.toString().isEmpty()) {
+            return stored.toString();
+        }
+    }
+    return fallback;
+}
+
+bool Settings::setValue(const QString &key, const QString &value) {
+    if (m_filePath.isEmpty()) {
+        return false;
+    }
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSettings settings(m_filePath, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString Settings::secret(const QString &key, QString *error) const {
+    const QString name = environmentName(key);
+    if (!name.isEmpty()) {
+        const QByteArray env = qgetenv(name.toUtf8().constData());
+        if (!env.isEmpty()) {
+            return QString::fromUtf8(env);
+        }
+    }
+    const QString path = value(key + QStringLiteral("_file"));
+    if (path.isEmpty()) {
+        return {};
+    }
+    QFileInfo info(path);
+    if (info.permissions() &
+        (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)) {
+        if (error) {
+            *error =
+                QStringLiteral("secrets file %1 must be readable by its owner only (chmod 600)")
+                    .arg(path);
+        }
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = QStringLiteral("cannot read secrets file %1").arg(path);
+        }
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+Settings Settings::application() {
+    const auto &source = applicationSource();
+    return source ? source() : Settings();
+}
+
+void Settings::setApplicationSource(std::function<Settings()> source) {
+    applicationSource() = std::move(source);
+}
+
+} // namespace vendara
