@@ -1,4 +1,4 @@
-#include "app/AppServices.h"
+#include "handoff/AppServices.h"
 #include "app/HomePages.h"
 #include "app/MainStoryboard.h"
 #include "messaging/PatientChatViewController.h"
