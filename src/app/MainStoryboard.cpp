@@ -3,6 +3,7 @@
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
+#include "MessagingScenes.h"
 #include "PageChoser.h"
 #include "SettingsTableViewController.h"
 #include "appointments/AppointmentsScenes.h"
@@ -48,6 +49,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerConsultationScenes(storyboard, services);
     registerCaseSheetScenes(storyboard, services);
     registerTimelineScenes(storyboard, services);
+    registerMessagingScenes(storyboard, services);
 }
 
 } // namespace vendara

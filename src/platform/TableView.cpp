@@ -670,17 +670,7 @@ QRect TableView::rectForRow(const IndexPath &indexPath) const {
 }
 
 void TableView::scrollToRow(const IndexPath &indexPath) {
-    const QRect rect = rectForRow(indexPath);
-    if (rect.isNull()) {
-        return;
-    }
-    QScrollBar *bar = verticalScrollBar();
-    if (rect.top() < bar->value()) {
-        bar->setValue(rect.top());
-    } else if (rect.bottom() > bar->value() + viewport()->height()) {
-        bar->setValue(rect.bottom() + 1 - viewport()->height());
-    }
-    makeVisibleRows();
+    scrollToRow(indexPath, ScrollPosition::None, false);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const {
@@ -740,6 +730,48 @@ void TableView::setSeparatorsVisible(bool visible) {
             made.value()->setShowsSeparator(visible && made.key() < section.rowCount - 1);
         }
     }
+}
+
+void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
+    const QRect frame = rectForRow(indexPath);
+    if (frame.isNull()) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int visible = viewport()->height();
+    int target = bar->value();
+    switch (position) {
+    case ScrollPosition::Top:
+        target = frame.top();
+        break;
+    case ScrollPosition::Middle:
+        target = frame.top() + frame.height() / 2 - visible / 2;
+        break;
+    case ScrollPosition::Bottom:
+        target = frame.bottom() + 1 - visible;
+        break;
+    case ScrollPosition::None:
+        if (frame.top() < target) {
+            target = frame.top();
+        } else if (frame.bottom() + 1 > target + visible) {
+            target = frame.bottom() + 1 - visible;
+        }
+        break;
+    }
+    target = qBound(bar->minimum(), target, bar->maximum());
+    if (!animated || !isVisible()) {
+        bar->setValue(target);
+        makeVisibleRows();
+        return;
+    }
+    auto *slide = new QVariantAnimation(this);
+    slide->setStartValue(bar->value());
+    slide->setEndValue(target);
+    slide->setDuration(250);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(slide, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TableView::selectRow(const IndexPath &indexPath) {

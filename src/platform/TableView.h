@@ -71,6 +71,8 @@ class TableView : public QScrollArea {
 public:
     enum class Style { Plain, InsetGrouped };
     enum class Edge { Leading, Trailing };
+    // Where a row lands in the visible part when scrolled to.
+    enum class ScrollPosition { None, Top, Middle, Bottom };
 
     explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
 
@@ -114,6 +116,10 @@ public:
     QWidget *tableFooterView() const { return m_footer; }
     void setRowBackground(const QColor &color);
     void setSeparatorsVisible(bool visible);
+
+    // Scrolls so that the row shows at `position` (None: the least scroll that shows it),
+    // as far as the content allows.
+    void scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated);
 
     // What a tap on the row does: the row becomes selected and the delegate's didSelectRow is
     // called; in a table allowing several selected rows a tap on a selected row deselects it

@@ -5,6 +5,7 @@
 #include "CalendarScreenshots.h"
 #include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
+#include "MessagingScreenshots.h"
 #include "ScreenshotRecorder.h"
 #include "SheetsScreenshots.h"
 #include "TimelineScreenshots.h"
@@ -148,6 +149,7 @@ int main(int argc, char **argv) {
     caseSheetScreenshots(driver, save);
     sheetsScreenshots(driver, save, QString::fromLocal8Bit(argv[1]));
     timelineScreenshots(driver, save);
+    messagingScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));
