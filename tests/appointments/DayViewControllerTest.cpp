@@ -533,6 +533,8 @@ TEST_F(DayView, PreviousHistoryListsThePatientsEarlierVisitsFromTheStoreFirst) {
     }
     EXPECT_EQ(shown.mid(0, 4), (QStringList{header(1), header(10), header(20),
                                             QStringLiteral("First Visit (05 May,2019)")}));
+}
+
 namespace {
 // Stands for the screen the "timeline" segue opens: it records the appointment handed over.
 class AppointmentScreen : public ViewController, public AppointmentReceiver {

@@ -461,11 +461,11 @@ int inkedPixels(const QImage &image) {
 
 // A quick hand gives few, far-apart points; the screen is repainted between them, piece by
 // piece. The stroke on screen before the pen lifts is the stroke that is kept.
-TEST(CanvasView, AQuickStrokeInProgressLooksLikeTheFinishedStroke) {
+TEST(ScribbleCanvas, AQuickStrokeInProgressLooksLikeTheFinishedStroke) {
     for (const Input input : {Input::Stylus, Input::Mouse}) {
         SCOPED_TRACE(input == Input::Stylus ? "stylus" : "mouse");
         Screen screen(QSize(768, 600));
-        CanvasView *canvas = screen.canvas;
+        ScribbleCanvas *canvas = screen.canvas;
         // A fast zigzag with a curl: 40 to 90 points between events, pressure changing.
         QList<QPointF> points;
         for (int i = 0; i <= 14; ++i) {
