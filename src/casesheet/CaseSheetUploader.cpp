@@ -96,8 +96,7 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
                         Value(AppointmentStatus::Completed);
                 }
                 documentStore->update(
-                    documentStore->document(QStringLiteral("appointments"), appointmentId),
-                    fields,
+                    documentStore->document(QStringLiteral("appointments"), appointmentId), fields,
                     [finished, url](const StoreError *updateError) {
                         if (updateError) {
                             report(updateError->description);

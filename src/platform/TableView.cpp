@@ -46,6 +46,12 @@ public:
 
     IndexPath indexPath() const { return m_indexPath; }
     void setIndexPath(IndexPath indexPath) { m_indexPath = indexPath; }
+    // Gives the cell the row's frame now: a resize event of a hidden row may come late or,
+    // for a row that keeps its size, never, and a cell must not keep a stale size.
+    void setFrame(const QRect &frame) {
+        setGeometry(frame);
+        m_cell->setGeometry(m_offset, 0, frame.width(), frame.height());
+    }
     QWidget *cell() const { return m_cell; }
     void setShowsSeparator(bool shows) {
         m_separator = shows;
@@ -89,7 +95,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override {
-        m_cell->setGeometry(m_offset, 0, width(), height());
+        // A row released while its cell went on to a new row (a screen that keeps its own
+        // cells) must not size that cell any more.
+        if (m_cell->parentWidget() == this) {
+            m_cell->setGeometry(m_offset, 0, width(), height());
+        }
         layoutActions();
     }
 
@@ -517,7 +527,7 @@ void TableView::layoutRows() {
             }
         }
         for (auto made = section.made.cbegin(); made != section.made.cend(); ++made) {
-            made.value()->setGeometry(frameOf(section, made.key()));
+            made.value()->setFrame(frameOf(section, made.key()));
         }
         if (grouped && y > top) {
             content->groups.append(QRect(margin, top, width - 2 * margin, y - top));
@@ -597,7 +607,7 @@ TableRow *TableView::row(int section, int r) const {
     made->setShowsSeparator(m_separators && r < sec.rowCount - 1);
     const QRect frame = frameOf(sec, r);
     if (!frame.isNull()) {
-        made->setGeometry(frame);
+        made->setFrame(frame);
     }
     sec.made.insert(r, made);
     made->show();
@@ -621,7 +631,9 @@ void TableView::makeVisibleRows() {
         // The first and last rows that meet the kept band.
         int first = 0;
         int last = -1;
-        if (m_rowHeight > 0) {
+        if (m_keepsAllRows) {
+            last = section.rowCount - 1;
+        } else if (m_rowHeight > 0) {
             first = qMax(0, (keepFrom - section.rowsTop) / m_rowHeight);
             last = qMin(section.rowCount - 1, (keepTo - section.rowsTop) / m_rowHeight);
             if (keepTo < section.rowsTop) {

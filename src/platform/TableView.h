@@ -103,6 +103,12 @@ public:
     QRect rectForRow(const IndexPath &indexPath) const;
     // Scrolls as little as needed to show the row whole.
     void scrollToRow(const IndexPath &indexPath);
+    // A short form whose rows are its own widgets (kept and printed by the screen) keeps every
+    // row made and laid out, instead of only the rows near the visible part.
+    void setKeepsAllRows(bool keeps) {
+        m_keepsAllRows = keeps;
+        makeVisibleRows();
+    }
     // A section's header and footer views (title headers included), or nullptr.
     QWidget *headerView(int section) const;
     QWidget *footerView(int section) const;
@@ -185,6 +191,7 @@ private:
     QPointer<TableRow> m_openRow;
     QColor m_rowBackground;
     int m_rowHeight = 0;
+    bool m_keepsAllRows = false;
     int m_rowLeft = 0;
     int m_rowWidth = 0;
     bool m_separators = true;
