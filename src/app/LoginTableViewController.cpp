@@ -1,7 +1,7 @@
 #include "LoginTableViewController.h"
 
-#include "handoff/AppServices.h"
 #include "LoginLayout.h"
+#include "handoff/AppServices.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"
 #include "platform/AlertController.h"
