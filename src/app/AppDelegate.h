@@ -1,6 +1,6 @@
 #pragma once
 
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "platform/LocalObjectStore.h"
 #include "platform/Storyboard.h"
 #include "platform/ViewController.h"

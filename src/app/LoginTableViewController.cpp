@@ -1,7 +1,7 @@
 #include "LoginTableViewController.h"
 
 #include "LoginLayout.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"
 #include "platform/AlertController.h"

@@ -10,7 +10,7 @@
 #include "calendar/CalendarScenes.h"
 #include "casesheet/CaseSheetScenes.h"
 #include "consultation/ConsultationScenes.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "timeline/TimelineScenes.h"

@@ -1,7 +1,7 @@
 #include "SettingsTableViewController.h"
 
 #include "LoginTableViewController.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
 #include "platform/Assets.h"

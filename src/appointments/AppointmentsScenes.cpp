@@ -7,7 +7,7 @@
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
 #include "appointments/PreviousHistoryViewController.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/Storyboard.h"
 

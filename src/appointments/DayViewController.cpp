@@ -1,5 +1,5 @@
 #include "DayViewController.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 
 #include "AppointmentTableViewCell.h"
 #include "EditCategoryTableViewController.h"
@@ -8,8 +8,8 @@
 #include "PatientDetailsTableViewController.h"
 #include "PatientListViewController.h"
 #include "PreviousHistoryViewController.h"
-#include "handoff/AppointmentReceiver.h"
-#include "handoff/EstimationInput.h"
+#include "views/AppointmentReceiver.h"
+#include "views/EstimationInput.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
 #include "platform/Console.h"

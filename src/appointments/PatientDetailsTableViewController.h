@@ -1,6 +1,6 @@
 #pragma once
 
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "platform/TableViewController.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 #include "CustomCollectionViewLayout.h"
 #include "SampleAppointment.h"
 #include "WeekGridCells.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "model/SampleFile.h"
 #include "platform/Console.h"
 #include "platform/Storyboard.h"

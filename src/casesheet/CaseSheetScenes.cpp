@@ -3,7 +3,7 @@
 #include "casesheet/CaseSheetViewController.h"
 #include "casesheet/EstimationViewController.h"
 #include "casesheet/TamselTableViewController.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "platform/Storyboard.h"
 
 namespace vendara {

@@ -2,7 +2,7 @@
 
 #include "CaseSheetCells.h"
 #include "CaseSheetPdf.h"
-#include "handoff/CaseSheetReceiver.h"
+#include "views/CaseSheetReceiver.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableView.h"

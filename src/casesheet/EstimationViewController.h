@@ -2,8 +2,8 @@
 
 #include "CaseSheetCells.h"
 #include "EstimationCells.h"
-#include "handoff/AppointmentReceiver.h"
-#include "handoff/EstimationInput.h"
+#include "views/AppointmentReceiver.h"
+#include "views/EstimationInput.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableView.h"

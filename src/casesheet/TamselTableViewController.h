@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TamselCells.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableViewController.h"

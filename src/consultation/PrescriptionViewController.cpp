@@ -1,6 +1,6 @@
 #include "PrescriptionViewController.h"
 
-#include "handoff/CaseSheetReceiver.h"
+#include "views/CaseSheetReceiver.h"
 #include "SelectedDrugCell1.h"
 #include "StepControls.h"
 #include "StepRules.h"

@@ -3,7 +3,7 @@
 #include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
 #include "DurationPicker.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "model/CatalogRecords.h"
 #include "platform/PopoverPresentationController.h"
 

@@ -2,7 +2,7 @@
 
 #include "FloatingAddButton.h"
 #include "TimelineRules.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "model/CloudAppointmentData.h"
 #include "model/TimelineRecords.h"
 #include "platform/CollectionView.h"

@@ -1,6 +1,6 @@
 #include "TimelineScenes.h"
 
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "platform/Storyboard.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"

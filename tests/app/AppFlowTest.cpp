@@ -1,6 +1,6 @@
 #include "../platform/PamTestSetup.h"
 #include "AppDriver.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "platform/AlertController.h"
 #include "platform/OwnerAuthenticationDialog.h"
 #include "platform/PopoverPresentationController.h"

@@ -7,7 +7,7 @@
 #include "support/QtWarningCapture.h"
 #include "support/ScopedEnv.h"
 
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "appointments/DayViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
 #include "casesheet/CaseSheetViewController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "appointments/AppointmentsScenes.h"
 #include "appointments/DayViewController.h"
 #include "model/AppointmentMapping.h"

@@ -4,7 +4,7 @@
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "platform/NavigationController.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/PresentationLayer.h"

@@ -5,7 +5,7 @@
 // the first step, and a stand-in case sheet that keeps what it is handed.
 #include "../platform/ScreenTestSupport.h"
 #include "admin/DemoClinic.h"
-#include "handoff/CaseSheetReceiver.h"
+#include "views/CaseSheetReceiver.h"
 #include "consultation/ConsultationSteps.h"
 #include "consultation/DiagnosisViewController.h"
 #include "consultation/ExaminationViewController.h"
@@ -14,7 +14,7 @@
 #include "consultation/StepTable.h"
 #include "consultation/SymptomsViewController.h"
 #include "model/AppointmentMapping.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "model/ClinicalCatalog.h"
 #include "model/DocumentStore.h"
 #include "model/Configuration.h"

@@ -1,4 +1,4 @@
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 #include "app/HomePages.h"
 #include "app/MainStoryboard.h"
 #include "messaging/PatientChatViewController.h"
