@@ -1,7 +1,6 @@
 #include "LoginTableViewController.h"
 
 #include "LoginLayout.h"
-#include "views/AppServices.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"
 #include "platform/AlertController.h"
@@ -11,6 +10,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Theme.h"
+#include "views/AppServices.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -10,10 +10,10 @@
 #include "calendar/CalendarScenes.h"
 #include "casesheet/CaseSheetScenes.h"
 #include "consultation/ConsultationScenes.h"
-#include "views/AppServices.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "timeline/TimelineScenes.h"
+#include "views/AppServices.h"
 
 namespace vendara {
 

@@ -1,7 +1,6 @@
 #include "SettingsTableViewController.h"
 
 #include "LoginTableViewController.h"
-#include "views/AppServices.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
 #include "platform/Assets.h"
@@ -9,6 +8,7 @@
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
 #include "platform/Theme.h"
+#include "views/AppServices.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "../platform/PamTestSetup.h"
 #include "AppDriver.h"
-#include "views/AppServices.h"
 #include "platform/AlertController.h"
 #include "platform/OwnerAuthenticationDialog.h"
 #include "platform/PopoverPresentationController.h"
@@ -9,6 +8,7 @@
 #include "platform/Switch.h"
 #include "platform/TableView.h"
 #include "platform/ViewTag.h"
+#include "views/AppServices.h"
 
 #include <QLabel>
 #include <QLineEdit>

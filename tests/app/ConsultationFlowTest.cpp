@@ -7,7 +7,6 @@
 #include "support/QtWarningCapture.h"
 #include "support/ScopedEnv.h"
 
-#include "views/AppServices.h"
 #include "appointments/DayViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
 #include "casesheet/CaseSheetViewController.h"
@@ -17,6 +16,7 @@
 #include "consultation/SymptomsViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/ScribbleCanvas.h"
+#include "views/AppServices.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>

@@ -4,11 +4,11 @@
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
-#include "views/AppointmentReceiver.h"
 #include "platform/NavigationController.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/PresentationLayer.h"
 #include "platform/Storyboard.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QApplication>
 #include <QLabel>

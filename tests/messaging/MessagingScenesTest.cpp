@@ -1,10 +1,10 @@
-#include "views/AppServices.h"
 #include "app/HomePages.h"
 #include "app/MainStoryboard.h"
 #include "messaging/PatientChatViewController.h"
 #include "messaging/ReportViewController.h"
 #include "messaging/internalChatVC.h"
 #include "platform/Storyboard.h"
+#include "views/AppServices.h"
 
 #include <gtest/gtest.h>
 
