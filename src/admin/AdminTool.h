@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DocumentStore.h"
 #include "model/Configuration.h"
+#include "model/DocumentStore.h"
 
 #include <QStringList>
 #include <QTextStream>

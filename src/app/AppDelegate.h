@@ -1,9 +1,9 @@
 #pragma once
 
-#include "handoff/AppServices.h"
 #include "platform/LocalObjectStore.h"
 #include "platform/Storyboard.h"
 #include "platform/ViewController.h"
+#include "views/AppServices.h"
 
 #include <QObject>
 #include <QPointer>

@@ -31,7 +31,13 @@ HomeTabBarController::HomeTabBarController(const QList<HomePage> &pages,
     auto *button = new QPushButton;
     button->setObjectName(QStringLiteral("rightBarButtonItemView"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(172, 38);
+    // Wide enough for the longest page name.
+    int longestName = 0;
+    const QFontMetrics nameMetrics(Theme::font(17, QFont::DemiBold));
+    for (const HomePage &page : pages) {
+        longestName = qMax(longestName, nameMetrics.horizontalAdvance(page.name));
+    }
+    button->setFixedSize(qMax(172, longestName + 16 + 8 + 16 + 12 + 4), 38);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
                                          "border-radius: 19px; }"
                                          "QPushButton:pressed { background: %2; }")

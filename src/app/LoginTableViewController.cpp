@@ -1,6 +1,5 @@
 #include "LoginTableViewController.h"
 
-#include "handoff/AppServices.h"
 #include "LoginLayout.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"
@@ -11,6 +10,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Theme.h"
+#include "views/AppServices.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -3,17 +3,18 @@
 #include "HomePages.h"
 #include "HomeTabBarController.h"
 #include "LoginTableViewController.h"
+#include "MessagingScenes.h"
 #include "PageChoser.h"
 #include "SettingsTableViewController.h"
 #include "appointments/AppointmentsScenes.h"
 #include "calendar/CalendarScenes.h"
 #include "casesheet/CaseSheetScenes.h"
 #include "consultation/ConsultationScenes.h"
-#include "handoff/AppServices.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "therapy/TherapyScenes.h"
 #include "timeline/TimelineScenes.h"
+#include "views/AppServices.h"
 
 namespace vendara {
 
@@ -50,6 +51,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerCaseSheetScenes(storyboard, services);
     registerTherapyScenes(storyboard, services);
     registerTimelineScenes(storyboard, services);
+    registerMessagingScenes(storyboard, services);
 }
 
 } // namespace vendara

@@ -15,11 +15,12 @@ PageChoser::PageChoser(const QList<HomePage> &pages, QWidget *parent)
     : ViewController(parent) {
     setObjectName(QStringLiteral("PageChoser"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(2);
-    // Seven pages fit the chooser's fixed height by sharing it.
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(0);
+    // Every page fits the chooser's fixed height by sharing it.
     const int rowHeight =
-        qBound(24, (PageChoserSide - 16) / int(qMax<qsizetype>(1, pages.size())) - 2, 44);
+        qBound(22, (PageChoserSide - 12) / int(qMax<qsizetype>(1, pages.size())), 44);
+    const int iconSide = qMin(20, rowHeight - 6);
     for (int i = 0; i < pages.size(); ++i) {
         auto *button = new QPushButton(pages[i].name, this);
         setViewTag(button, i + 1);
@@ -28,11 +29,11 @@ PageChoser::PageChoser(const QList<HomePage> &pages, QWidget *parent)
         button->setFixedHeight(rowHeight);
         if (auto icon = Assets::image(pages[i].icon)) {
             button->setIcon(icon->icon());
-            button->setIconSize(QSize(rowHeight - 16, rowHeight - 16).expandedTo(QSize(14, 14)));
+            button->setIconSize(QSize(iconSide, iconSide));
         }
         button->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 0 12px; "
-                           "border: none; border-radius: 8px; font-size: 16px; "
+            QStringLiteral("QPushButton { text-align: left; padding: 0 10px; "
+                           "border: none; border-radius: 6px; font-size: 15px; "
                            "color: %1; background: transparent; }"
                            "QPushButton:hover, QPushButton:pressed { background: %2; }")
                 .arg(Theme::label().name(), Theme::selection().name()));

@@ -1,13 +1,14 @@
 #include "SettingsTableViewController.h"
 
-#include "handoff/AppServices.h"
 #include "LoginTableViewController.h"
 #include "model/DocumentStore.h"
+#include "platform/AlertController.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/NavigationController.h"
 #include "platform/Switch.h"
 #include "platform/Theme.h"
+#include "views/AppServices.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -102,6 +103,25 @@ void SettingsTableViewController::viewDidLoad() {
 }
 
 void SettingsTableViewController::biometricSwitchAction(Switch *sender) {
+    if (sender->isOn()) {
+        // Turning it on where the computer cannot ask for its owner would leave the doctor
+        // waiting at the login screen for a prompt that never comes: say why, at once.
+        std::unique_ptr<OwnerAuthentication> context =
+            m_services.makeOwnerAuthentication ? m_services.makeOwnerAuthentication() : nullptr;
+        std::optional<OwnerAuthentication::Error> error;
+        if (!context || !context->canEvaluatePolicy(
+                            OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error)) {
+            sender->setOn(false, true);
+            const QString reason = error && !error->localizedDescription.isEmpty()
+                                       ? error->localizedDescription
+                                       : tr("This computer cannot check its owner.");
+            AlertController::show(this, tr("Unlock with device owner is not available"),
+                                  tr("%1\n\nSign in with your password; whoever looks after "
+                                     "this computer can set device-owner unlock up.")
+                                      .arg(reason));
+            return;
+        }
+    }
     m_services.preferences.setBool(BiometricPreference, sender->isOn());
 }
 

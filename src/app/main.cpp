@@ -3,6 +3,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
+#include "platform/KeyboardNotifications.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char **argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     vendara::ButtonDimming::install(application);
+    vendara::Keyboard::install(application);
     vendara::quitOnTerminationSignals(&application);
     vendara::Configuration::useAsApplicationSettings();
     vendara::Console::setLogFile(vendara::Configuration().value(QStringLiteral("log")));

@@ -7,9 +7,9 @@
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
 #include "appointments/PreviousHistoryViewController.h"
-#include "handoff/AppServices.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/Storyboard.h"
+#include "views/AppServices.h"
 
 namespace vendara {
 

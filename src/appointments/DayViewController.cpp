@@ -7,8 +7,6 @@
 #include "PatientDetailsTableViewController.h"
 #include "PatientListViewController.h"
 #include "PreviousHistoryViewController.h"
-#include "handoff/AppointmentReceiver.h"
-#include "handoff/EstimationInput.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
 #include "platform/Console.h"
@@ -18,6 +16,8 @@
 #include "platform/Storyboard.h"
 #include "platform/Theme.h"
 #include "platform/Window.h"
+#include "views/AppointmentReceiver.h"
+#include "views/EstimationInput.h"
 #include "views/LoadingOverlay.h"
 
 #include <QBoxLayout>

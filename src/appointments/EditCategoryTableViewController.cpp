@@ -2,11 +2,11 @@
 
 #include "AppointmentCategories.h"
 #include "AppointmentPresentation.h"
-#include "views/PopoverChrome.h"
 #include "model/DocumentStore.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/Theme.h"
+#include "views/PopoverChrome.h"
 
 #include <QBoxLayout>
 #include <QLabel>

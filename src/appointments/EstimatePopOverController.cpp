@@ -2,8 +2,8 @@
 
 #include "AppointmentPresentation.h"
 #include "DayViewControllerAsDelegate.h"
-#include "views/PopoverChrome.h"
 #include "platform/Theme.h"
+#include "views/PopoverChrome.h"
 
 #include <QBoxLayout>
 #include <QIntValidator>

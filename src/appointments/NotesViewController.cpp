@@ -1,9 +1,9 @@
 #include "NotesViewController.h"
 
-#include "views/PopoverChrome.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
 #include "platform/Theme.h"
+#include "views/PopoverChrome.h"
 
 #include <QBoxLayout>
 #include <QPlainTextEdit>

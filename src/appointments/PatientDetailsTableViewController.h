@@ -1,7 +1,7 @@
 #pragma once
 
-#include "handoff/AppointmentReceiver.h"
 #include "platform/TableViewController.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "PatientListViewController.h"
 
 #include "AppointmentPresentation.h"
-#include "views/PopoverChrome.h"
 #include "platform/Assets.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
+#include "views/PopoverChrome.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "handoff/AppointmentReceiver.h"
 #include "model/SampleRecords.h"
 #include "platform/ViewController.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QList>
 #include <QStringList>

@@ -128,4 +128,9 @@ CustomCollectionViewLayout::layoutAttributesForElementsInRect(const QRectF &rect
     return found;
 }
 
+QSizeF CustomCollectionViewLayout::scrollStep() {
+    return itemsSize.empty() ? CollectionViewLayout::scrollStep()
+                             : itemsSize.front() + QSizeF(1, 1);
+}
+
 } // namespace vendara

@@ -40,6 +40,8 @@ public:
     layoutAttributesForElementsInRect(const QRectF &rect) override;
     // Every scroll step moves the frozen bands.
     bool shouldInvalidateLayoutForBoundsChange(const QRectF &) const override { return true; }
+    // One row or column of the grid, with the point between cells.
+    QSizeF scrollStep() override;
 
 private:
     void rebuildAttributes();

@@ -4,12 +4,12 @@
 #include "CustomCollectionViewLayout.h"
 #include "SampleAppointment.h"
 #include "WeekGridCells.h"
-#include "handoff/AppointmentReceiver.h"
 #include "model/SampleFile.h"
 #include "platform/Console.h"
 #include "platform/Storyboard.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "casesheet/CaseSheetViewController.h"
 #include "casesheet/EstimationViewController.h"
 #include "casesheet/TamselTableViewController.h"
-#include "handoff/AppServices.h"
 #include "platform/Storyboard.h"
+#include "views/AppServices.h"
 
 namespace vendara {
 

@@ -447,7 +447,9 @@ void CaseSheetViewController::createUploadPdf() {
     const QSize screen = size().isEmpty() ? FallbackScreen : size();
     auto sheet = makePrintSheet(screen.width());
     const QSizeF page = caseSheetUploadPageSize(QSizeF(screen), QSizeF(sheet->contentSize));
-    sheet->sheet()->setFixedSize(page.toSize());
+    // The sheet is a hidden window of its own: a plain resize, since fixing a window's size
+    // asks the platform to change the window's size hints.
+    sheet->sheet()->resize(page.toSize());
     uploadPdfData = createSinglePagePdf(sheet->sheet());
 }
 

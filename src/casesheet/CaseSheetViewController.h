@@ -2,11 +2,11 @@
 
 #include "CaseSheetCells.h"
 #include "CaseSheetPdf.h"
-#include "handoff/CaseSheetReceiver.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
+#include "views/CaseSheetReceiver.h"
 
 #include <QByteArray>
 #include <QPointer>

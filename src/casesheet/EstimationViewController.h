@@ -2,12 +2,12 @@
 
 #include "CaseSheetCells.h"
 #include "EstimationCells.h"
-#include "handoff/AppointmentReceiver.h"
-#include "handoff/EstimationInput.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
+#include "views/AppointmentReceiver.h"
+#include "views/EstimationInput.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "TamselCells.h"
 
-#include "platform/Theme.h"
 #include "platform/ScribbleCanvas.h"
+#include "platform/Theme.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "platform/DateFormatter.h"
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
-#include "platform/Theme.h"
 #include "platform/ScribbleCanvas.h"
+#include "platform/Theme.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -68,6 +68,8 @@ TamselTableViewController::TamselTableViewController(bool fingerDrawing, QWidget
     // Scrolled by touch: the rows take the table's whole width, which the row heights follow.
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setSeparatorsVisible(false);
+    // The form prints its own rows: they stay made and laid out while it scrolls.
+    tableView()->setKeepsAllRows(true);
 
     auto *general = new TamselChipGroup(tr("General condition"), GeneralFindings);
     auto *built = new TamselChipGroup(tr("Built"), Built);

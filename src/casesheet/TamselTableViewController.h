@@ -1,11 +1,11 @@
 #pragma once
 
 #include "TamselCells.h"
-#include "handoff/AppointmentReceiver.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableViewController.h"
 #include "platform/ToolPicker.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QByteArray>
 #include <QDate>

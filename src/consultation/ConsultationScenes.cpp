@@ -1,7 +1,7 @@
 #include "ConsultationScenes.h"
 
 #include "consultation/ConsultationSteps.h"
-#include "handoff/AppServices.h"
+#include "views/AppServices.h"
 
 namespace vendara {
 

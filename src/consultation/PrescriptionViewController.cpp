@@ -1,6 +1,5 @@
 #include "PrescriptionViewController.h"
 
-#include "handoff/CaseSheetReceiver.h"
 #include "SelectedDrugCell1.h"
 #include "StepControls.h"
 #include "StepRules.h"
@@ -14,6 +13,7 @@
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
+#include "views/CaseSheetReceiver.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>

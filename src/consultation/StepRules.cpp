@@ -52,6 +52,13 @@ QString chipText(const CloudSymptomObject &symptom) {
     return text;
 }
 
+QString periodTitle(const QString &period, qint64 duration) {
+    if (duration < 2 || period.isEmpty() || period.endsWith(QLatin1Char('s'))) {
+        return period;
+    }
+    return period + QLatin1Char('s');
+}
+
 QFont chipFont() {
     QFont font;
     if (QFontDatabase::hasFamily(QStringLiteral("SF Pro Display"))) {

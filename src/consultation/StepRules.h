@@ -30,6 +30,10 @@ QSizeF chipSize(const QString &text);
 
 // --- Symptoms ---
 
+// The period as a chosen symptom's row shows it beside its duration: "Day" for 1, "Days"
+// for 2 or more. The symptom keeps the period as chosen.
+QString periodTitle(const QString &period, qint64 duration);
+
 bool holdsSymptomWithId(const std::vector<Symptom> &selected, const std::optional<qint64> &id);
 // A tap on a catalog symptom: removes the first selected one with its id, else appends it.
 // Returns whether it was appended.

@@ -178,7 +178,8 @@ void SymptomsViewController::configureSelectedCell(QWidget *cell, int row) {
     selected->durationLabel->setText(QString::number(symptom.duration.value_or(1)));
     selected->durationStepper->setValue(double(symptom.duration.value_or(1)));
     setViewTag(selected->durationStepper, tag);
-    selected->durationPeriodButton->setText(symptom.period.value_or(QStringLiteral("Day")));
+    selected->durationPeriodButton->setText(
+        periodTitle(symptom.period.value_or(QStringLiteral("Day")), symptom.duration.value_or(1)));
     setViewTag(selected->deleteButton, tag);
 }
 
@@ -203,10 +204,12 @@ void SymptomsViewController::durationChanged(Stepper *sender) {
         return;
     }
     const auto n = qint64(sender->value());
+    selectedSymptoms[*row].duration = n;
     if (auto *cell = static_cast<selectedSymptomsCell *>(m_selected->cell(*row))) {
         cell->durationLabel->setText(QString::number(n));
+        cell->durationPeriodButton->setText(
+            periodTitle(selectedSymptoms[*row].period.value_or(QStringLiteral("Day")), n));
     }
-    selectedSymptoms[*row].duration = n;
 }
 
 void SymptomsViewController::showPicker(QPushButton *sender) {
@@ -234,10 +237,11 @@ void SymptomsViewController::durationPeriodPicked(const IndexPath &indexPath,
     if (indexPath.row < 0 || indexPath.row >= int(selectedSymptoms.size())) {
         return;
     }
-    if (auto *cell = static_cast<selectedSymptomsCell *>(m_selected->cell(indexPath.row))) {
-        cell->durationPeriodButton->setText(title);
-    }
     selectedSymptoms[indexPath.row].period = title;
+    if (auto *cell = static_cast<selectedSymptomsCell *>(m_selected->cell(indexPath.row))) {
+        cell->durationPeriodButton->setText(
+            periodTitle(title, selectedSymptoms[indexPath.row].duration.value_or(1)));
+    }
 }
 
 void SymptomsViewController::prepare(const StoryboardSegue &segue, QObject *) {

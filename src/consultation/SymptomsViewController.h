@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
 #include "DurationPicker.h"
-#include "handoff/AppointmentReceiver.h"
+#include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "platform/PopoverPresentationController.h"
+#include "views/AppointmentReceiver.h"
 
 #include <optional>
 #include <vector>

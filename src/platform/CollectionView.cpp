@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QScroller>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +89,11 @@ CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWi
     m_layout->setCollectionView(this);
     m_borderView = new BorderView(this);
     m_borderView->raise();
-    // Touch screens scroll the content with momentum, in both directions.
+    // A finger scrolls the content with momentum, in both directions; the mouse drives the
+    // same scroller from the view's own mouse handlers, so a press on a cell's button stays
+    // the button's.
     QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    m_inputClock.start();
 }
 
 CollectionView::~CollectionView() {
@@ -420,7 +424,19 @@ CollectionViewCell *CollectionView::cellAt(const QPoint &viewportPoint) const {
     return nullptr;
 }
 
+bool CollectionView::feedScroller(QScroller::Input input, QMouseEvent *event) {
+    // Mice only: touches reach the scroller as touches.
+    if (event->source() != Qt::MouseEventNotSynthesized) {
+        return false;
+    }
+    QScroller *scroller = QScroller::scroller(viewport());
+    return scroller->handleInput(input, event->position(), m_inputClock.elapsed());
+}
+
 void CollectionView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        feedScroller(QScroller::InputPress, event);
+    }
     m_pressPoint = event->position().toPoint();
     CollectionViewCell *cell = event->button() == Qt::LeftButton ? cellAt(m_pressPoint) : nullptr;
     m_pressOnCell = cell != nullptr;
@@ -430,9 +446,25 @@ void CollectionView::mousePressEvent(QMouseEvent *event) {
     event->accept();
 }
 
+void CollectionView::mouseMoveEvent(QMouseEvent *event) {
+    if (event->buttons() & Qt::LeftButton) {
+        feedScroller(QScroller::InputMove, event);
+    }
+    event->accept();
+}
+
 void CollectionView::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
-    if (!m_pressOnCell || event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QScroller::State before = QScroller::scroller(viewport())->state();
+    feedScroller(QScroller::InputRelease, event);
+    if (!m_pressOnCell) {
+        return;
+    }
+    if (before == QScroller::Dragging || before == QScroller::Scrolling) {
+        m_pressOnCell = false; // the content moved under the finger: no tap
         return;
     }
     m_pressOnCell = false;
@@ -456,6 +488,40 @@ void CollectionView::mouseReleaseEvent(QMouseEvent *event) {
     if (m_delegate) {
         m_delegate->didSelectItem(*this, item);
     }
+}
+
+void CollectionView::wheelEvent(QWheelEvent *event) {
+    const QSizeF step = m_layout->scrollStep();
+    const QPointF before = contentOffset();
+    QPointF target = before;
+    if (!event->pixelDelta().isNull()) {
+        // A touchpad: the content follows the fingers.
+        QPointF delta = -QPointF(event->pixelDelta());
+        if (delta.x() == 0 && verticalScrollBar()->maximum() == 0) {
+            delta = QPointF(delta.y(), 0);
+        }
+        target += delta;
+        m_wheelRemainder = {};
+    } else {
+        // A wheel: each notch (120 eighths of a degree) moves to the next whole row or column,
+        // so that rows line up under the pinned header.
+        m_wheelRemainder += event->angleDelta();
+        int across = m_wheelRemainder.x() / 120, down = m_wheelRemainder.y() / 120;
+        m_wheelRemainder -= QPoint(across * 120, down * 120);
+        // A vertical wheel over content that cannot scroll down moves it across.
+        if (across == 0 && verticalScrollBar()->maximum() == 0) {
+            std::swap(across, down);
+        }
+        if (across != 0 && step.width() > 0) {
+            target.setX((std::round(before.x() / step.width()) - across) * step.width());
+        }
+        if (down != 0 && step.height() > 0) {
+            target.setY((std::round(before.y() / step.height()) - down) * step.height());
+        }
+    }
+    setContentOffset(target);
+    // Wheel turns past an end go on to the view behind.
+    event->setAccepted(contentOffset() != before || target == before);
 }
 
 } // namespace vendara

@@ -4,9 +4,11 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QScroller>
 #include <QString>
 #include <QVariantAnimation>
 
@@ -69,8 +71,10 @@ public:
 
 // A scrolling view of cells placed by a layout: the layout gives each item a frame in the
 // content and a stacking order; the view shows only the cells whose frames meet the visible
-// rectangle, reusing cells by identifier. It scrolls in both directions by touch (with
-// momentum) and by wheel; a tap on a cell outside its controls selects the item.
+// rectangle, reusing cells by identifier. It scrolls in both directions like the lists: a
+// drag with the mouse or a finger moves the content and flicks it on with momentum, and a
+// wheel notch moves it by the layout's scroll step (a row). A tap on a cell outside its
+// controls selects the item.
 class CollectionView : public QAbstractScrollArea, public CollectionViewLayoutHost {
     Q_OBJECT
 public:
@@ -144,7 +148,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void boundsChanged();
@@ -154,6 +160,8 @@ private:
     void updateScrollRanges();
     CollectionViewCell *cellAt(const QPoint &viewportPoint) const;
     void showSelection();
+    // Hands a mouse event to the touch scroller, so that a mouse drag scrolls and flicks.
+    bool feedScroller(QScroller::Input input, QMouseEvent *event);
 
     std::unique_ptr<CollectionViewLayout> m_layout;
     CollectionViewDataSource *m_dataSource = nullptr;
@@ -178,6 +186,8 @@ private:
     ItemIndexPath m_pressedItem;
     bool m_pressOnCell = false;
     QPointer<QVariantAnimation> m_scrollAnimation;
+    QPoint m_wheelRemainder; // eighths of a degree not yet scrolled
+    QElapsedTimer m_inputClock;
 };
 
 } // namespace vendara

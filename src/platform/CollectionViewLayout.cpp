@@ -4,6 +4,15 @@
 
 namespace vendara {
 
+QSizeF CollectionViewLayout::scrollStep() {
+    const CollectionViewLayoutAttributes *first = layoutAttributesForItemAtIndexPath({0, 0});
+    return first && !first->frame.isEmpty() ? first->frame.size() : QSizeF(44, 44);
+}
+
+QSizeF CollectionViewFlowLayout::scrollStep() {
+    return CollectionViewLayout::scrollStep() + QSizeF(minimumInteritemSpacing, minimumLineSpacing);
+}
+
 void CollectionViewFlowLayout::prepareLayout() {
     m_attributes.clear();
     CollectionViewLayoutHost *view = collectionView();

@@ -78,6 +78,9 @@ public:
     virtual bool shouldInvalidateLayoutForBoundsChange(const QRectF &newBounds) const {
         return false;
     }
+    // How far one notch of the wheel scrolls: a row down, a column across. By default the
+    // size of the first item.
+    virtual QSizeF scrollStep();
 
 private:
     CollectionViewLayoutHost *m_collectionView = nullptr;
@@ -105,6 +108,8 @@ public:
     layoutAttributesForElementsInRect(const QRectF &rect) override;
     // Sizes may depend on the view's size: a new size lays out again, scrolling does not.
     bool shouldInvalidateLayoutForBoundsChange(const QRectF &newBounds) const override;
+    // The first item and the spacing after it.
+    QSizeF scrollStep() override;
 
 private:
     std::vector<std::vector<CollectionViewLayoutAttributes>> m_attributes;

@@ -132,7 +132,9 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
         painter.drawEllipse(points[0].location, r, r);
         return;
     }
-    // Quadratic curves through the midpoints of successive points give a smooth line.
+    // Quadratic curves between the midpoints of successive points, each bent by the point
+    // between its ends, give a smooth line through the hand's path; the first piece starts
+    // at the first point and the last runs straight into the last point.
     if (stroke.ink.kind == Ink::Kind::Marker) {
         // One path at one width: overlapping pieces would darken the translucent ink.
         QPainterPath path(points[0].location);
@@ -140,7 +142,7 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
             const QPointF to = i + 1 < points.size()
                                    ? (points[i].location + points[i + 1].location) / 2
                                    : points[i].location;
-            path.quadTo(points[i - 1].location, to);
+            path.quadTo(points[i].location, to);
         }
         painter.strokePath(path, QPen(color, stroke.ink.width, Qt::SolidLine, cap, Qt::RoundJoin));
         return;
@@ -190,7 +192,7 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
     };
     QPointF from = points[0].location;
     for (size_t i = 1; i < points.size(); ++i) {
-        const QPointF control = points[i - 1].location;
+        const QPointF control = points[i].location;
         const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
                                                  : points[i].location;
         if (!area.isNull()) {
@@ -216,17 +218,13 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
         if (run.isEmpty()) {
             run.moveTo(from);
         }
-        if (i == 1) {
-            chordTo(to);
-        } else {
-            // The curve strays from its chord by half the control point's distance to it;
-            // chords of n pieces stray by that over n squared.
-            const qreal stray = QLineF(control, (from + to) / 2).length() / 2 * pixelsPerUnit;
-            const int chords = std::clamp(int(std::ceil(std::sqrt(stray / 0.25))), 1, 16);
-            for (int k = 1; k <= chords; ++k) {
-                const qreal t = qreal(k) / chords, u = 1 - t;
-                chordTo(u * u * from + 2 * u * t * control + t * t * to);
-            }
+        // The curve strays from its chord by half the control point's distance to it; chords
+        // of n pieces stray by that over n squared.
+        const qreal stray = QLineF(control, (from + to) / 2).length() / 2 * pixelsPerUnit;
+        const int chords = std::clamp(int(std::ceil(std::sqrt(stray / 0.25))), 1, 16);
+        for (int k = 1; k <= chords; ++k) {
+            const qreal t = qreal(k) / chords, u = 1 - t;
+            chordTo(u * u * from + 2 * u * t * control + t * t * to);
         }
         from = to;
     }

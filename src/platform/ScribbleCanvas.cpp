@@ -339,12 +339,19 @@ void ScribbleCanvas::addPoint(const QPointF &at, qreal pressure) {
     }
     points.push_back(
         {location, std::clamp(pressure, 0.0, 1.0), m_strokeClock.nsecsElapsed() / 1e9});
-    // The newest piece and the one before it (whose end moves to the new midpoint).
+    // The newest piece and the one before it (whose end moves to the new midpoint) lie within
+    // the last three points. Their box is made from the coordinates: a rectangle of no size
+    // is null, and uniting with a null rectangle would leave out every point but the newest.
     const size_t n = points.size();
-    QRectF changed(points[n - 1].location, QSizeF(0, 0));
+    const QPointF newest = points[n - 1].location;
+    qreal left = newest.x(), right = newest.x(), top = newest.y(), bottom = newest.y();
     for (size_t i = n >= 3 ? n - 3 : 0; i < n; ++i) {
-        changed = changed.united(QRectF(points[i].location, QSizeF(0, 0)));
+        left = std::min(left, points[i].location.x());
+        right = std::max(right, points[i].location.x());
+        top = std::min(top, points[i].location.y());
+        bottom = std::max(bottom, points[i].location.y());
     }
+    const QRectF changed(QPointF(left, top), QPointF(right, bottom));
     const qreal reach = m_live->ink.width / 2 + 1;
     update(widgetRect(changed.adjusted(-reach, -reach, reach, reach)));
 }

@@ -46,6 +46,12 @@ public:
 
     IndexPath indexPath() const { return m_indexPath; }
     void setIndexPath(IndexPath indexPath) { m_indexPath = indexPath; }
+    // Gives the cell the row's frame now: a resize event of a hidden row may come late or,
+    // for a row that keeps its size, never, and a cell must not keep a stale size.
+    void setFrame(const QRect &frame) {
+        setGeometry(frame);
+        m_cell->setGeometry(m_offset, 0, frame.width(), frame.height());
+    }
     QWidget *cell() const { return m_cell; }
     void setShowsSeparator(bool shows) {
         m_separator = shows;
@@ -89,7 +95,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override {
-        m_cell->setGeometry(m_offset, 0, width(), height());
+        // A row released while its cell went on to a new row (a screen that keeps its own
+        // cells) must not size that cell any more.
+        if (m_cell->parentWidget() == this) {
+            m_cell->setGeometry(m_offset, 0, width(), height());
+        }
         layoutActions();
     }
 
@@ -517,7 +527,7 @@ void TableView::layoutRows() {
             }
         }
         for (auto made = section.made.cbegin(); made != section.made.cend(); ++made) {
-            made.value()->setGeometry(frameOf(section, made.key()));
+            made.value()->setFrame(frameOf(section, made.key()));
         }
         if (grouped && y > top) {
             content->groups.append(QRect(margin, top, width - 2 * margin, y - top));
@@ -597,7 +607,7 @@ TableRow *TableView::row(int section, int r) const {
     made->setShowsSeparator(m_separators && r < sec.rowCount - 1);
     const QRect frame = frameOf(sec, r);
     if (!frame.isNull()) {
-        made->setGeometry(frame);
+        made->setFrame(frame);
     }
     sec.made.insert(r, made);
     made->show();
@@ -621,7 +631,9 @@ void TableView::makeVisibleRows() {
         // The first and last rows that meet the kept band.
         int first = 0;
         int last = -1;
-        if (m_rowHeight > 0) {
+        if (m_keepsAllRows) {
+            last = section.rowCount - 1;
+        } else if (m_rowHeight > 0) {
             first = qMax(0, (keepFrom - section.rowsTop) / m_rowHeight);
             last = qMin(section.rowCount - 1, (keepTo - section.rowsTop) / m_rowHeight);
             if (keepTo < section.rowsTop) {
@@ -669,36 +681,8 @@ QRect TableView::rectForRow(const IndexPath &indexPath) const {
     return isValid(indexPath) ? frameOf(m_sections[indexPath.section], indexPath.row) : QRect();
 }
 
-void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
-    const QRect rect = rectForRow(indexPath);
-    if (rect.isNull()) {
-        return;
-    }
-    QScrollBar *bar = verticalScrollBar();
-    int target = bar->value();
-    if (position == ScrollPosition::Top) {
-        target = rect.top();
-    } else if (position == ScrollPosition::Middle) {
-        target = rect.center().y() - viewport()->height() / 2;
-    } else if (rect.top() < bar->value()) {
-        target = rect.top();
-    } else if (rect.bottom() > bar->value() + viewport()->height()) {
-        target = rect.bottom() + 1 - viewport()->height();
-    }
-    target = std::clamp(target, bar->minimum(), bar->maximum());
-    if (!animated || !isVisible() || target == bar->value()) {
-        bar->setValue(target);
-        makeVisibleRows();
-        return;
-    }
-    auto *animation = new QVariantAnimation(this);
-    animation->setDuration(300);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, bar,
-            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+void TableView::scrollToRow(const IndexPath &indexPath) {
+    scrollToRow(indexPath, ScrollPosition::None, false);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const QWidget *cell) const {
@@ -758,6 +742,48 @@ void TableView::setSeparatorsVisible(bool visible) {
             made.value()->setShowsSeparator(visible && made.key() < section.rowCount - 1);
         }
     }
+}
+
+void TableView::scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated) {
+    const QRect frame = rectForRow(indexPath);
+    if (frame.isNull()) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int visible = viewport()->height();
+    int target = bar->value();
+    switch (position) {
+    case ScrollPosition::Top:
+        target = frame.top();
+        break;
+    case ScrollPosition::Middle:
+        target = frame.top() + frame.height() / 2 - visible / 2;
+        break;
+    case ScrollPosition::Bottom:
+        target = frame.bottom() + 1 - visible;
+        break;
+    case ScrollPosition::None:
+        if (frame.top() < target) {
+            target = frame.top();
+        } else if (frame.bottom() + 1 > target + visible) {
+            target = frame.bottom() + 1 - visible;
+        }
+        break;
+    }
+    target = qBound(bar->minimum(), target, bar->maximum());
+    if (!animated || !isVisible()) {
+        bar->setValue(target);
+        makeVisibleRows();
+        return;
+    }
+    auto *slide = new QVariantAnimation(this);
+    slide->setStartValue(bar->value());
+    slide->setEndValue(target);
+    slide->setDuration(250);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(slide, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TableView::selectRow(const IndexPath &indexPath) {

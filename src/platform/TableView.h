@@ -73,9 +73,8 @@ class TableView : public QScrollArea {
 public:
     enum class Style { Plain, InsetGrouped };
     enum class Edge { Leading, Trailing };
-    // Where scrollToRow puts the row: as little scrolling as shows it whole, at the top, or
-    // centred (as far as the content allows).
-    enum class ScrollPosition { Nearest, Top, Middle };
+    // Where a row lands in the visible part when scrolled to.
+    enum class ScrollPosition { None, Top, Middle, Bottom };
 
     explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
 
@@ -104,10 +103,14 @@ public:
     QWidget *cellForRow(const IndexPath &indexPath) const;
     // The row's rectangle in the table's content (widget()).
     QRect rectForRow(const IndexPath &indexPath) const;
-    // Scrolls as little as needed to show the row whole, or to the given position; an
-    // animated scroll takes 0.3 s.
-    void scrollToRow(const IndexPath &indexPath, ScrollPosition position = ScrollPosition::Nearest,
-                     bool animated = false);
+    // Scrolls as little as needed to show the row whole.
+    void scrollToRow(const IndexPath &indexPath);
+    // A short form whose rows are its own widgets (kept and printed by the screen) keeps every
+    // row made and laid out, instead of only the rows near the visible part.
+    void setKeepsAllRows(bool keeps) {
+        m_keepsAllRows = keeps;
+        makeVisibleRows();
+    }
     // A section's header and footer views (title headers included), or nullptr.
     QWidget *headerView(int section) const;
     QWidget *footerView(int section) const;
@@ -121,6 +124,10 @@ public:
     QWidget *tableFooterView() const { return m_footer; }
     void setRowBackground(const QColor &color);
     void setSeparatorsVisible(bool visible);
+
+    // Scrolls so that the row shows at `position` (None: the least scroll that shows it),
+    // as far as the content allows.
+    void scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated);
 
     // What a tap on the row does: the row becomes selected and the delegate's didSelectRow is
     // called; in a table allowing several selected rows a tap on a selected row deselects it
@@ -190,6 +197,7 @@ private:
     QPointer<TableRow> m_openRow;
     QColor m_rowBackground;
     int m_rowHeight = 0;
+    bool m_keepsAllRows = false;
     int m_rowLeft = 0;
     int m_rowWidth = 0;
     bool m_separators = true;

@@ -4,10 +4,10 @@
 #include "ExerciseSelectionDelegate.h"
 #include "TableHandlers.h"
 #include "TherapyAppointment.h"
-#include "handoff/AppointmentReceiver.h"
 #include "model/SampleFile.h"
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
+#include "views/AppointmentReceiver.h"
 
 #include <functional>
 #include <optional>

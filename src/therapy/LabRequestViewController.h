@@ -2,9 +2,9 @@
 
 #include "TableHandlers.h"
 #include "TherapyAppointment.h"
-#include "handoff/AppointmentReceiver.h"
 #include "model/SampleFile.h"
 #include "platform/ViewController.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 #include "TherapyScenes.h"
 
-#include "handoff/AppServices.h"
 #include "model/Letterhead.h"
 #include "platform/Storyboard.h"
 #include "therapy/ExerciseSelectionViewController.h"
 #include "therapy/ExerciseViewController.h"
 #include "therapy/LabRequestViewController.h"
 #include "therapy/PropertiesViewController.h"
+#include "views/AppServices.h"
 #include "views/LetterheadView.h"
 
 namespace vendara {

@@ -2,13 +2,13 @@
 
 #include "FloatingAddButton.h"
 #include "TimelineRules.h"
-#include "handoff/AppointmentReceiver.h"
 #include "model/CloudAppointmentData.h"
 #include "model/TimelineRecords.h"
 #include "platform/CollectionView.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
 #include "timeLineProgressNoteDelegae.h"
+#include "views/AppointmentReceiver.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "TimelineScenes.h"
 
-#include "handoff/AppServices.h"
 #include "platform/Storyboard.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"
 #include "timeline/TimeLineViewController.h"
+#include "views/AppServices.h"
 
 #include <memory>
 

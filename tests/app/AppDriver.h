@@ -116,17 +116,26 @@ public:
         return chooser;
     }
 
-    // Switches the home tab bar to the page of class T, as the page chooser would.
-    template <typename T> T *showPage() const {
+    // Switches the home tab bar to the page of class T through the page chooser, as the
+    // doctor does, so that the chooser's label names the page shown.
+    template <typename T> T *showPage() {
         HomeTabBarController *tabs = home();
         const QList<ViewController *> pages =
             tabs ? tabs->viewControllers() : QList<ViewController *>{};
         for (int i = 0; i < pages.size(); ++i) {
-            if (auto *page = qobject_cast<T *>(pages[i])) {
-                tabs->setSelectedIndex(i);
-                waitUntil([&] { return page->isAppeared(); });
-                return page;
+            auto *page = qobject_cast<T *>(pages[i]);
+            if (!page) {
+                continue;
             }
+            if (tabs->selectedIndex() != i) {
+                if (PageChoser *chooser = openPageChoser()) {
+                    tap(chooser->findChild<QPushButton *>(QStringLiteral("page") +
+                                                          QString::number(i + 1)));
+                    waitUntil([tabs] { return !tabs->presentedViewController(); });
+                }
+            }
+            waitUntil([&] { return page->isAppeared(); });
+            return tabs->selectedIndex() == i ? page : nullptr;
         }
         return nullptr;
     }

@@ -1,6 +1,5 @@
 #include "../platform/PamTestSetup.h"
 #include "AppDriver.h"
-#include "handoff/AppServices.h"
 #include "platform/AlertController.h"
 #include "platform/OwnerAuthenticationDialog.h"
 #include "platform/PopoverPresentationController.h"
@@ -9,6 +8,7 @@
 #include "platform/Switch.h"
 #include "platform/TableView.h"
 #include "platform/ViewTag.h"
+#include "views/AppServices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +219,37 @@ TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {
     EXPECT_FALSE(settings->biometricSwitch()->isOn());
 }
 
+TEST(Settings, OwnerUnlockWhereItIsNotSetUpSaysWhyAndStaysOff) {
+    AppDriver driver(QStringLiteral("vendara-missing-service"));
+    driver.addAccount(Doctor, Password.toUtf8());
+    driver.launch();
+    driver.logIn(Doctor, Password);
+    ASSERT_NE(driver.waitForHome(), nullptr);
+    SettingsTableViewController *settings = driver.settingsPage();
+    ASSERT_NE(settings, nullptr);
+
+    tap(settings->biometricSwitch());
+    AlertController *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = qobject_cast<AlertController *>(settings->presentedViewController());
+        return alert && alert->isAppeared();
+    })) << "turning it on must say at once why it cannot be used";
+    EXPECT_TRUE(alert->message().contains(QStringLiteral("\"vendara-missing-service\"")))
+        << alert->message().toStdString();
+    EXPECT_FALSE(settings->biometricSwitch()->isOn());
+    EXPECT_FALSE(driver.app->services().preferences.boolValue(BiometricPreference));
+
+    tap(alert->buttons().value(0));
+    ASSERT_TRUE(waitUntil([&] { return !settings->presentedViewController(); }));
+    EXPECT_FALSE(settings->biometricSwitch()->isOn());
+    // Logging out asks for nothing: the password fields are the way in.
+    ConsoleCapture console;
+    settings->popToLogin();
+    ASSERT_TRUE(driver.waitForLoginShown());
+    EXPECT_TRUE(console.waitFor(QStringLiteral("Biometric authentication turned off")));
+    EXPECT_EQ(findVisible<OwnerAuthenticationDialog>(driver.app->window()), nullptr);
+}
+
 class OwnerUnlock : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -305,7 +336,12 @@ TEST_F(OwnerUnlock, NoPromptWithoutARememberedDoctorOrAnInstalledService) {
     }
     {
         AppDriver driver(QStringLiteral("vendara-missing-service"));
-        signInOnceAndEnable(driver);
+        driver.addAccount(Doctor, Password.toUtf8());
+        driver.launch();
+        driver.logIn(Doctor, Password);
+        ASSERT_NE(driver.waitForHome(), nullptr);
+        // Turned on while the service was still installed.
+        driver.app->services().preferences.setBool(BiometricPreference, true);
         ConsoleCapture console;
         driver.showPage<SettingsTableViewController>()->popToLogin();
         ASSERT_TRUE(waitUntil([&] {

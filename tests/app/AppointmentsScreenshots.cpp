@@ -100,7 +100,7 @@ int rowWith(DayViewController *day, const std::function<bool(const CloudAppointm
 }
 } // namespace
 
-void appointmentsScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save) {
+void appointmentsScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     auto *day = driver.showPage<DayViewController>();
     if (!day || !waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000)) {
         return;

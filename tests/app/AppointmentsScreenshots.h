@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDriver.h"
+#include "ScreenshotRecorder.h"
 
 #include <functional>
 
@@ -8,6 +9,6 @@ namespace vendara::test {
 
 // Writes the demo clinic's day into the driver's store (before launch).
 bool loadDemoDay(AppDriver &driver);
-void appointmentsScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save);
+void appointmentsScreenshots(AppDriver &driver, ScreenshotRecorder &save);
 
 } // namespace vendara::test

@@ -1,13 +1,18 @@
 #include "CalendarScreenshots.h"
 
 #include "AppDriver.h"
+#include "ScreenshotRecorder.h"
 #include "app/HomePages.h"
+#include "app/PageChoser.h"
+#include "calendar/CalendarStoryboard.h"
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/MonthViewController.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
 #include "calendar/WeekViewController.h"
+#include "platform/Storyboard.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QTimeZone>
 
@@ -26,25 +31,49 @@ CalendarContext sampleDay() {
 }
 } // namespace
 
-void calendarScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
-    QList<HomePage> pages;
-    for (const HomePage &page : homePages()) {
-        if (page.scene == QStringLiteral("weekView") || page.scene == QStringLiteral("monthView")) {
-            pages.append(page);
-        }
+void calendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
+    // A home of the two calendar pages on the sample day, made the way the application makes
+    // its home, so that the page chooser offers exactly these pages.
+    static Storyboard board(QStringLiteral("Main"));
+    if (!board.hasScene(QStringLiteral("homeTabBar"))) {
+        addCalendarScenes(board, sampleDay());
+        board.registerScene(QStringLiteral("homeTabBar"), [] {
+            const QList<HomePage> pages = availableHomePages(board);
+            QList<ViewController *> controllers;
+            for (const HomePage &page : pages) {
+                controllers.append(board.instantiateViewController(page.scene));
+            }
+            return new HomeTabBarController(pages, controllers);
+        });
+        board.registerScene(QStringLiteral("pageChoser"),
+                            [] { return new PageChoser(availableHomePages(board)); });
     }
-    auto *week = new WeekViewController(sampleDay());
-    auto *month = new MonthViewController(sampleDay());
-    auto *home = new HomeTabBarController(pages, {week, month});
+    auto *home = qobject_cast<HomeTabBarController *>(
+        board.instantiateViewController(QStringLiteral("homeTabBar")));
+    if (!home) {
+        return;
+    }
+    auto *week = qobject_cast<WeekViewController *>(home->viewControllers().value(0));
+    auto *month = qobject_cast<MonthViewController *>(home->viewControllers().value(1));
+    if (!week || !month) {
+        return;
+    }
     NavigationController *navigation = driver.navigation();
     navigation->pushViewController(home, false);
     waitUntil([&] { return home->isAppeared(); });
 
-    save(QStringLiteral("WeekViewController"));
-    // Scrolled right and down: the day row and the slot column stay.
     CollectionView *grid = week->weekCollectionView();
+    save(QStringLiteral("WeekViewController"), {[&] {
+             return grid->contentOffset().isNull() ? QString()
+                                                   : QStringLiteral("the grid is scrolled");
+         }});
+    // Scrolled right and down: the day row and the slot column stay.
     grid->setContentOffset(QPointF(grid->horizontalScrollBar()->maximum(), 300));
-    save(QStringLiteral("WeekViewController-scrolled"));
+    save(QStringLiteral("WeekViewController-scrolled"), {[&] {
+             return grid->contentOffset().x() > 0 && grid->contentOffset().y() > 0
+                        ? QString()
+                        : QStringLiteral("the grid did not scroll");
+         }});
     grid->setContentOffset(QPointF(0, 0));
 
     // The options of Meera's booking on Wednesday 09:30.
@@ -56,7 +85,11 @@ void calendarScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
                 qobject_cast<PopOverOptionsController *>(week->presentedViewController());
             return options && options->isAppeared();
         });
-        save(QStringLiteral("WeekViewController-options"));
+        save(QStringLiteral("WeekViewController-options"), {[&] {
+                 return qobject_cast<PopOverOptionsController *>(week->presentedViewController())
+                            ? QString()
+                            : QStringLiteral("no options popover");
+             }});
         week->dismiss(false);
         waitUntil([&] { return !week->presentedViewController(); });
     }
@@ -66,14 +99,24 @@ void calendarScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
         tap(buttonWithText(chooser, QStringLiteral("Month")));
     }
     waitUntil([&] { return month->isAppeared() && !home->presentedViewController(); });
-    save(QStringLiteral("MonthViewController"));
+    save(QStringLiteral("MonthViewController"), {[&] {
+             return home->selectedViewController() == month &&
+                            home->pageNameLabel()->text() == QStringLiteral("Month")
+                        ? QString()
+                        : QStringLiteral("the month page is not the one shown");
+         }});
     // March 2020 needs six weeks: the last one is reached by scrolling.
     for (int i = 0; i < 5; ++i) {
         tap(month->nextMonthButton());
     }
     month->calendarCV()->setContentOffset(
         QPointF(0, month->calendarCV()->verticalScrollBar()->maximum()));
-    save(QStringLiteral("MonthViewController-sixWeeksScrolled"));
+    save(QStringLiteral("MonthViewController-sixWeeksScrolled"), {[&] {
+             return month->calendarCV()->numberOfItemsInSection(0) == 42 &&
+                            month->calendarCV()->contentOffset().y() > 0
+                        ? QString()
+                        : QStringLiteral("not six weeks scrolled to the last");
+         }});
 
     navigation->popViewController(false);
     waitUntil([&] { return navigation->topViewController() != home; });

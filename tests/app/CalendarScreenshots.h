@@ -5,9 +5,10 @@ class QString;
 namespace vendara::test {
 
 class AppDriver;
+class ScreenshotRecorder;
 
 // The week and month pages on a fixed day, unscrolled and scrolled, pushed above the home
-// screen the driver shows; `save` writes the window as <name>.png.
-void calendarScreenshots(AppDriver &driver, void (*save)(const QString &name));
+// screen the driver shows.
+void calendarScreenshots(AppDriver &driver, ScreenshotRecorder &save);
 
 } // namespace vendara::test

@@ -82,19 +82,9 @@ CaseSheetModalRef demoConsultation() {
                                             prescription);
 }
 
-void write(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
-        QTextStream(stdout) << path << '\n';
-    } else {
-        QTextStream(stderr) << "could not write " << path << '\n';
-    }
-}
-
 } // namespace
 
-void caseSheetScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save,
-                          const QString &dir) {
+void caseSheetScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     AppServices &services = driver.app->services();
     NavigationController *navigation = driver.navigation();
     if (!services.documents || !services.files || !navigation) {
@@ -107,12 +97,12 @@ void caseSheetScreenshots(AppDriver &driver, const std::function<void(const QStr
     save(QStringLiteral("CaseSheetViewController"));
 
     sheet->createPaginatedPdf();
-    write(QDir(dir).filePath(QStringLiteral("CaseSheetViewController-paginated.pdf")),
-          sheet->pdfData.value_or(QByteArray()));
+    save.writeFile(QStringLiteral("CaseSheetViewController-paginated.pdf"),
+                   sheet->pdfData.value_or(QByteArray()));
     sheet->restoreLayout();
     sheet->createUploadPdf();
-    write(QDir(dir).filePath(QStringLiteral("CaseSheetViewController-upload.pdf")),
-          sheet->uploadPdfData.value_or(QByteArray()));
+    save.writeFile(QStringLiteral("CaseSheetViewController-upload.pdf"),
+                   sheet->uploadPdfData.value_or(QByteArray()));
     navigation->popViewController(false);
     settle(200);
 }

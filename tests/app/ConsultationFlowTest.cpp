@@ -4,9 +4,9 @@
 #include "AppDriver.h"
 #include "ConsultationDriving.h"
 #include "support/PdfTools.h"
+#include "support/QtWarningCapture.h"
 #include "support/ScopedEnv.h"
 
-#include "handoff/AppServices.h"
 #include "appointments/DayViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
 #include "casesheet/CaseSheetViewController.h"
@@ -16,6 +16,7 @@
 #include "consultation/SymptomsViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/ScribbleCanvas.h"
+#include "views/AppServices.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
@@ -91,6 +92,9 @@ TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFi
 
     AppDriver driver;
     driver.addAccount(Doctor, Password.toUtf8());
+    // Qt complains only about real faults (a widget painted twice at once, a painter used
+    // after its end): none may show anywhere in the flow.
+    QtWarningCapture warnings;
     const QString loaded = admin({QStringLiteral("demo")});
     ASSERT_TRUE(loaded.contains(QStringLiteral("demo clinic loaded"))) << loaded.toStdString();
     ASSERT_TRUE(driver.launch());
@@ -212,6 +216,7 @@ TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFi
 
     // The clinic's administrator sees the link too.
     driver.quit();
+    EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().join('\n').toStdString();
     const QString printed = admin({QStringLiteral("get"), QStringLiteral("appointments/") + id});
     EXPECT_TRUE(printed.contains(QStringLiteral("case_sheet_url")) && printed.contains(*address))
         << printed.toStdString();

@@ -123,7 +123,7 @@ Drawing prescriptionNotes() {
 
 } // namespace
 
-void consultationScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save) {
+void consultationScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     DocumentStore *store = driver.app->services().documents;
     // The demo doctor, whose favourite drugs come first.
     if (driver.app->services().configuration.doctorId().isEmpty()) {

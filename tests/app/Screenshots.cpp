@@ -5,8 +5,10 @@
 #include "CalendarScreenshots.h"
 #include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
-#include "TherapyScreenshots.h"
+#include "MessagingScreenshots.h"
+#include "ScreenshotRecorder.h"
 #include "SheetsScreenshots.h"
+#include "TherapyScreenshots.h"
 #include "TimelineScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
@@ -15,25 +17,24 @@
 #include "views/LoadingOverlay.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTextStream>
 
 using namespace vendara;
 using namespace vendara::test;
 
 namespace {
-QString outputDir;
-int written = 0;
-
-void save(const QString &name) {
-    settle(450); // animations finish
-    QWidget *window = Window::keyWindow();
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
-    if (window && window->grab().save(path)) {
-        QTextStream(stdout) << path << '\n';
-        ++written;
-    } else {
-        QTextStream(stderr) << "could not write " << path << '\n';
+// The page chooser's label and the page shown under it agree.
+QString showsPage(HomeTabBarController *home, const QString &page) {
+    const QString label = home->pageNameLabel()->text();
+    ViewController *shown = home->selectedViewController();
+    if (label != page) {
+        return QStringLiteral("the page chooser reads \"%1\", not \"%2\"").arg(label, page);
     }
+    if (!shown || !shown->isAppeared()) {
+        return QStringLiteral("no page is shown");
+    }
+    return {};
 }
 } // namespace
 
@@ -54,12 +55,12 @@ int main(int argc, char **argv) {
     }
     QApplication application(argc, argv);
     ButtonDimming::install(application);
-    outputDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputDir);
+    ScreenshotRecorder save(QString::fromLocal8Bit(argv[1]));
 
     const QString doctor = QStringLiteral("dr.meera");
     const QString password = QStringLiteral("Tulsi-garden-17");
-    AppDriver driver;
+    // A PAM service this computer does not have: owner unlock is not available here.
+    AppDriver driver(QStringLiteral("vendara-screenshots-unset"));
     driver.addAccount(doctor, password.toUtf8());
     if (!loadDemoDay(driver)) {
         QTextStream(stderr) << "could not load the demo day\n";
@@ -71,12 +72,19 @@ int main(int argc, char **argv) {
 
     // Login, with the user name typed.
     driver.type(login->loginField(), doctor);
-    save(QStringLiteral("LoginTableViewController"));
+    save(QStringLiteral("LoginTableViewController"), {[&] {
+             return login->loginField()->text() == doctor ? QString()
+                                                          : QStringLiteral("no user name typed");
+         }});
 
     driver.type(login->passwordField(), QStringLiteral("wrong"));
     tap(login->logInButton());
     waitUntil([&] { return login->presentedViewController() != nullptr; }, 10000);
-    save(QStringLiteral("LoginTableViewController-wrongPassword"));
+    save(QStringLiteral("LoginTableViewController-wrongPassword"), {[&] {
+             return qobject_cast<AlertController *>(login->presentedViewController())
+                        ? QString()
+                        : QStringLiteral("no alert for the wrong password");
+         }});
     if (auto *alert = qobject_cast<AlertController *>(login->presentedViewController())) {
         tap(alert->buttons().value(0));
     }
@@ -92,17 +100,44 @@ int main(int argc, char **argv) {
     dialog->dismiss(false);
     waitUntil([&] { return !login->presentedViewController(); });
 
-    // Home on the settings page.
+    // Home as it opens after login: the day page.
     driver.logIn(doctor, password);
     HomeTabBarController *home = driver.waitForHome();
     if (!home) {
         return 1;
     }
-    if (auto *settings = driver.showPage<SettingsTableViewController>()) {
-        tap(settings->biometricSwitch());
+    // Home opens on the day page: the day page's own picture may be this one.
+    save(QStringLiteral("HomeTabBarController"),
+         {[&] { return showsPage(home, QStringLiteral("Day")); },
+          QStringLiteral("DayViewController")});
+
+    // The settings page, reached through the page chooser, with finger drawing on.
+    SettingsTableViewController *settings = driver.settingsPage();
+    if (settings) {
+        tap(settings->fingerDrawingSwitvh());
     }
-    save(QStringLiteral("HomeTabBarController"));
-    save(QStringLiteral("SettingsTableViewController"));
+    save(QStringLiteral("SettingsTableViewController"), {[&] {
+             return settings && settings->fingerDrawingSwitvh()->isOn()
+                        ? showsPage(home, QStringLiteral("Settings"))
+                        : QStringLiteral("finger drawing is not on");
+         }});
+
+    // Device-owner unlock turned on where this computer has no owner authentication.
+    if (settings) {
+        tap(settings->biometricSwitch());
+        waitUntil([&] { return settings->presentedViewController() != nullptr; });
+    }
+    save(QStringLiteral("SettingsTableViewController-ownerUnlockUnavailable"), {[&] {
+             return settings && qobject_cast<AlertController *>(settings->presentedViewController())
+                        ? QString()
+                        : QStringLiteral("no alert says why owner unlock cannot be used");
+         }});
+    if (settings) {
+        if (auto *alert = qobject_cast<AlertController *>(settings->presentedViewController())) {
+            tap(alert->buttons().value(0));
+        }
+        waitUntil([&] { return !settings->presentedViewController(); });
+    }
 
     driver.openPageChoser();
     save(QStringLiteral("HomeTabBarController-pageChoser"));
@@ -112,16 +147,16 @@ int main(int argc, char **argv) {
     appointmentsScreenshots(driver, save);
     calendarScreenshots(driver, save);
     consultationScreenshots(driver, save);
-    caseSheetScreenshots(driver, save, outputDir);
+    caseSheetScreenshots(driver, save);
     therapyScreenshots(driver, save);
-    sheetsScreenshots(driver, save, outputDir);
+    sheetsScreenshots(driver, save, QString::fromLocal8Bit(argv[1]));
     timelineScreenshots(driver, save);
+    messagingScreenshots(driver, save);
 
     showLoadingOverlay(driver.app->window());
     save(QStringLiteral("LoadingOverlay"));
     hideLoadingOverlay(driver.app->window());
 
-    driver.app->services().preferences.setBool(BiometricPreference, false);
     driver.quit();
-    return written > 0 ? 0 : 1;
+    return save.finish();
 }

@@ -88,7 +88,7 @@ void tapChip(CollectionView *view, int item) {
 
 } // namespace
 
-void sheetsScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save,
+void sheetsScreenshots(AppDriver &driver, ScreenshotRecorder &save,
                        const QString &dir) {
     auto *day = driver.showPage<DayViewController>();
     NavigationController *navigation = driver.navigation();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDriver.h"
+#include "ScreenshotRecorder.h"
 
 #include <functional>
 
@@ -11,7 +12,7 @@ namespace vendara::test {
 // through `save`, and their printed documents in `dir` as PDF and as one PNG per page:
 // EstimationViewController-printed.pdf / -page-1.png, TamselTableViewController-printed.pdf /
 // -page-1.png to -page-3.png.
-void sheetsScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save,
+void sheetsScreenshots(AppDriver &driver, ScreenshotRecorder &save,
                        const QString &dir);
 
 } // namespace vendara::test

@@ -1,4 +1,5 @@
 #include "TherapyScreenshots.h"
+#include "ScreenshotRecorder.h"
 
 #include "AppDriver.h"
 #include "ConsultationDriving.h"
@@ -27,7 +28,7 @@ void tapRowWithText(TableView *table, const QString &text) {
 }
 } // namespace
 
-void therapyScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
+void therapyScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     NavigationController *navigation = driver.navigation();
     HomeTabBarController *home = driver.home();
     if (!home) {
@@ -46,14 +47,21 @@ void therapyScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
     settle(600);
     tapRowWithText(labs->labRequestTableView(), QStringLiteral("Vitamin D (25-OH)"));
     tapRowWithText(labs->labRequestTableView(), QStringLiteral("C-Reactive Protein"));
-    save(QStringLiteral("LabRequestViewController"));
+    save(QStringLiteral("LabRequestViewController"), {[&] {
+             return labs->selectedLabRequestTableView()->numberOfRows(0) == 4
+                        ? QString()
+                        : QStringLiteral("not four tests chosen");
+         }});
 
     tap(labs->nextButton());
     auto *plan = waitForTop<ExerciseViewController>(navigation);
     if (!plan) {
         return;
     }
-    save(QStringLiteral("ExerciseViewController-empty"));
+    save(QStringLiteral("ExerciseViewController-empty"), {[&] {
+             return plan->selectedExercisesArray.empty() ? QString()
+                                                         : QStringLiteral("the plan is not empty");
+         }});
     tap(plan->addButton());
     auto *chooser = waitForTop<ExerciseSelectionViewController>(navigation);
     if (!chooser) {
@@ -62,10 +70,18 @@ void therapyScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
     for (int row : {3, 2, 5, 8}) {
         tap(chooser->exerciseTableView()->cellForRow({0, row}));
     }
-    save(QStringLiteral("ExerciseSelectionViewController"));
+    save(QStringLiteral("ExerciseSelectionViewController"), {[&] {
+             return chooser->exerciseTableView()->indexPathsForSelectedRows().size() == 4
+                        ? QString()
+                        : QStringLiteral("not four exercises ticked");
+         }});
     tap(chooser->searchBar());
     QTest::keyClicks(chooser->searchBar(), QStringLiteral("stretch"));
-    save(QStringLiteral("ExerciseSelectionViewController-search"));
+    save(QStringLiteral("ExerciseSelectionViewController-search"), {[&] {
+             return chooser->searchBar()->text() == QStringLiteral("stretch")
+                        ? QString()
+                        : QStringLiteral("nothing typed in the search");
+         }});
     chooser->searchBar()->clear();
     tap(chooser->backButton());
     plan = waitForTop<ExerciseViewController>(navigation);
@@ -73,9 +89,16 @@ void therapyScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
         return;
     }
     tap(plan->nextButton());
-    save(QStringLiteral("ExerciseViewController"));
+    save(QStringLiteral("ExerciseViewController"), {[&] {
+             return plan->selectedExercisesArray.size() == 4 && plan->selectedExercise
+                        ? QString()
+                        : QStringLiteral("no plan of four with a banner");
+         }});
     tap(plan->menuButton());
-    save(QStringLiteral("ExerciseViewController-menu"));
+    save(QStringLiteral("ExerciseViewController-menu"), {[&] {
+             return plan->menuView()->isVisible() ? QString()
+                                                  : QStringLiteral("the menu is closed");
+         }});
     tap(plan->propsButton());
     auto *props = waitForTop<PropertiesViewController>(navigation);
     if (!props) {
@@ -88,7 +111,11 @@ void therapyScreenshots(AppDriver &driver, void (*save)(const QString &name)) {
             tap(tile, QPoint(40, 40));
         }
     }
-    save(QStringLiteral("PropertiesViewController"));
+    save(QStringLiteral("PropertiesViewController"), {[&] {
+             return grid->indexPathsForSelectedItems().size() == 2
+                        ? QString()
+                        : QStringLiteral("not two props chosen");
+         }});
     tap(props->doneButton());
     save(QStringLiteral("DoneConfirmation"));
     waitUntil([&] { return navigation->topViewController() == home && !navigation->isAnimating(); },

@@ -5,10 +5,11 @@ class QString;
 namespace vendara::test {
 
 class AppDriver;
+class ScreenshotRecorder;
 
 // Lab requests with tests chosen, the exercise chooser (whole and searched), the plan with
 // its banner and menu, the props and the Done confirmation, opened from the home screen the
-// driver shows; `save` writes the window as <name>.png.
-void therapyScreenshots(AppDriver &driver, void (*save)(const QString &name));
+// driver shows.
+void therapyScreenshots(AppDriver &driver, ScreenshotRecorder &save);
 
 } // namespace vendara::test

@@ -76,7 +76,7 @@ void tapTitle(TimeLineViewController *screen, int page) {
 
 } // namespace
 
-void timelineScreenshots(AppDriver &driver, const std::function<void(const QString &)> &save) {
+void timelineScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     auto *day = driver.showPage<DayViewController>();
     NavigationController *navigation = driver.navigation();
     if (!day || !navigation || day->dataSourceArray().isEmpty()) {

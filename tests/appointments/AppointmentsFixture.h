@@ -1,6 +1,5 @@
 #pragma once
 
-#include "handoff/AppServices.h"
 #include "appointments/AppointmentsScenes.h"
 #include "appointments/DayViewController.h"
 #include "model/AppointmentMapping.h"
@@ -11,6 +10,7 @@
 #include "platform/Window.h"
 #include "store/SqliteDocumentStore.h"
 #include "support/TestSupport.h"
+#include "views/AppServices.h"
 
 #include <QTemporaryDir>
 

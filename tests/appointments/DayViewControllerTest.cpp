@@ -7,9 +7,9 @@
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
 #include "appointments/PreviousHistoryViewController.h"
-#include "handoff/EstimationInput.h"
 #include "platform/AlertController.h"
 #include "platform/ViewTag.h"
+#include "views/EstimationInput.h"
 #include "views/LoadingOverlay.h"
 
 #include <QLabel>

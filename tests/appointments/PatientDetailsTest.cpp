@@ -1,7 +1,7 @@
 #include "AppointmentsFixture.h"
 
 #include "appointments/PatientDetailsTableViewController.h"
-#include "handoff/AppointmentReceiver.h"
+#include "views/AppointmentReceiver.h"
 #include "views/CachedImageView.h"
 
 #include <QLabel>

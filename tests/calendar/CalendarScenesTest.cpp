@@ -1,10 +1,10 @@
-#include "handoff/AppServices.h"
 #include "app/HomePages.h"
 #include "app/MainStoryboard.h"
 #include "calendar/MonthViewController.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekViewController.h"
 #include "platform/Storyboard.h"
+#include "views/AppServices.h"
 
 #include <QPushButton>
 

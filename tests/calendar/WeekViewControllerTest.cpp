@@ -4,14 +4,16 @@
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
-#include "handoff/AppointmentReceiver.h"
 #include "platform/NavigationController.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/PresentationLayer.h"
 #include "platform/Storyboard.h"
+#include "views/AppointmentReceiver.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -293,4 +295,108 @@ TEST(WeekViewController, TappingACellOutsideItsNamesDoesNothing) {
     settle(300);
     EXPECT_EQ(scene.week->presentedViewController(), nullptr);
     EXPECT_TRUE(console.all().isEmpty());
+}
+
+namespace {
+// The day row and the slot column lie at the view's top and left edges wherever it scrolled.
+void expectBandsPinned(CollectionView *grid) {
+    grid->layoutIfNeeded();
+    ASSERT_NE(grid->cellForItem({0, 0}), nullptr);
+    EXPECT_EQ(grid->cellForItem({0, 0})->geometry().topLeft(), QPoint(0, 0));
+    for (CollectionViewCell *cell : grid->visibleCells()) {
+        if (cell->indexPath().section == 0) {
+            EXPECT_EQ(cell->geometry().top(), 0) << "day header " << cell->indexPath().item;
+        }
+        if (cell->indexPath().item == 0) {
+            EXPECT_EQ(cell->geometry().left(), 0) << "slot " << cell->indexPath().section;
+        }
+    }
+}
+
+void wheel(QWidget *viewport, QPoint angle, int notches) {
+    for (int i = 0; i < notches; ++i) {
+        const QPoint at = viewport->rect().center();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+} // namespace
+
+TEST(WeekViewController, AWheelNotchScrollsTheGridByARowWithTheBandsPinned) {
+    WeekScene scene(localTime("Asia/Kolkata", 2019, 10, 21, 9), "Asia/Kolkata");
+    CollectionView *grid = scene.week->weekCollectionView();
+    auto *layout = static_cast<CustomCollectionViewLayout *>(grid->collectionViewLayout());
+    const qreal row = layout->itemsSize.at(0).height() + 1;
+    const qreal column = layout->itemsSize.at(0).width() + 1;
+
+    // Offsets are whole pixels: row k starts at k rows, rounded.
+    auto rows = [&](int k) { return qreal(qRound(k * row)); };
+    ASSERT_GE(row, 40);
+    wheel(grid->viewport(), QPoint(0, -120), 1);
+    EXPECT_EQ(grid->contentOffset(), QPointF(0, rows(1))) << "one notch down, one row";
+    wheel(grid->viewport(), QPoint(0, -120), 2);
+    EXPECT_EQ(grid->contentOffset(), QPointF(0, rows(3)));
+    expectBandsPinned(grid);
+    // A fine wheel adds up its small turns to whole rows.
+    for (int i = 0; i < 4; ++i) {
+        wheel(grid->viewport(), QPoint(0, 30), 1);
+    }
+    EXPECT_EQ(grid->contentOffset(), QPointF(0, rows(2)));
+    // Across: a tilted wheel moves by a column.
+    wheel(grid->viewport(), QPoint(-120, 0), 1);
+    EXPECT_EQ(grid->contentOffset(), QPointF(qRound(column), rows(2)));
+    expectBandsPinned(grid);
+    // At the end it stops at the last row.
+    wheel(grid->viewport(), QPoint(0, -120), 40);
+    EXPECT_EQ(grid->contentOffset().y(), grid->verticalScrollBar()->maximum());
+    expectBandsPinned(grid);
+}
+
+TEST(WeekViewController, DraggingScrollsTheGridWithMouseAndFingerAndFlicksOn) {
+    for (const bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "finger" : "mouse");
+        WeekScene scene(localTime("Asia/Kolkata", 2019, 10, 21, 9), "Asia/Kolkata");
+        CollectionView *grid = scene.week->weekCollectionView();
+        auto *layout = static_cast<CustomCollectionViewLayout *>(grid->collectionViewLayout());
+        const qreal row = layout->itemsSize.at(0).height() + 1;
+        QWidget *viewport = grid->viewport();
+        QPointingDevice *touchscreen = QTest::createTouchDevice();
+        // Up and to the left over the body, starting on a cell without names.
+        QPoint at(viewport->width() * 3 / 4, viewport->height() * 3 / 4);
+        if (finger) {
+            QTest::touchEvent(viewport, touchscreen).press(0, at, viewport);
+        } else {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        }
+        QPointF lastOffset;
+        for (int i = 0; i < 16; ++i) {
+            at -= QPoint(4, 12);
+            if (finger) {
+                QTest::touchEvent(viewport, touchscreen).move(0, at, viewport);
+            } else {
+                QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+            }
+            QTest::qWait(15);
+        }
+        const QPointF whileDragging = grid->contentOffset();
+        EXPECT_GE(whileDragging.y(), row) << "the content follows the drag";
+        if (finger) {
+            QTest::touchEvent(viewport, touchscreen).release(0, at, viewport);
+        } else {
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        }
+        // Let go while moving: the grid flicks on by itself, then comes to rest.
+        EXPECT_TRUE(waitUntil([&] { return grid->contentOffset().y() > whileDragging.y() + 10; }))
+            << grid->contentOffset().y() << " after " << whileDragging.y();
+        for (int i = 0; i < 50 && grid->contentOffset() != lastOffset; ++i) {
+            lastOffset = grid->contentOffset();
+            QTest::qWait(100);
+        }
+        EXPECT_GE(grid->contentOffset().y(), 2 * row);
+        EXPECT_EQ(scene.week->presentedViewController(), nullptr) << "a drag opens nothing";
+        expectBandsPinned(grid);
+    }
 }

@@ -6,8 +6,8 @@
 
 #include "casesheet/CaseSheetPrintFile.h"
 #include "casesheet/CaseSheetUploader.h"
-#include "model/DocumentStore.h"
 #include "model/Configuration.h"
+#include "model/DocumentStore.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "store/DirFileStore.h"
@@ -211,10 +211,15 @@ TEST_P(FilingBackends, EstimateIsFiledBesideTheCaseSheetAndLinkedFromItsOwnField
     ConsoleCapture console;
     const QByteArray sheet = samplePdf(m_temp, 2);
     const QByteArray estimate = samplePdf(m_temp, 1);
-    const std::optional<QUrl> sheetAddress = file(*m_files, m_appointmentId, sheet);
+    // An estimate comes before the treatment: filing it leaves the appointment's state alone.
     const std::optional<QUrl> address =
         file(*m_files, m_appointmentId, estimate, CaseSheetUploader::estimateOptions());
-    ASSERT_TRUE(sheetAddress && address) << console.all().join(u'\n').toStdString();
+    ASSERT_TRUE(address) << console.all().join(u'\n').toStdString();
+    Value::Map estimated = m_appointment;
+    estimated[QStringLiteral("estimate_url")] = address->toString(QUrl::FullyEncoded);
+    EXPECT_EQ(appointmentFields(m_appointmentId), estimated);
+    const std::optional<QUrl> sheetAddress = file(*m_files, m_appointmentId, sheet);
+    ASSERT_TRUE(sheetAddress) << console.all().join(u'\n').toStdString();
     EXPECT_NE(*address, *sheetAddress);
 
     const QDir root(m_root);
@@ -228,6 +233,7 @@ TEST_P(FilingBackends, EstimateIsFiledBesideTheCaseSheetAndLinkedFromItsOwnField
     Value::Map expected = m_appointment;
     expected[QStringLiteral("case_sheet_url")] = sheetAddress->toString(QUrl::FullyEncoded);
     expected[QStringLiteral("estimate_url")] = address->toString(QUrl::FullyEncoded);
+    expected[QStringLiteral("appointment_status")] = Value(qint64(4)); // the case sheet's filing
     EXPECT_EQ(appointmentFields(m_appointmentId), expected);
     EXPECT_TRUE(console.all().isEmpty()) << console.all().join(u'\n').toStdString();
 }

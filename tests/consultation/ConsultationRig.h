@@ -5,7 +5,6 @@
 // the first step, and a stand-in case sheet that keeps what it is handed.
 #include "../platform/ScreenTestSupport.h"
 #include "admin/DemoClinic.h"
-#include "handoff/CaseSheetReceiver.h"
 #include "consultation/ConsultationSteps.h"
 #include "consultation/DiagnosisViewController.h"
 #include "consultation/ExaminationViewController.h"
@@ -14,15 +13,16 @@
 #include "consultation/StepTable.h"
 #include "consultation/SymptomsViewController.h"
 #include "model/AppointmentMapping.h"
-#include "handoff/AppointmentReceiver.h"
 #include "model/ClinicalCatalog.h"
-#include "model/DocumentStore.h"
 #include "model/Configuration.h"
+#include "model/DocumentStore.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "store/StoreFactory.h"
+#include "views/AppointmentReceiver.h"
+#include "views/CaseSheetReceiver.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -147,6 +147,21 @@ TEST(SymptomSelection, TapsToggleByIdAndTheOtherRulesAsWritten) {
     EXPECT_EQ(anonymous, std::vector<Symptom>{fever});
 }
 
+TEST(SymptomSelection, TheRowsPeriodAgreesWithItsDuration) {
+    const struct {
+        const char *period;
+        qint64 duration;
+        const char *shown;
+    } cases[] = {
+        {"Day", 1, "Day"},   {"Day", 2, "Days"},  {"Week", 3, "Weeks"}, {"Month", 12, "Months"},
+        {"Year", 1, "Year"}, {"Days", 5, "Days"}, {"", 4, ""},          {"Week", 0, "Week"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(periodTitle(QString::fromUtf8(c.period), c.duration), QString::fromUtf8(c.shown))
+            << c.period << " " << c.duration;
+    }
+}
+
 TEST(SymptomSelection, RegionsAreMatchedByName) {
     const std::vector<SymptomsByRegion> regions{
         {1, QStringLiteral("Neck"), {{1, QStringLiteral("Neck pain"), 1, QStringLiteral("Day")}}},

@@ -151,7 +151,15 @@ TEST(SymptomsStep, StepperSetsTheNumberAndRegionsSwitchTheList) {
     EXPECT_EQ(cell->durationStepper->value(), 4.0);
     EXPECT_EQ(cell->durationLabel->text(), QStringLiteral("4"));
     EXPECT_EQ(step->selectedSymptoms.front().duration, 4);
+    // The row reads "4 Days", "4 Months"; the symptom keeps the period as picked.
+    EXPECT_EQ(cell->durationPeriodButton->text(), QStringLiteral("Days"));
     step->durationPeriodPicked({0, 0}, QStringLiteral("Month"));
+    EXPECT_EQ(cell->durationPeriodButton->text(), QStringLiteral("Months"));
+    EXPECT_EQ(step->selectedSymptoms.front().period, QStringLiteral("Month"));
+    for (int i = 0; i < 3; ++i) {
+        tap(cell->durationStepper->decrementButton());
+    }
+    EXPECT_EQ(cell->durationLabel->text(), QStringLiteral("1"));
     EXPECT_EQ(cell->durationPeriodButton->text(), QStringLiteral("Month"));
     EXPECT_EQ(step->selectedSymptoms.front().period, QStringLiteral("Month"));
 

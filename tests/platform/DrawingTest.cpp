@@ -71,6 +71,30 @@ TEST(Drawing, RendersInkAlongTheStrokeOnly) {
     }
 }
 
+// Three points of a quick hand: the ink bends at the middle point towards it and runs on to
+// the last point, for the pen and the marker alike.
+TEST(Drawing, AStrokeBendsThroughThePointsOfTheHand) {
+    for (const Ink::Kind kind : {Ink::Kind::Pen, Ink::Kind::Marker}) {
+        Stroke stroke;
+        stroke.ink = Ink{kind, Qt::black, 4};
+        for (const QPointF point : {QPointF(20, 160), QPointF(100, 40), QPointF(180, 160)}) {
+            stroke.points.push_back({point, 1.0, 0});
+        }
+        Drawing drawing;
+        drawing.append(stroke);
+        const QImage image = rendered(drawing);
+        const char *name = kind == Ink::Kind::Pen ? "pen" : "marker";
+        // On the curve: halfway along the bend, and on the straight run into the last point.
+        for (auto [x, y] : {std::pair{90, 85}, {20, 160}, {160, 130}, {178, 157}}) {
+            EXPECT_LT(qGray(image.pixel(x, y)), 230) << name << " " << x << "," << y;
+        }
+        // Not on a chord that cuts the corner short, nor past the turn.
+        for (auto [x, y] : {std::pair{90, 125}, {60, 140}, {130, 60}, {100, 20}}) {
+            EXPECT_GE(qGray(image.pixel(x, y)), 230) << name << " " << x << "," << y;
+        }
+    }
+}
+
 TEST(Drawing, EraserRemovesWholeStrokesItTouches) {
     Drawing drawing;
     drawing.append(line({20, 50}, {180, 50}));

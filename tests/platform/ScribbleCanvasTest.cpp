@@ -6,11 +6,14 @@
 #include <QLineEdit>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -418,4 +421,94 @@ TEST(ScribbleCanvas, TheStrokeInProgressShowsBeforeItEnds) {
     sendTablet(screen.canvas, QEvent::TabletRelease, {400, 300}, 1.0);
     EXPECT_TRUE(screen.canvas->drawing().isEmpty());
     EXPECT_FALSE(inked(screen.canvas->grab().toImage(), {250, 300}));
+}
+
+namespace {
+// What the window shows on screen now: its backing store, with every partial repaint as it
+// was made (a grab() would paint the whole widget afresh).
+QImage onScreen(QWidget *widget) {
+    QWidget *window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels inked in `expected` that `shown` leaves (nearly) blank.
+int missingInk(const QImage &shown, const QImage &expected) {
+    int missing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (qGray(expected.pixel(x, y)) < 128 && qGray(shown.pixel(x, y)) > 200) {
+                ++missing;
+            }
+        }
+    }
+    return missing;
+}
+
+int inkedPixels(const QImage &image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            inked += qGray(image.pixel(x, y)) < 128;
+        }
+    }
+    return inked;
+}
+} // namespace
+
+// A quick hand gives few, far-apart points; the screen is repainted between them, piece by
+// piece. The stroke on screen before the pen lifts is the stroke that is kept.
+TEST(ScribbleCanvas, AQuickStrokeInProgressLooksLikeTheFinishedStroke) {
+    for (const Input input : {Input::Stylus, Input::Mouse}) {
+        SCOPED_TRACE(input == Input::Stylus ? "stylus" : "mouse");
+        Screen screen(QSize(768, 600));
+        ScribbleCanvas *canvas = screen.canvas;
+        // A fast zigzag with a curl: 40 to 90 points between events, pressure changing.
+        QList<QPointF> points;
+        for (int i = 0; i <= 14; ++i) {
+            points << QPointF(60 + i * 45, i % 2 ? 120 : 260 + 10 * (i % 3));
+        }
+        for (int i = 0; i <= 10; ++i) {
+            const qreal a = i * 0.6;
+            points << QPointF(500 + 120 * std::cos(a), 420 + 90 * std::sin(a));
+        }
+        auto pressure = [](int i) { return 0.35 + 0.6 * std::abs(std::sin(i * 0.9)); };
+        if (input == Input::Stylus) {
+            sendTablet(canvas, QEvent::TabletPress, points[0], pressure(0));
+        } else {
+            sendMouse(canvas, QEvent::MouseButtonPress, points[0]);
+        }
+        for (int i = 1; i < points.size(); ++i) {
+            if (input == Input::Stylus) {
+                sendTablet(canvas, QEvent::TabletMove, points[i], pressure(i));
+            } else {
+                sendMouse(canvas, QEvent::MouseMove, points[i]);
+            }
+            // The screen catches up between two events of the hand.
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(canvas->drawing().isEmpty()) << "still in progress";
+        const QImage inProgress = onScreen(canvas);
+
+        if (input == Input::Stylus) {
+            sendTablet(canvas, QEvent::TabletRelease, points.back(), pressure(points.size() - 1));
+        } else {
+            sendMouse(canvas, QEvent::MouseButtonRelease, points.back());
+        }
+        ASSERT_EQ(canvas->drawing().strokes().size(), 1u);
+        canvas->update();
+        QCoreApplication::processEvents();
+        const QImage finished = onScreen(canvas);
+
+        const int ink = inkedPixels(finished);
+        ASSERT_GT(ink, 2000) << "the finished stroke shows";
+        EXPECT_LT(missingInk(inProgress, finished), ink / 100)
+            << "gaps in the stroke while it was drawn";
+        EXPECT_LT(missingInk(finished, inProgress), ink / 100)
+            << "ink on screen that the finished stroke does not have";
+    }
 }

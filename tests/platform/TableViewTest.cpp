@@ -204,7 +204,7 @@ TEST(TableView, RowsMarkedFromCodeKeepTheirMarkWhenScrolledAwayAndBack) {
     TableView *table = rows->tableView();
     table->setAllowsMultipleSelection(true);
     table->setRowSelected({0, 150}, true);
-    table->scrollToRow({0, 150}, TableView::ScrollPosition::Top);
+    table->scrollToRow({0, 150}, TableView::ScrollPosition::Top, false);
     EXPECT_EQ(table->verticalScrollBar()->value(), table->rectForRow({0, 150}).top());
     table->setRowSelected({0, 2}, true);
     EXPECT_TRUE(rows->events.isEmpty()) << "code marks tell no delegate";

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "../platform/ScreenTestSupport.h"
-#include "handoff/AppServices.h"
-#include "therapy/TherapyScenes.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
+#include "therapy/TherapyScenes.h"
+#include "views/AppServices.h"
 
 #include <QFile>
 #include <QScrollArea>

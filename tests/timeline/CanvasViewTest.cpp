@@ -174,10 +174,11 @@ TEST(CanvasView, ASavedNoteIsTheCanvasWidthByTheLowestPoint) {
 
 TEST(CanvasView, PlatformInputDrawsWithThePenAndRubsOutWithTheMouse) {
     Canvas canvas;
-    static QPointingDevice pen(
-        QStringLiteral("note pen"), 7101, QInputDevice::DeviceType::Stylus,
-        QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    // Lives with the test: a device destroyed after the application crashes the process.
+    QPointingDevice pen(QStringLiteral("note pen"), 7101, QInputDevice::DeviceType::Stylus,
+                        QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1,
+                        3);
     auto send = [&](QEvent::Type type, QPointF at) {
         QTabletEvent event(type, &pen, at, canvas.view->mapToGlobal(at), 1, 0, 0, 0, 0, 0,
                            Qt::NoModifier,

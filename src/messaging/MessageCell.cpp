@@ -1,0 +1,57 @@
+#include "MessageCell.h"
+
+#include "ChatBubbleLayout.h"
+#include "ChatRecords.h"
+#include "MessagingStyle.h"
+#include "platform/View.h"
+
+namespace vendara {
+
+using namespace MessagingStyle;
+
+MessageCell::MessageCell(const QString &reuseIdentifier, QWidget *parent)
+    : QWidget(parent)
+    , m_identifier(reuseIdentifier) {
+    const bool fromPatient = reuseIdentifier == SenderIdentifier;
+    backgroundColorView = new View(this);
+    backgroundColorView->setBackgroundColor(fromPatient ? QColor(Qt::white) : Theme::tint());
+    backgroundColorView->setCornerRadius(14);
+    // A soft edge all round lifts the bubble off the conversation's grey.
+    View::Shadow shadow;
+    shadow.color = QColor(0, 0, 0);
+    shadow.opacity = 0.5;
+    shadow.offset = QPointF(0, 0);
+    shadow.radius = 2.0;
+    backgroundColorView->setShadow(shadow);
+    backgroundColorView->setClipsToBounds(false);
+
+    messageLabel = label(15, QFont::Normal, fromPatient ? Theme::label() : QColor(Qt::white),
+                         backgroundColorView);
+    messageLabel->setWordWrap(true);
+    timeLabel =
+        label(11, QFont::Normal, fromPatient ? Theme::secondaryLabel() : QColor(0xd5, 0xee, 0xf0),
+              backgroundColorView);
+    timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void MessageCell::configure(const messageObject &message) {
+    messageLabel->setText(message.message.value_or(QString()));
+    timeLabel->setText(message.sentTime.value_or(QString()));
+    ChatBubbleLayout::apply(backgroundColorView, {messageLabel, timeLabel}, side(), width());
+}
+
+ChatBubbleLayout::Side MessageCell::side() const {
+    return m_identifier == SenderIdentifier ? ChatBubbleLayout::Side::Leading
+                                            : ChatBubbleLayout::Side::Trailing;
+}
+
+int MessageCell::heightForWidth(int width) const {
+    return ChatBubbleLayout::rowHeight({messageLabel, timeLabel}, width);
+}
+
+void MessageCell::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    ChatBubbleLayout::apply(backgroundColorView, {messageLabel, timeLabel}, side(), width());
+}
+
+} // namespace vendara

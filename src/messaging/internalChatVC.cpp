@@ -1,0 +1,257 @@
+#include "internalChatVC.h"
+
+#include "ChatDetailCell.h"
+#include "ChatPane.h"
+#include "ChatSamples.h"
+#include "MessagingStyle.h"
+#include "chatHistoryTVCell.h"
+#include "platform/DateFormatter.h"
+#include "platform/KeyboardNotifications.h"
+#include "platform/LayoutConstraint.h"
+#include "platform/MainQueue.h"
+#include "platform/View.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vendara {
+
+using namespace MessagingStyle;
+
+namespace {
+const QString DefaultPicture = QStringLiteral("PlaceHolder");
+
+QColor receivedBubble() {
+    return QColor::fromRgbF(0, 122 / 255.0, 1.0);
+}
+} // namespace
+
+internalChatVC::internalChatVC(const MessagingContext &context, QWidget *parent)
+    : ViewController(parent)
+    , msg_txt_view(new QFrame)
+    , txt_msg(new QLineEdit)
+    , arrInternal(ChatSamples::colleagues())
+    , arrTextData(ChatSamples::colleagueConversation())
+    , chatListTableView(new TableView)
+    , tbl_chatDetail(new TableView)
+    , m_context(context)
+    , m_sendButton(new QPushButton(tr("Send"))) {
+    setObjectName(QStringLiteral("internalChatVC"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ChatPane::listColumn(tr("Colleagues"), chatListTableView));
+
+    auto *conversation = new QWidget(this);
+    conversation->setObjectName(QStringLiteral("conversation"));
+    conversation->setAutoFillBackground(true);
+    QPalette palette = conversation->palette();
+    palette.setColor(QPalette::Window, conversationBackground());
+    conversation->setPalette(palette);
+    auto *column = new QVBoxLayout(conversation);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The conversation is the first colleague's.
+    const ChatEntry &with = arrInternal.first();
+    column->addWidget(ChatPane::conversationHeader(
+        with.value(QStringLiteral("image")), with.value(QStringLiteral("name")), tr("Colleague")));
+    ChatPane::styleConversation(tbl_chatDetail);
+    column->addWidget(tbl_chatDetail, 1);
+
+    msg_txt_view->setObjectName(QStringLiteral("msg_txt_view"));
+    msg_txt_view->setFixedHeight(64);
+    msg_txt_view->setStyleSheet(QStringLiteral("#msg_txt_view { background: white; border: none;"
+                                               " border-top: 1px solid %1; }")
+                                    .arg(Theme::separator().name()));
+    auto *bar = new QHBoxLayout(msg_txt_view);
+    bar->setContentsMargins(20, 11, 20, 11);
+    bar->setSpacing(12);
+    txt_msg->setPlaceholderText(tr("Write a message"));
+    txt_msg->setFont(Theme::font(16));
+    txt_msg->setFixedHeight(40);
+    txt_msg->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none;"
+                                          " border-radius: 20px; padding-right: 16px; color: %2; }")
+                               .arg(Theme::groupedBackground().name(), Theme::label().name()));
+    bar->addWidget(txt_msg, 1);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    m_sendButton->setCursor(Qt::PointingHandCursor);
+    m_sendButton->setFixedSize(88, 40);
+    m_sendButton->setFont(Theme::font(16, QFont::DemiBold));
+    m_sendButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
+                                               " border: none; border-radius: 20px; }"
+                                               "QPushButton:pressed { background: %2; }")
+                                    .arg(Theme::tint().name(), Theme::tintDark().name()));
+    bar->addWidget(m_sendButton);
+    column->addWidget(msg_txt_view);
+    bottomconstraint = std::make_unique<LayoutConstraint>(column, -1);
+    layout->addWidget(conversation, 1);
+
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { sendMessage(m_sendButton); });
+    // The return key sends as the button does.
+    connect(txt_msg, &QLineEdit::returnPressed, this, [this] { sendMessage(txt_msg); });
+
+    m_listSource.rows = [this] { return int(arrInternal.size()); };
+    m_listSource.cell = [this](int row) { return chatHistoryCell(row); };
+    m_listSource.height = [](int) { return qreal(chatHistoryTVCell::RowHeight); };
+    m_detailSource.rows = [this] { return int(arrTextData.size()); };
+    m_detailSource.cell = [this](int row) { return chatDetailCell(row); };
+    m_detailSource.height = [](int) { return TableViewDataSource::AutomaticDimension; };
+}
+
+internalChatVC::~internalChatVC() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void internalChatVC::viewDidLoad() {
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, Keyboard::WillShowNotification,
+                       [this](const Notification &n) { keyboardWillShowWithNotification(n); });
+    center.addObserver(this, Keyboard::WillHideNotification,
+                       [this](const Notification &n) { keyboardWillHideWithNotification(n); });
+    chatListTableView->setDataSource(&m_listSource);
+    chatListTableView->setDelegate(this);
+    tbl_chatDetail->setDataSource(&m_detailSource);
+    tbl_chatDetail->setDelegate(this);
+    chatListTableView->setTableFooterView(new QWidget);
+    chatListTableView->reloadData();
+    tbl_chatDetail->setTableFooterView(ChatPane::gap(10));
+    tbl_chatDetail->reloadData();
+    setTextFieldDelegate(txt_msg);
+    // An empty view 40 wide at the field's left: the text starts 40 points in.
+    txt_msg->setTextMargins(40, 0, 0, 0);
+}
+
+void internalChatVC::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    // The conversation opens at its newest message.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        layout()->activate();
+        tbl_chatDetail->parentWidget()->layout()->activate();
+        ChatPane::showLatest(tbl_chatDetail);
+    }
+}
+
+void internalChatVC::setTextFieldDelegate(QLineEdit *textField) {
+    textField->installEventFilter(this);
+}
+
+bool internalChatVC::eventFilter(QObject *watched, QEvent *event) {
+    if (auto *field = qobject_cast<QLineEdit *>(watched)) {
+        if (event->type() == QEvent::FocusIn) {
+            textFieldDidBeginEditing(field);
+        } else if (event->type() == QEvent::FocusOut) {
+            textFieldDidEndEditing(field);
+        }
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void internalChatVC::textFieldDidBeginEditing(QLineEdit *textField) {
+    msg = textField == txt_msg;
+}
+
+void internalChatVC::textFieldDidEndEditing(QLineEdit *) {
+    msg = false;
+}
+
+void internalChatVC::keyboardWillShowWithNotification(const Notification &) {
+    if (msg.value_or(false)) {
+        const bool atLatest = ChatPane::showsLatest(tbl_chatDetail);
+        bottomconstraint->setConstant(KeyboardOffset);
+        bottomconstraint->layoutIfNeeded();
+        // The newest message stays in sight above the message bar.
+        if (atLatest) {
+            ChatPane::showLatest(tbl_chatDetail);
+        }
+    }
+}
+
+void internalChatVC::keyboardWillHideWithNotification(const Notification &) {
+    bottomconstraint->setConstant(0);
+    bottomconstraint->layoutIfNeeded();
+}
+
+void internalChatVC::sendMessage(QObject *) {
+    const QString text = txt_msg->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    const DateFormatter format(QStringLiteral("d MMM, yyyy"), m_context.locale, m_context.timeZone);
+    arrTextData.append({{QStringLiteral("message"), text},
+                        {QStringLiteral("isMe"), QStringLiteral("1")},
+                        {QStringLiteral("date"), format.string(m_context.currentInstant())},
+                        {QStringLiteral("sender"), ChatSamples::doctorDisplayName()}});
+    txt_msg->clear();
+    tbl_chatDetail->reloadData();
+    MainQueue::post(this, [this] {
+        const int last = tbl_chatDetail->numberOfRows(0) - 1;
+        if (last >= 0) {
+            tbl_chatDetail->scrollToRow({0, last}, TableView::ScrollPosition::Bottom, true);
+        }
+    });
+    endEditing();
+}
+
+void internalChatVC::endEditing() {
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    QGuiApplication::inputMethod()->hide();
+}
+
+void internalChatVC::didSelectRow(const IndexPath &) {
+    endEditing();
+}
+
+QWidget *internalChatVC::chatHistoryCell(int row) {
+    auto *cell = qobject_cast<chatHistoryTVCell *>(
+        chatListTableView->dequeueReusableCell(chatHistoryTVCell::ReuseIdentifier));
+    if (!cell) {
+        cell = new chatHistoryTVCell;
+        TableView::setReuseIdentifier(cell, chatHistoryTVCell::ReuseIdentifier);
+    }
+    cell->configure(arrInternal.at(row), DefaultPicture);
+    return cell;
+}
+
+QWidget *internalChatVC::chatDetailCell(int row) {
+    const ChatEntry &message = arrTextData.at(row);
+    const bool received = message.value(QStringLiteral("isMe")) == QStringLiteral("0");
+    const QString identifier =
+        received ? ChatDetailCell::ReceiveIdentifier : ChatDetailCell::SendIdentifier;
+    const QColor bubble = received ? receivedBubble() : QColor(Qt::white);
+    const QColor text = received ? QColor(Qt::white) : QColor(Qt::black);
+    QWidget *dequeued = tbl_chatDetail->dequeueReusableCell(identifier);
+    if (!dequeued) {
+        dequeued = new ChatDetailCell(identifier);
+        TableView::setReuseIdentifier(dequeued, identifier);
+    }
+    auto *cell = qobject_cast<ChatDetailCell *>(dequeued);
+    if (!cell) {
+        delete dequeued;
+        return new QWidget;
+    }
+    cell->viewContainer->setCornerRadius(10);
+    cell->viewContainer->setBackgroundColor(bubble);
+    for (QLabel *label : {cell->lblDate, cell->lblContent, cell->lblSender}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, text);
+        label->setPalette(palette);
+    }
+    cell->lblDate->setText(message.value(QStringLiteral("date")));
+    cell->lblContent->setText(message.value(QStringLiteral("message")));
+    cell->lblSender->setText(message.value(QStringLiteral("sender")));
+    cell->layoutBubble();
+    return cell;
+}
+
+} // namespace vendara
