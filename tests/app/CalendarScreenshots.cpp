@@ -154,6 +154,25 @@ void liveCalendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
                             ? QString()
                             : QStringLiteral("today's first booking is not in view");
              }});
+        // A full cell's "+N more": every booking of the slot, to choose from.
+        auto *full = qobject_cast<ContentCollectionViewCell *>(grid->cellForItem({section, item}));
+        if (full && full->name3->isVisible() && full->name3->text().startsWith(QLatin1Char('+'))) {
+            tap(full->name3);
+            waitUntil([&] {
+                auto *options =
+                    qobject_cast<PopOverOptionsController *>(week->presentedViewController());
+                return options && options->isAppeared();
+            });
+            save(QStringLiteral("WeekViewController-moreBookings"), {[&] {
+                     auto *options =
+                         qobject_cast<PopOverOptionsController *>(week->presentedViewController());
+                     return options && !options->showsOptions() && options->bookings().size() > 3
+                                ? QString()
+                                : QStringLiteral("the cell's bookings are not listed");
+                 }});
+            week->dismiss(false);
+            waitUntil([&] { return !week->presentedViewController(); });
+        }
         grid->setContentOffset(QPointF(0, 0));
     }
     if (auto *month = driver.showPage<MonthViewController>()) {
