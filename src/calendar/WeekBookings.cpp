@@ -64,9 +64,12 @@ CellNames cellNames(int count) {
 }
 
 QString bookingName(const CloudAppointmentData &appointment) {
-    return (appointment.patientFirstName.value_or(QString()) + QLatin1Char(' ') +
-            appointment.patientLastName.value_or(QString()))
-        .simplified();
+    const QString name = (appointment.patientFirstName.value_or(QString()) + QLatin1Char(' ') +
+                          appointment.patientLastName.value_or(QString()))
+                             .simplified();
+    // A booking without a name still shows, by the patient's number.
+    return name.isEmpty() ? appointment.patientViewableId.value_or(QStringLiteral("Unnamed"))
+                          : name;
 }
 
 WeekBookings::WeekBookings(const QDate &monday, const QTimeZone &zone)

@@ -41,7 +41,8 @@ struct CellNames {
 };
 CellNames cellNames(int count);
 
-// The name a booking shows: given and family name.
+// The name a booking shows: given and family name; without one, the patient's number, else
+// "Unnamed".
 QString bookingName(const CloudAppointmentData &appointment);
 
 // One appointment of the store in the week grid.

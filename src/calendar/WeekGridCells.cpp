@@ -47,6 +47,14 @@ const QString &moreStyle() {
 constexpr char FullText[] = "fullText";
 constexpr char OutOfHours[] = "outOfHours";
 
+// A style sheet polishes the button again: set only when the look changes, as a reload
+// shows most names as they were.
+void applyStyleSheet(QPushButton *button, const QString &style) {
+    if (button->styleSheet() != style) {
+        button->setStyleSheet(style);
+    }
+}
+
 QPushButton *nameButton(QWidget *parent) {
     auto *button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
@@ -123,7 +131,7 @@ void ContentCollectionViewCell::showName(QPushButton *button, const QString &nam
                                          const QString &outOfHoursTime) {
     const bool outside = !outOfHoursTime.isEmpty();
     button->setProperty(OutOfHours, outside);
-    button->setStyleSheet(outside ? outOfHoursStyle() : bookedStyle());
+    applyStyleSheet(button, outside ? outOfHoursStyle() : bookedStyle());
     button->setToolTip(outside ? QStringLiteral("%1, out of hours: %2").arg(name, outOfHoursTime)
                                : name);
     setButtonText(button, outside ? name + QStringLiteral(" · ") + outOfHoursTime : name);
@@ -132,7 +140,7 @@ void ContentCollectionViewCell::showName(QPushButton *button, const QString &nam
 
 void ContentCollectionViewCell::showMore(QPushButton *button, int more) {
     button->setProperty(OutOfHours, false);
-    button->setStyleSheet(moreStyle());
+    applyStyleSheet(button, moreStyle());
     button->setToolTip(QString());
     setButtonText(button, QStringLiteral("+%1 more").arg(more));
     button->show();

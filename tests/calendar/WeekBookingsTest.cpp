@@ -197,3 +197,14 @@ TEST(DayCounts, TheRangeCoversTheWholeDaysOfTheGrid) {
     EXPECT_EQ(october.on({2019, 9, 29}), 0);
     EXPECT_EQ(october.on({2019, 11, 4}), 0);
 }
+
+TEST(WeekBookings, ABookingShowsTheNameOrElseThePatientsNumber) {
+    CloudAppointmentData appointment;
+    EXPECT_EQ(bookingName(appointment), QStringLiteral("Unnamed"));
+    appointment.patientViewableId = QStringLiteral("VD-5201");
+    EXPECT_EQ(bookingName(appointment), QStringLiteral("VD-5201"));
+    appointment.patientLastName = QStringLiteral(" Menon ");
+    EXPECT_EQ(bookingName(appointment), QStringLiteral("Menon"));
+    appointment.patientFirstName = QStringLiteral("Asha");
+    EXPECT_EQ(bookingName(appointment), QStringLiteral("Asha Menon"));
+}
