@@ -30,8 +30,9 @@ qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
     return QLineF(p, a + t * ab).length();
 }
 
-// Pen strokes on paper are within this of the hand's smoothed line, in points: under a
-// printer dot at 600 dpi (0.12 pt), so no simplification shows.
+// How far a printed pen stroke's fitted curves may stray from the pieces they replace, and
+// the pieces' samples from the pieces, in points: together under a printer dot at 600 dpi
+// (0.12 pt), so no simplification shows.
 constexpr qreal PrintTolerance = 0.05;
 
 // A device that keeps paths as paths (a PDF, a recording) flattens curves itself at its own
@@ -98,9 +99,10 @@ void renderPenCurves(QPainter &painter, const Stroke &stroke, const QRectF &area
             samples.push_back(from);
             startTangent = control != from ? control - from : to - from;
         }
-        // Samples close enough that the curve sags a quarter of the tolerance between them.
+        // Samples close enough that the curve sags at most the tolerance between them: with
+        // the fit's own tolerance the curves stay within 0.1 pt of the hand's line.
         const qreal stray = QLineF(control, (from + to) / 2).length() / 2;
-        const int count = std::clamp(int(std::ceil(2 * std::sqrt(stray / tolerance))), 1, 64);
+        const int count = std::clamp(int(std::ceil(std::sqrt(stray / tolerance))), 1, 64);
         for (int k = 1; k <= count; ++k) {
             const qreal t = qreal(k) / count, u = 1 - t;
             samples.push_back(u * u * from + 2 * u * t * control + t * t * to);
