@@ -1,5 +1,7 @@
 #include "CaseSheetPdf.h"
 
+#include "platform/PdfSubsetFontNames.h"
+
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
@@ -60,7 +62,7 @@ public:
         m_painter.end();
         m_writer.reset();
         m_buffer.close();
-        return m_bytes;
+        return tagSubsetFontNames(m_bytes);
     }
 
 private:
