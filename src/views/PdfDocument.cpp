@@ -1,5 +1,7 @@
 #include "PdfDocument.h"
 
+#include "platform/PdfSubsetFontNames.h"
+
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QWidget>
@@ -44,7 +46,7 @@ QByteArray PdfDocument::finish() {
     m_painter.end();
     m_writer.reset();
     m_buffer.close();
-    return m_bytes;
+    return tagSubsetFontNames(m_bytes);
 }
 
 } // namespace vendara
