@@ -1,10 +1,14 @@
 #include "DirFileStore.h"
 
+#include "platform/Console.h"
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
 
 namespace vendara {
 
@@ -37,17 +41,11 @@ DiskResult writeObject(const QString &folder, const QString &name, const QByteAr
         return result;
     }
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!PrivateFiles::writeFile(path, bytes, &why)) {
         result.error =
-            FileError{QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
-                      codeOf(file.error())};
-        return result;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        result.error =
-            FileError{QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
-                      codeOf(file.error())};
+            FileError{why, errno == EACCES || errno == EPERM ? FileError::Code::PermissionDenied
+                                                             : FileError::Code::Other};
         return result;
     }
     result.url = QUrl::fromLocalFile(path);
@@ -91,11 +89,16 @@ DiskResult readObject(const QString &folder, const QString &name) {
 
 std::unique_ptr<DirFileStore> DirFileStore::open(const QString &folder, QString *error) {
     const QString absolute = QFileInfo(folder).absoluteFilePath();
-    if (!QDir().mkpath(absolute) || !QFileInfo(absolute).isDir()) {
+    QString why;
+    if (!PrivateFiles::makeFolder(absolute, &why)) {
         if (error) {
-            *error = QStringLiteral("cannot create the storage folder %1").arg(absolute);
+            *error = QStringLiteral("cannot create the storage folder %1 (%2)").arg(absolute, why);
         }
         return nullptr;
+    }
+    // Case sheets and notes are patients' records: the folder is its owner's alone.
+    if (!PrivateFiles::restrict(absolute, &why)) {
+        Console::line(QStringLiteral("Error : ") + why);
     }
     return std::unique_ptr<DirFileStore>(new DirFileStore(QDir::cleanPath(absolute)));
 }

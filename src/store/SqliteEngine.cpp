@@ -4,6 +4,7 @@
 #include "model/DocumentWrite.h"
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
+#include "platform/PrivateFiles.h"
 
 #include <QSet>
 
@@ -78,6 +79,12 @@ bool SqliteEngine::exec(const char *sql, QString *error) {
 }
 
 std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *error) {
+    // SQLite would create the file with the umask's mode; its -wal and -shm files follow the
+    // database's mode, so one owner-only file keeps all three private.
+    QString why;
+    if (!PrivateFiles::makeDatabaseFile(path, &why)) {
+        Console::line(QStringLiteral("Error : ") + why);
+    }
     sqlite3 *db = nullptr;
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -92,7 +99,6 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *e
     }
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db));
     sqlite3_busy_timeout(db, 10000);
-    QString why;
     if (!engine->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", &why) ||
         !engine->prepare(&why)) {
         if (error) {

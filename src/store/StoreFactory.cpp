@@ -3,29 +3,28 @@
 #include "PostgresDocumentStore.h"
 #include "SqliteDocumentStore.h"
 #include "model/Configuration.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace vendara {
 
-std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
-                                                 QString *error, StoreOpenMode mode)
-{
+std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
+                                                 StoreOpenMode mode) {
     return openDocumentStore(configuration.storeUrl(), configuration, error, mode);
 }
 
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
-                                                 const Configuration &configuration,
-                                                 QString *error, StoreOpenMode mode)
-{
+                                                 const Configuration &configuration, QString *error,
+                                                 StoreOpenMode mode) {
     if (url.startsWith(QLatin1String("sqlite:"))) {
         // The embedded store creates and migrates its schema whenever it is opened.
         QString path = url.mid(7);
         if (path.isEmpty()) {
             path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         return SqliteDocumentStore::open(path, error);
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||
