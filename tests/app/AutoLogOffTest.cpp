@@ -135,8 +135,16 @@ protected:
         }
         for (const QPoint &at : {QPoint(10, 10), window->rect().center(),
                                  QPoint(window->width() - 10, window->height() - 10)}) {
+            // The login screen, or what it presents (the owner-unlock dialog).
             QWidget *hit = window->childAt(at);
-            if (!hit || (hit != screen && !screen->isAncestorOf(hit))) {
+            const ViewController *owner = nullptr;
+            for (QWidget *up = hit; up && !owner; up = up->parentWidget()) {
+                owner = qobject_cast<ViewController *>(up);
+            }
+            while (owner && owner != screen) {
+                owner = owner->presentingViewController();
+            }
+            if (!hit || !owner) {
                 return false;
             }
         }
