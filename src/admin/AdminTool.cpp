@@ -25,6 +25,7 @@ const char *const MainHelp = R"(Usage: vendara-admin COMMAND [ARGS]
 The clinic's tool for the Vendara Doctor store (the same store the tablets use).
 
 Commands:
+  --version                 print the version
   init                      create or migrate the store
   demo                      load the demo clinic (today's appointments, catalogs, doctor)
   get PATH                  print one document (PATH = collection/id)
@@ -187,8 +188,15 @@ int AdminTool::run(const QStringList &arguments) {
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(version);
     const bool parsed = parser.parse(QStringList{QStringLiteral("vendara-admin")} + arguments);
     const QStringList words = parser.positionalArguments();
+    if (parsed && parser.isSet(version) && words.isEmpty()) {
+        m_out << "vendara-admin " << VENDARA_VERSION << '\n';
+        m_out.flush();
+        return 0;
+    }
     if (arguments.isEmpty() || (parsed && parser.isSet(help)) ||
         (parsed && words.value(0) == QLatin1String("help"))) {
         m_out << MainHelp;

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AutoLogOff.h"
 #include "MainStoryboard.h"
 #include "model/AccountStore.h"
 #include "model/DocumentStore.h"
@@ -35,6 +36,7 @@ AppDelegate::AppDelegate(const Configuration &configuration) {
 }
 
 AppDelegate::~AppDelegate() {
+    m_autoLogOff.reset();
     delete m_window;
 }
 
@@ -88,6 +90,8 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     m_window->setMinimumSize(640, 480);
     m_window->resize(1024, 768);
     m_window->setRootViewController(m_storyboard.instantiateInitialViewController());
+    m_autoLogOff = std::make_unique<AutoLogOff>(m_services, m_storyboard, m_window);
+    m_autoLogOff->install();
     m_window->show();
     return true;
 }

@@ -13,6 +13,7 @@
 
 namespace vendara {
 
+class AutoLogOff;
 class Window;
 
 // The application object: configures the clinic's services at launch, owns the window, the
@@ -40,6 +41,8 @@ public:
     LocalObjectStore &persistentContainer();
 
     Window *window() const;
+    // Logs the doctor off after a period without input; exists once launched.
+    AutoLogOff *autoLogOff() const { return m_autoLogOff.get(); }
     AppServices &services() { return m_services; }
     Storyboard &storyboard() { return m_storyboard; }
 
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<LocalObjectStore> m_container;
     Storyboard m_storyboard{QStringLiteral("Main")};
     QPointer<Window> m_window;
+    std::unique_ptr<AutoLogOff> m_autoLogOff;
 };
 
 } // namespace vendara

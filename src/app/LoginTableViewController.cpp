@@ -57,7 +57,8 @@ LoginTableViewController::LoginTableViewController(AppServices &services, QWidge
     , m_services(services)
     , m_loginField(new loginPageTextField)
     , m_passwordField(new loginPageTextField)
-    , m_logInButton(new QPushButton(tr("Log In"))) {
+    , m_logInButton(new QPushButton(tr("Log In")))
+    , m_taglineText(tr("Sign in to your clinic")) {
     setObjectName(QStringLiteral("LoginTableViewController"));
     setTitle(tr("Log In"));
     m_loginField->setObjectName(QStringLiteral("loginField"));
@@ -134,7 +135,9 @@ QWidget *LoginTableViewController::cellForRow(const IndexPath &indexPath) {
         auto *name = new QLabel(tr("Vendara Doctor"));
         name->setFont(Theme::font(30, QFont::Bold));
         name->setStyleSheet(QStringLiteral("color: white;"));
-        auto *tagline = new QLabel(tr("Sign in to your clinic"));
+        auto *tagline = new QLabel(m_taglineText);
+        tagline->setObjectName(QStringLiteral("tagline"));
+        m_tagline = tagline;
         tagline->setFont(Theme::font(16));
         tagline->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
         text->addStretch();
@@ -156,6 +159,16 @@ QWidget *LoginTableViewController::cellForRow(const IndexPath &indexPath) {
     }
 }
 
+void LoginTableViewController::showForLoggedOffSession(const QString &doctor, const QString &reason,
+                                                       SignedIn signedIn) {
+    m_signedIn = std::move(signedIn);
+    m_taglineText = reason;
+    if (m_tagline) {
+        m_tagline->setText(reason);
+    }
+    m_loginField->setText(doctor);
+}
+
 void LoginTableViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     if (NavigationController *navigation = navigationController()) {
@@ -170,6 +183,10 @@ void LoginTableViewController::viewDidAppear(bool animated) {
         authenticateWithBiometrics();
     } else {
         Console::line(QStringLiteral("Biometric authentication turned off"));
+        if (isOverSession()) {
+            // The name is there already: the password is all the doctor types.
+            m_passwordField->setFocus();
+        }
     }
 }
 
@@ -209,8 +226,7 @@ void LoginTableViewController::authenticateWithBiometrics() {
             if (success) {
                 MainQueue::post([self, remembered] {
                     if (self) {
-                        self->signIn(remembered);
-                        self->performSegue(SuccessSegue, self);
+                        self->didSignIn(remembered, SessionEvents::SignInMethod::DeviceOwner);
                     }
                 });
             } else {
@@ -249,14 +265,23 @@ void LoginTableViewController::logIn(QObject *sender) {
             return;
         }
         self->m_services.preferences.setString(RememberedDoctorPreference, name);
-        self->signIn(name);
-        self->performSegue(SuccessSegue, self);
+        self->didSignIn(name, SessionEvents::SignInMethod::Password);
     });
     explicit_bzero(secret.data(), size_t(secret.size()));
 }
 
-void LoginTableViewController::signIn(const QString &name) {
+void LoginTableViewController::signIn(const QString &name, SessionEvents::SignInMethod method) {
     m_services.signedInDoctor = name;
+    Q_EMIT m_services.session->signedIn(name, method);
+}
+
+void LoginTableViewController::didSignIn(const QString &name, SessionEvents::SignInMethod method) {
+    if (m_signedIn) {
+        m_signedIn(name, method);
+        return;
+    }
+    signIn(name, method);
+    performSegue(SuccessSegue, this);
 }
 
 void LoginTableViewController::showFailure(const QString &title, const QString &message) {

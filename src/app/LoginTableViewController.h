@@ -2,9 +2,14 @@
 
 #include "platform/OwnerAuthentication.h"
 #include "platform/TableViewController.h"
+#include "views/SessionEvents.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace vendara {
@@ -24,6 +29,14 @@ public:
     QPushButton *logInButton() const { return m_logInButton; }
     OwnerAuthentication *context() const { return m_context.get(); }
 
+    // The screen over a session that was logged off: the doctor's name is filled in, the
+    // tagline says why, and a successful sign-in (password or owner unlock, whoever signs in)
+    // goes to `signedIn` instead of opening home.
+    using SignedIn = std::function<void(const QString &doctor, SessionEvents::SignInMethod method)>;
+    void showForLoggedOffSession(const QString &doctor, const QString &reason, SignedIn signedIn);
+    bool isOverSession() const { return bool(m_signedIn); }
+    QString tagline() const { return m_taglineText; }
+
     void authenticateWithBiometrics();
     // The log-in button: checks the user name and password against the doctor accounts.
     void logIn(QObject *sender);
@@ -40,7 +53,8 @@ protected:
 
 private:
     void setUpFieldIcons();
-    void signIn(const QString &name);
+    void signIn(const QString &name, SessionEvents::SignInMethod method);
+    void didSignIn(const QString &name, SessionEvents::SignInMethod method);
     void showFailure(const QString &title, const QString &message);
 
     AppServices &m_services;
@@ -49,6 +63,9 @@ private:
     QPushButton *m_logInButton;
     std::unique_ptr<OwnerAuthentication> m_context;
     bool m_checking = false;
+    SignedIn m_signedIn;
+    QString m_taglineText;
+    QPointer<QLabel> m_tagline;
 };
 
 } // namespace vendara

@@ -1,11 +1,13 @@
 #include "SettingsTableViewController.h"
 
+#include "AutoLogOff.h"
 #include "LoginTableViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/NavigationController.h"
+#include "platform/Stepper.h"
 #include "platform/Switch.h"
 #include "platform/Theme.h"
 #include "views/AppServices.h"
@@ -79,7 +81,9 @@ SettingsTableViewController::SettingsTableViewController(AppServices &services, 
     : TableViewController(TableView::Style::InsetGrouped, parent)
     , m_services(services)
     , m_biometricSwitch(new Switch)
-    , m_fingerDrawingSwitvh(new Switch) {
+    , m_fingerDrawingSwitvh(new Switch)
+    , m_autoLogOffStepper(new Stepper)
+    , m_autoLogOffLabel(detail(QString())) {
     setObjectName(QStringLiteral("SettingsTableViewController"));
     m_biometricSwitch->setObjectName(QStringLiteral("biometricSwitch"));
     m_fingerDrawingSwitvh->setObjectName(QStringLiteral("fingerDrawingSwitvh"));
@@ -87,6 +91,48 @@ SettingsTableViewController::SettingsTableViewController(AppServices &services, 
             [this] { biometricSwitchAction(m_biometricSwitch); });
     connect(m_fingerDrawingSwitvh, &Switch::clicked, this,
             [this] { writeWithFingerSwitch(m_fingerDrawingSwitvh); });
+    m_autoLogOffStepper->setObjectName(QStringLiteral("autoLogOffStepper"));
+    m_autoLogOffLabel->setObjectName(QStringLiteral("autoLogOffLabel"));
+    m_autoLogOffLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_autoLogOffLabel->setMinimumWidth(110);
+    m_autoLogOffStepper->setRange(0, autoLogOffChoices().size() - 1);
+    m_autoLogOffStepper->setStepValue(1);
+    connect(m_autoLogOffStepper, &Stepper::valueChanged, this,
+            &SettingsTableViewController::autoLogOffStepped);
+}
+
+const QList<int> &SettingsTableViewController::autoLogOffChoices() {
+    static const QList<int> choices{0, 1, 2, 5, 10, 15, 30, 60};
+    return choices;
+}
+
+void SettingsTableViewController::showAutoLogOff() {
+    const double minutes = m_services.configuration.autoLogOffMinutes();
+    m_autoLogOffLabel->setText(minutes > 0 ? AutoLogOff::describePeriod(qint64(minutes * 60000.0))
+                                           : tr("Off"));
+    // The step nearest to the value, which may be one the file holds between the steps.
+    const QList<int> &choices = autoLogOffChoices();
+    int nearest = 0;
+    for (int i = 1; i < choices.size(); ++i) {
+        if (qAbs(choices[i] - minutes) < qAbs(choices[nearest] - minutes)) {
+            nearest = i;
+        }
+    }
+    m_autoLogOffStepper->setValue(nearest);
+    // A period this computer's environment sets cannot be changed here.
+    m_autoLogOffStepper->setEnabled(!m_services.configuration.isSetByEnvironment(
+        QString::fromLatin1(Configuration::AutoLogOffKey)));
+}
+
+void SettingsTableViewController::autoLogOffStepped() {
+    const int minutes = autoLogOffChoices().value(int(m_autoLogOffStepper->value()));
+    if (!m_services.configuration.setValue(QString::fromLatin1(Configuration::AutoLogOffKey),
+                                           QString::number(minutes))) {
+        AlertController::show(this, tr("The setting was not saved"),
+                              tr("%1 cannot be written.").arg(m_services.configuration.filePath()));
+    }
+    showAutoLogOff();
+    Q_EMIT m_services.session->autoLogOffChanged();
 }
 
 void SettingsTableViewController::viewDidLoad() {
@@ -96,10 +142,17 @@ void SettingsTableViewController::viewDidLoad() {
     header->setContentsMargins(36, 28, 0, 4);
     header->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
     tableView()->setTableHeaderView(header);
-    // No separators below the last row.
-    tableView()->setTableFooterView(new QWidget);
+    // No separators below the last row; the version under the card.
+    auto *footer = new QLabel(tr("Vendara Doctor %1").arg(QCoreApplication::applicationVersion()));
+    footer->setObjectName(QStringLiteral("versionLabel"));
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setFont(Theme::font(13));
+    footer->setContentsMargins(0, 12, 0, 12);
+    footer->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    tableView()->setTableFooterView(footer);
     m_biometricSwitch->setOn(m_services.preferences.boolValue(BiometricPreference), true);
     m_fingerDrawingSwitvh->setOn(m_services.preferences.boolValue(FingerDrawingPreference), true);
+    showAutoLogOff();
 }
 
 void SettingsTableViewController::biometricSwitchAction(Switch *sender) {
@@ -134,7 +187,7 @@ int SettingsTableViewController::numberOfRows(int) {
 }
 
 qreal SettingsTableViewController::heightForRow(const IndexPath &indexPath) {
-    return indexPath.row == 1 || indexPath.row == 2 ? 72 : 56;
+    return indexPath.row >= 1 && indexPath.row <= 3 ? 72 : 56;
 }
 
 QWidget *SettingsTableViewController::cellForRow(const IndexPath &indexPath) {
@@ -149,19 +202,29 @@ QWidget *SettingsTableViewController::cellForRow(const IndexPath &indexPath) {
         return settingsRow({QStringLiteral("settingsFingerprint"), tr("Unlock with device owner"),
                             tr("Sign in with fingerprint or this computer's password")},
                            m_biometricSwitch);
-    case 2:
+    case AutoLogOffRow: {
+        auto *control = new QWidget;
+        auto *layout = new QHBoxLayout(control);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        layout->addWidget(m_autoLogOffLabel);
+        layout->addWidget(m_autoLogOffStepper);
+        return settingsRow({QStringLiteral("settingsAutoLogOff"), tr("Automatic log-off"),
+                            m_autoLogOffStepper->isEnabled()
+                                ? tr("Back to the login screen after a while without input")
+                                : tr("Set by this computer's configuration")},
+                           control);
+    }
+    case 3:
         return settingsRow({QStringLiteral("settingsPencil"), tr("Draw with finger"),
                             tr("Scribble areas accept a finger, not only a pen")},
                            m_fingerDrawingSwitvh);
-    case 3:
+    case 4:
         return settingsRow({QStringLiteral("settingsDatabase"), tr("Clinic records"), {}},
                            detail(sharedStore ? tr("Clinic server") : tr("On this tablet")));
-    case 4:
+    case 5:
         return settingsRow({QStringLiteral("settingsFolder"), tr("Files"), {}},
                            detail(sharedFiles ? tr("Clinic file server") : tr("On this tablet")));
-    case 5:
-        return settingsRow({QStringLiteral("settingsInfo"), tr("Version"), {}},
-                           detail(QCoreApplication::applicationVersion()));
     case LogOutRow: {
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
@@ -190,7 +253,11 @@ void SettingsTableViewController::popToLogin() {
     }
     for (ViewController *controller : navigation->viewControllers()) {
         if (qobject_cast<LoginTableViewController *>(controller)) {
+            const QString doctor = m_services.signedInDoctor;
             m_services.signedInDoctor.clear();
+            if (!doctor.isEmpty()) {
+                Q_EMIT m_services.session->loggedOff(doctor, SessionEvents::LogOffReason::LogOut);
+            }
             navigation->popToViewController(controller, true);
             return;
         }

@@ -1,5 +1,8 @@
 #include "Configuration.h"
 
+#include "platform/Console.h"
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -32,7 +35,15 @@ QString Configuration::dataDir() const {
         dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
               QStringLiteral("/vendara");
     }
-    QDir().mkpath(dir);
+    // Patients' records live here: only this user may enter it.
+    QString why;
+    if (!PrivateFiles::makeFolder(dir, &why) || !PrivateFiles::restrict(dir, &why)) {
+        static QString reported;
+        if (reported != why) {
+            reported = why;
+            Console::line(QStringLiteral("Error : ") + why);
+        }
+    }
     return dir;
 }
 
@@ -48,6 +59,27 @@ QString Configuration::filesUrl() const {
 
 QString Configuration::doctorId() const {
     return value(QStringLiteral("doctor_id"));
+}
+
+double Configuration::autoLogOffMinutes(QString *problem) const {
+    const QString key = QString::fromLatin1(AutoLogOffKey);
+    const QString text = value(key).trimmed();
+    if (text.isEmpty()) {
+        return DefaultAutoLogOffMinutes;
+    }
+    bool ok = false;
+    const double minutes = text.toDouble(&ok);
+    if (!ok || !(minutes >= 0 && minutes <= MaximumAutoLogOffMinutes)) {
+        if (problem) {
+            *problem = QStringLiteral("%1 \"%2\" is not a number of minutes from 0 to %3; "
+                                      "using %4")
+                           .arg(key, text.left(60))
+                           .arg(MaximumAutoLogOffMinutes)
+                           .arg(DefaultAutoLogOffMinutes);
+        }
+        return DefaultAutoLogOffMinutes;
+    }
+    return minutes;
 }
 
 void Configuration::useAsApplicationSettings() {

@@ -21,6 +21,13 @@ public:
     QString filesUrl() const; // "dir:<path>" or "http(s)://..."
     QString doctorId() const;
 
+    // Minutes without input after which the app returns to the login screen; 0 never.
+    static constexpr const char *AutoLogOffKey = "auto_logoff_minutes";
+    static constexpr double DefaultAutoLogOffMinutes = 10;
+    static constexpr double MaximumAutoLogOffMinutes = 24 * 60;
+    // A value that is not a number from 0 to a day reads as the default; `problem` says why.
+    double autoLogOffMinutes(QString *problem = nullptr) const;
+
     // Makes this configuration, read afresh each time, the program's Settings::application().
     static void useAsApplicationSettings();
 };

@@ -1,5 +1,8 @@
 #include "LocalObjectStore.h"
 
+#include "Console.h"
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,7 +43,11 @@ bool LocalObjectStore::load(Error *error) {
     if (m_db) {
         return true;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QString why;
+    if (!PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath(), &why) ||
+        !PrivateFiles::makeDatabaseFile(m_path, &why)) {
+        Console::line(QStringLiteral("Error : ") + why);
+    }
     const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vendara {
 
 namespace {
@@ -40,6 +45,11 @@ QString Settings::value(const QString &key, const QString &fallback) const {
     return fallback;
 }
 
+bool Settings::isSetByEnvironment(const QString &key) const {
+    const QString name = environmentName(key);
+    return !name.isEmpty() && !qgetenv(name.toUtf8().constData()).isEmpty();
+}
+
 bool Settings::setValue(const QString &key, const QString &value) {
     if (m_filePath.isEmpty()) {
         return false;
@@ -63,18 +73,37 @@ QString Settings::secret(const QString &key, QString *error) const {
     if (path.isEmpty()) {
         return {};
     }
-    QFileInfo info(path);
-    if (info.permissions() &
-        (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)) {
+    // The mode is checked on the file as opened, so a file swapped in after the check is
+    // not read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         if (error) {
             *error =
-                QStringLiteral("secrets file %1 must be readable by its owner only (chmod 600)")
-                    .arg(path);
+                QStringLiteral("cannot read secrets file %1: %2").arg(path, qt_error_string(errno));
         }
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        if (error) {
+            *error = QStringLiteral("secrets file %1 is not a regular file").arg(path);
+        }
+        return {};
+    }
+    if (status.st_mode & (S_IRWXG | S_IRWXO)) {
+        ::close(fd);
+        if (error) {
+            *error =
+                QStringLiteral("secrets file %1 has mode %2: it must be readable by its "
+                               "owner only (chmod 600 %1)")
+                    .arg(path, QString::number(status.st_mode & 0777, 8).rightJustified(4, u'0'));
+        }
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         if (error) {
             *error = QStringLiteral("cannot read secrets file %1").arg(path);
         }

@@ -18,6 +18,8 @@ public:
 
     // Environment first, then the file, then `fallback`.
     QString value(const QString &key, const QString &fallback = {}) const;
+    // Whether the environment sets `key`, so that writing the file would change nothing.
+    bool isSetByEnvironment(const QString &key) const;
     // Writes the file (not the environment). Returns false when it cannot be written.
     bool setValue(const QString &key, const QString &value);
 

@@ -3,6 +3,7 @@
 #include "PostgresAccountStore.h"
 #include "SqliteAccountStore.h"
 #include "model/Configuration.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ std::unique_ptr<AccountStore> openAccountStore(const Configuration &configuratio
         if (path.isEmpty()) {
             path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         return SqliteAccountStore::open(path, error);
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||

@@ -1,13 +1,14 @@
 #include "DirFileStore.h"
 
+#include "platform/Console.h"
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSaveFile>
-
 #include <QtConcurrent/QtConcurrentRun>
+
 #include <cerrno>
-#include <cstring>
 
 namespace vendara {
 
@@ -40,25 +41,9 @@ DiskResult writeObject(const QString &folder, const QString &name, const QByteAr
         return result;
     }
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error =
-            FileError{QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
-                      codeOf(file.error())};
-        return result;
-    }
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        // A full disk shows at the flush inside commit(), which QSaveFile reports as "Unknown
-        // error"; the system's own reason is still in errno.
-        const int reason = errno;
-        QString why = file.errorString();
-        if (reason != 0 && (why.isEmpty() || why == QLatin1String("Unknown error"))) {
-            why = QString::fromLocal8Bit(std::strerror(reason));
-        }
-        result.error =
-            FileError{QStringLiteral("cannot write %1: %2").arg(path, why), codeOf(file.error())};
-        return result;
+    QString why;
+    if (!PrivateFiles::writeFile(path, bytes, &why)) {
+        result.error = return result;
     }
     result.url = QUrl::fromLocalFile(path);
     result.size = bytes.size();
@@ -101,11 +86,16 @@ DiskResult readObject(const QString &folder, const QString &name) {
 
 std::unique_ptr<DirFileStore> DirFileStore::open(const QString &folder, QString *error) {
     const QString absolute = QFileInfo(folder).absoluteFilePath();
-    if (!QDir().mkpath(absolute) || !QFileInfo(absolute).isDir()) {
+    QString why;
+    if (!PrivateFiles::makeFolder(absolute, &why)) {
         if (error) {
-            *error = QStringLiteral("cannot create the storage folder %1").arg(absolute);
+            *error = QStringLiteral("cannot create the storage folder %1 (%2)").arg(absolute, why);
         }
         return nullptr;
+    }
+    // Case sheets and notes are patients' records: the folder is its owner's alone.
+    if (!PrivateFiles::restrict(absolute, &why)) {
+        Console::line(QStringLiteral("Error : ") + why);
     }
     return std::unique_ptr<DirFileStore>(new DirFileStore(QDir::cleanPath(absolute)));
 }

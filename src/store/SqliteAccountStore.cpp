@@ -1,6 +1,8 @@
 #include "SqliteAccountStore.h"
 
+#include "platform/Console.h"
 #include "platform/MainQueue.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -115,6 +117,10 @@ std::unique_ptr<SqliteAccountStore> SqliteAccountStore::open(const QString &path
             *error = QStringLiteral("libsodium could not be initialised");
         }
         return nullptr;
+    }
+    QString why;
+    if (!PrivateFiles::makeDatabaseFile(path, &why)) {
+        Console::line(QStringLiteral("Error : ") + why);
     }
     auto connection = std::make_shared<Connection>();
     const int rc = sqlite3_open_v2(

@@ -4,6 +4,7 @@
 #include "model/DocumentWrite.h"
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
+#include "platform/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +132,14 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *e
     if (!exists && mode == StoreOpenMode::Read) {
         return refuse(
             QStringLiteral("there is no store at %1 (vendara-admin init creates one)").arg(path));
+    }
+    if (mode != StoreOpenMode::Read) {
+        // SQLite would create the file with the umask's mode; its -wal and -shm files follow the
+        // database's mode, so one owner-only file keeps all three private.
+        QString why;
+        if (!PrivateFiles::makeDatabaseFile(path, &why)) {
+            Console::line(QStringLiteral("Error : ") + why);
+        }
     }
     sqlite3 *db = nullptr;
     const int flags = mode == StoreOpenMode::Read ? SQLITE_OPEN_READONLY

@@ -3,6 +3,7 @@
 #include "PostgresDocumentStore.h"
 #include "SqliteDocumentStore.h"
 #include "model/Configuration.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
             path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
         }
         if (mode != StoreOpenMode::Read) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
+            PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         }
         bool ok = false;
         int busyMs = configuration.value(QStringLiteral("store_busy_timeout_ms")).toInt(&ok);

@@ -3,6 +3,7 @@
 #include "model/Configuration.h"
 #include "platform/OwnerAuthentication.h"
 #include "platform/Preferences.h"
+#include "views/SessionEvents.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ struct AppServices {
     std::function<std::unique_ptr<OwnerAuthentication>()> makeOwnerAuthentication;
     // The doctor signed in now; empty at the login screen.
     QString signedInDoctor;
+    // Log-offs and session settings, as they happen.
+    std::shared_ptr<SessionEvents> session = std::make_shared<SessionEvents>();
 };
 
 // Preference keys.

@@ -100,6 +100,7 @@ public:
         QTest::keyClicks(field, text);
     }
     void logIn(const QString &name, const QString &password) {
+        m_lastPassword = password;
         type(login()->loginField(), name);
         type(login()->passwordField(), password);
         tap(login()->logInButton());
@@ -161,6 +162,9 @@ public:
         return settings;
     }
 
+    // The test password last typed at the login screen, to sign in again after a log-off.
+    QString lastPassword() const { return m_lastPassword; }
+
     template <typename T> T *presentedBy(ViewController *presenter) const {
         return qobject_cast<T *>(presenter->presentedViewController());
     }
@@ -169,6 +173,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_lastPassword;
     std::vector<std::pair<const char *, QByteArray>> m_saved;
 };
 

@@ -3,6 +3,7 @@
 #include "ConsultationDriving.h"
 
 #include "admin/DemoClinic.h"
+#include "app/AutoLogOff.h"
 #include "appointments/PatientDetailsTableViewController.h"
 #include "consultation/AddDiagnosisViewController.h"
 #include "consultation/DiagnosisViewController.h"
@@ -198,6 +199,32 @@ void consultationScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     auto *examination = waitForTop<ExaminationViewController>(navigation);
     examination->examinationScribbleSpace()->setDrawing(examinationNotes());
     save(QStringLiteral("ExaminationViewController"));
+
+    // Logged off with the examination open: the login screen covers it; the same doctor
+    // signing in again finds the same picture.
+    AutoLogOff *autoLogOff = driver.app->autoLogOff();
+    const QString doctor = driver.app->services().signedInDoctor;
+    autoLogOff->logOff();
+    LoginTableViewController *lock = autoLogOff->lockScreen();
+    waitUntil([&] { return lock && lock->isAppeared(); });
+    save(QStringLiteral("LoginTableViewController-autoLogOff"), {[&] {
+             return lock && lock->loginField()->text() == doctor && !doctor.isEmpty()
+                        ? QString()
+                        : QStringLiteral("no login screen over the examination");
+         }});
+    if (lock) {
+        driver.type(lock->passwordField(), driver.lastPassword());
+        tap(lock->logInButton());
+        waitUntil([&] { return !autoLogOff->lockScreen() && examination->isAppeared(); }, 10000);
+        settle(400);
+    }
+    save(QStringLiteral("ExaminationViewController-afterUnlock"),
+         {[&] {
+              return driver.app->services().signedInDoctor == doctor
+                         ? QString()
+                         : QStringLiteral("not signed in again");
+          },
+          QStringLiteral("ExaminationViewController")});
 
     tap(examination->nextButton());
     auto *diagnosis = waitForTop<DiagnosisViewController>(navigation);

@@ -1,11 +1,13 @@
-#include "model/Configuration.h"
 #include "platform/Settings.h"
+#include "model/Configuration.h"
 #include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vendara;
 using vendara::test::ScopedEnv;
@@ -59,6 +61,40 @@ TEST(Settings, SecretFileReadableByOthersIsRefused) {
         QFile::setPermissions(secretPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     EXPECT_TRUE(settings.secret(QStringLiteral("token"), &error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("chmod 600"))) << error.toStdString();
+
+    // Any access for the group or others is refused, and the message names the mode found.
+    struct Mode {
+        mode_t mode;
+        bool accepted;
+    };
+    const Mode modes[] = {{0400, true},  {0600, true},  {0700, true},  {0640, false},
+                          {0620, false}, {0610, false}, {0604, false}, {0666, false}};
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(m.mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(secretPath).constData(), m.mode), 0);
+        error.clear();
+        const QString secret = settings.secret(QStringLiteral("token"), &error);
+        EXPECT_EQ(secret, m.accepted ? QStringLiteral("s3cret") : QString());
+        if (m.accepted) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        } else {
+            EXPECT_EQ(error, QStringLiteral("secrets file %1 has mode 0%2: it must be readable by "
+                                            "its owner only (chmod 600 %1)")
+                                 .arg(secretPath)
+                                 .arg(m.mode, 0, 8));
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(secretPath).constData(), 0600), 0);
+    // A folder is not a secrets file; a missing file says so.
+    ASSERT_TRUE(settings.setValue(QStringLiteral("token_file"), dir.path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
+    EXPECT_TRUE(settings.secret(QStringLiteral("token"), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+    ASSERT_TRUE(settings.setValue(QStringLiteral("token_file"), secretPath + QStringLiteral("x")));
+    EXPECT_TRUE(settings.secret(QStringLiteral("token"), &error).isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("cannot read secrets file")))
+        << error.toStdString();
+    ASSERT_TRUE(settings.setValue(QStringLiteral("token_file"), secretPath));
 
     const ScopedEnv env("SETTINGSTEST_TOKEN", "from-env");
     EXPECT_EQ(settings.secret(QStringLiteral("token")), QStringLiteral("from-env"));
