@@ -49,7 +49,9 @@ void AppDelegate::setFatalHandler(FatalHandler handler) {
 bool AppDelegate::didFinishLaunching(QString *error) {
     // The clinic's hosted services, once; nothing is reported anywhere else.
     QString why;
-    m_documents = openDocumentStore(m_services.configuration, &why);
+    // The tablet's writes wait in its outbox while the clinic's store is out of reach.
+    m_documents = openDocumentStore(m_services.configuration, &why, StoreOpenMode::Use,
+                                    SharedStoreWrites::Outbox);
     if (!m_documents) {
         if (error) {
             *error = why;

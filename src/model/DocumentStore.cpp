@@ -269,6 +269,14 @@ bool DocumentStore::refuse(const std::optional<QString> &error, const WriteCompl
     return true;
 }
 
+void DocumentStore::setSyncStatus(SyncStatus status) {
+    if (status == m_syncStatus) {
+        return;
+    }
+    m_syncStatus = status;
+    Q_EMIT syncStatusChanged(status);
+}
+
 void DocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error) {
     QMetaObject::invokeMethod(
         this,

@@ -32,6 +32,14 @@ private:
     quint64 m_id = 0;
 };
 
+// Whether the shared store can be reached, and how many of this tablet's changes wait to be
+// sent to it. A store on the tablet itself is always reachable with nothing waiting.
+struct SyncStatus {
+    bool reachable = true;
+    int waiting = 0;
+    bool operator==(const SyncStatus &) const = default;
+};
+
 // The clinic's shared document database. Every callback and completion runs on the main
 // thread. Writes are not awaited by screens; their results reach screens through listeners.
 class DocumentStore : public QObject {
@@ -103,6 +111,14 @@ public:
     // Number of live registrations (for tests and diagnostics).
     int listenerCount() const { return int(m_listeners.size()); }
 
+    SyncStatus syncStatus() const { return m_syncStatus; }
+
+Q_SIGNALS:
+    void syncStatusChanged(vendara::SyncStatus status);
+    // A change kept on this tablet while the store was out of reach was refused by the store
+    // when it was sent (the console has the line too). `message` is for the doctor.
+    void writeRefused(const QString &message);
+
 protected:
     explicit DocumentStore(QObject *parent = nullptr);
 
@@ -130,6 +146,7 @@ protected:
     // From a backend's worker thread: finish a write or a one-time read on the main thread
     // (dropped if the store is gone by then). A read reports every document as added.
     void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
+    void setSyncStatus(SyncStatus status);
     void finishRead(QueryCallback completion,
                     std::optional<std::vector<DocumentSnapshot>> documents, const QString &error,
                     std::size_t damaged = 0);
@@ -148,6 +165,7 @@ private:
 
     QHash<quint64, std::shared_ptr<Listener>> m_listeners;
     quint64 m_nextListenerId = 1;
+    SyncStatus m_syncStatus;
 };
 
 } // namespace vendara

@@ -10,7 +10,7 @@ class PostgresConnection;
 // statements that use them.
 namespace PostgresSchema {
 
-constexpr int Version = 1;
+constexpr int Version = 2;
 // The channel the trigger notifies with a JSON array [collection, id, operation].
 constexpr const char *Channel = "vendara_documents";
 
@@ -67,6 +67,14 @@ inline constexpr const char *UpsertKeys =
     "INSERT INTO vendara_field_index (collection, id, field, key) "
     "SELECT $1::text, $2::text, f, k FROM unnest($3::bytea[], $4::bytea[]) AS t(f, k) "
     "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
+
+// The key of a write sent from a tablet's outbox, claimed in the write's own transaction: a
+// write sent again after a lost answer finds its key and is not applied twice.
+inline constexpr const char *ClaimWriteKey =
+    "INSERT INTO vendara_write_keys (key) VALUES ($1::text) ON CONFLICT (key) DO NOTHING";
+// A tablet sends its outbox as soon as the store is back; keys are kept well beyond that.
+inline constexpr const char *ForgetOldWriteKeys =
+    "DELETE FROM vendara_write_keys WHERE applied_at < now() - interval '30 days'";
 
 inline constexpr const char *AddAccount = "SELECT vendara_add_account($1::text, $2::bytea)";
 inline constexpr const char *SetPassword = "SELECT vendara_set_password($1::text, $2::bytea)";

@@ -1,5 +1,4 @@
 #include "PostgresWriter.h"
-#include "model/DocumentWrite.h"
 
 #include "PostgresIndexKey.h"
 #include "PostgresSchema.h"
@@ -26,22 +25,53 @@ bool retryable(const PostgresResult &result) {
            || state == "40P01"; // deadlock detected
 }
 
+// The server could not take the statement now (shutting down, starting, connection gone).
+bool unavailable(const PostgresResult &result) {
+    const QByteArray state = result.sqlState();
+    return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+StoreError lostConnection(const QString &why) {
+    return StoreError{QStringLiteral("lost the connection to the store: ") + why,
+                      StoreError::Code::Unavailable};
+}
+
 } // namespace
 
 PostgresWriter::PostgresWriter(PostgresSettings settings)
     : m_connection(std::move(settings)) {}
 
+std::optional<StoreError> PostgresWriter::ensureOpen(bool checkSchema) {
+    if (!m_connection.isOpen()) {
+        m_schemaChecked = false;
+        QString why;
+        if (!m_connection.open(&why)) {
+            return StoreError{QStringLiteral("cannot reach the store: ") + why,
+                              StoreError::Code::Unavailable};
+        }
+    }
+    if (checkSchema && !m_schemaChecked) {
+        // A tablet that started without the store has not seen its schema yet.
+        QString why;
+        if (!PostgresSchema::prepare(m_connection, false, &why)) {
+            const bool lost = m_connection.isBroken();
+            m_connection.close();
+            return StoreError{why, lost ? StoreError::Code::Unavailable : StoreError::Code::Other};
+        }
+        m_connection.exec(PostgresSql::ForgetOldWriteKeys);
+        m_schemaChecked = true;
+    }
+    return std::nullopt;
+}
+
 std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, WriteScope scope,
-                                                   const Change &change) {
+                                                   const Change &change, const QString *key) {
     std::optional<StoreError> error;
     for (int i = 0; i < Attempts; ++i) {
-        if (!m_connection.isOpen()) {
-            QString why;
-            if (!m_connection.open(&why)) {
-                return StoreError{QStringLiteral("cannot reach the store: ") + why};
-            }
+        if (auto closed = ensureOpen(key != nullptr)) {
+            return closed;
         }
-        switch (attempt(ref, scope, change, error)) {
+        switch (attempt(ref, scope, change, key, error)) {
         case Outcome::Done:
             return std::nullopt;
         case Outcome::Failed:
@@ -54,26 +84,37 @@ std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, Write
 }
 
 PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, WriteScope scope,
-                                                const Change &change,
+                                                const Change &change, const QString *writeKey,
                                                 std::optional<StoreError> &error) {
     using namespace PostgresSql;
-    // Two round trips: BEGIN with the row lock, then the writes with COMMIT.
-    std::vector<PostgresResult> locked = m_connection.pipeline({{Begin, {}}, {LockOne, key(ref)}});
+    // Two round trips: BEGIN with the row lock (and the write's key), then the writes with
+    // COMMIT.
+    std::vector<PostgresConnection::Statement> opening{{Begin, {}}};
+    if (writeKey) {
+        opening.push_back({ClaimWriteKey, std::move(PostgresParams().text(*writeKey))});
+    }
+    opening.push_back({LockOne, key(ref)});
+    std::vector<PostgresResult> locked = m_connection.pipeline(opening);
     if (m_connection.isBroken()) {
         // COMMIT was not sent, so nothing was saved: run it again on a new connection.
-        error = StoreError{QStringLiteral("lost the connection to the store: ") +
-                           m_connection.lastError()};
+        error = lostConnection(m_connection.lastError());
         m_connection.close();
         return Outcome::Retry;
     }
     for (const PostgresResult &result : locked) {
         if (!result.ok()) {
-            error = StoreError{result.error()};
+            error = StoreError{result.error(), unavailable(result) ? StoreError::Code::Unavailable
+                                                                   : StoreError::Code::Other};
             m_connection.exec(Rollback);
             return retryable(result) ? Outcome::Retry : Outcome::Failed;
         }
     }
-    const PostgresResult &current = locked[1];
+    if (writeKey && locked[1].affected() == 0) {
+        // Sent before, and that send was applied: the answer had been lost.
+        m_connection.exec(Rollback);
+        return Outcome::Done;
+    }
+    const PostgresResult &current = locked.back();
     std::optional<Value::Map> fields;
     std::optional<Value::Map> before;
     if (current.rows() > 0) {
@@ -109,17 +150,25 @@ PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, WriteSco
     writes.push_back({Commit, {}});
     std::vector<PostgresResult> written = m_connection.pipeline(writes);
     if (m_connection.isBroken()) {
+        const QString why = m_connection.lastError();
+        m_connection.close();
+        if (writeKey) {
+            // Its key makes sending it again safe: the store tells whether it was applied.
+            error = lostConnection(why);
+            return Outcome::Failed;
+        }
         // COMMIT went out: the outcome is unknown, and running it again could apply a
         // transform twice.
         error = StoreError{QStringLiteral("lost the connection to the store while saving %1; "
                                           "the change may not have been saved")
                                .arg(ref.path())};
-        m_connection.close();
         return Outcome::Failed;
     }
     for (size_t i = 0; i < written.size(); ++i) {
         if (!written[i].ok()) {
-            error = StoreError{written[i].error()};
+            error = StoreError{written[i].error(), unavailable(written[i])
+                                                       ? StoreError::Code::Unavailable
+                                                       : StoreError::Code::Other};
             if (i + 1 < written.size()) {
                 m_connection.exec(Rollback); // COMMIT was skipped; the transaction is open
             }
@@ -178,6 +227,35 @@ std::optional<StoreError> PostgresWriter::set(const DocumentRef &ref, const Valu
     return transact(ref, scope, [&](std::optional<Value::Map> &fields) {
         return applySetWrite(ref, fields, newFields, merge, mustNotExist);
     });
+}
+
+std::optional<StoreError> PostgresWriter::applyKeyed(const QString &key,
+                                                     const WriteBatch::Operation &operation) {
+    using Kind = WriteBatch::Operation::Kind;
+    const DocumentRef &ref = operation.ref;
+    const bool keeps = operation.kind == Kind::Merge || operation.kind == Kind::Update ||
+                       operation.kind == Kind::UpdateIf;
+    return transact(
+        ref, keeps ? WriteScope::KeepsFields : WriteScope::ReplacesWhole,
+        [&](std::optional<Value::Map> &fields) -> std::optional<StoreError> {
+            switch (operation.kind) {
+            case Kind::Set:
+            case Kind::Merge:
+                return applySetWrite(ref, fields, operation.fields, operation.kind == Kind::Merge,
+                                     false);
+            case Kind::Create:
+                return applySetWrite(ref, fields, operation.fields, false, true);
+            case Kind::Update:
+                return applyUpdateWrite(ref, fields, operation.updates, nullptr);
+            case Kind::UpdateIf:
+                return applyUpdateWrite(ref, fields, operation.updates, &operation.expected);
+            case Kind::Delete:
+                fields.reset();
+                return std::nullopt;
+            }
+            return std::nullopt;
+        },
+        &key);
 }
 
 std::optional<StoreError> PostgresWriter::remove(const DocumentRef &ref) {

@@ -9,16 +9,18 @@
 
 namespace vendara {
 
-std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
-                                                 QString *error, StoreOpenMode mode)
-{
-    return openDocumentStore(configuration.storeUrl(), configuration, error, mode);
+QString outboxPath(const Configuration &configuration) {
+    return configuration.dataDir() + QStringLiteral("/outbox.sqlite");
+}
+
+std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
+                                                 StoreOpenMode mode, SharedStoreWrites writes) {
+    return openDocumentStore(configuration.storeUrl(), configuration, error, mode, writes);
 }
 
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
-                                                 const Configuration &configuration,
-                                                 QString *error, StoreOpenMode mode)
-{
+                                                 const Configuration &configuration, QString *error,
+                                                 StoreOpenMode mode, SharedStoreWrites writes) {
     if (url.startsWith(QLatin1String("sqlite:"))) {
         // The embedded store creates and migrates its schema whenever it is opened.
         QString path = url.mid(7);
@@ -41,7 +43,12 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
             }
             return nullptr;
         }
-        return PostgresDocumentStore::open(settings, mode, error);
+        QString outbox;
+        if (writes == SharedStoreWrites::Outbox) {
+            outbox = outboxPath(configuration);
+            QDir().mkpath(QFileInfo(outbox).absolutePath());
+        }
+        return PostgresDocumentStore::open(settings, mode, error, outbox);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")
