@@ -86,33 +86,10 @@ void PostgresDocumentStore::doStopListening(quint64 listenerId) {
     onReader([listenerId](PostgresReader &reader) { reader.stopListening(listenerId); });
 }
 
-void PostgresDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+void PostgresDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                                      WriteCompletion completion) {
-    onWriter([this, ref, updates, completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.update(ref, updates));
-    });
-}
-
-void PostgresDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                                  bool mustNotExist, WriteCompletion completion) {
-    onWriter([this, ref, fields, mode, mustNotExist,
-              completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.set(ref, fields, mode == SetMode::Merge, mustNotExist));
-    });
-}
-
-void PostgresDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
-                                       const FieldUpdates &updates, WriteCompletion completion) {
-    onWriter(
-        [this, ref, expected, updates, completion = std::move(completion)](PostgresWriter &writer) {
-            finishWrite(completion, writer.update(ref, updates, &expected));
-        });
-}
-
-void PostgresDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion) {
-    onWriter([this, ref, completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.remove(ref));
-    });
+    onWriter([this, batch = std::move(batch), actor, completion = std::move(completion)](
+                 PostgresWriter &writer) { finishWrite(completion, writer.commit(batch, actor)); });
 }
 
 } // namespace vendara
