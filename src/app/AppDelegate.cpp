@@ -4,14 +4,17 @@
 #include "model/AccountStore.h"
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
+#include "platform/AlertController.h"
 #include "platform/Assets.h"
 #include "platform/Console.h"
+#include "platform/NavigationController.h"
 #include "platform/PamOwnerAuthentication.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "store/AccountStoreFactory.h"
 #include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"
+#include "views/StoreStatusBanner.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -90,6 +93,21 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     m_window->setMinimumSize(640, 480);
     m_window->resize(1024, 768);
     m_window->setRootViewController(m_storyboard.instantiateInitialViewController());
+    if (auto *navigation = qobject_cast<NavigationController *>(m_window->rootViewController())) {
+        new StoreStatusBanner(*m_documents, navigation);
+    }
+    // A change kept while the store was out of reach and refused when sent is never lost
+    // without a word: the console has it, and the doctor sees it on the screen in front.
+    QObject::connect(
+        m_documents.get(), &DocumentStore::writeRefused, m_window, [this](const QString &message) {
+            ViewController *top = m_window->rootViewController();
+            while (top && top->presentedViewController()) {
+                top = top->presentedViewController();
+            }
+            if (top) {
+                AlertController::show(top, QStringLiteral("Change not saved"), message);
+            }
+        });
     m_window->show();
     return true;
 }

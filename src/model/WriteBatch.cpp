@@ -4,27 +4,27 @@
 
 namespace vendara {
 
-WriteBatch &WriteBatch::set(const DocumentRef &ref, const Value::Map &fields, SetMode mode) {
+WriteBatch &WriteBatch::set(const DocumentRef &ref, Value::Map fields, SetMode mode) {
     Operation operation;
     operation.kind = mode == SetMode::Merge ? Operation::Kind::Merge : Operation::Kind::Set;
     operation.ref = ref;
-    operation.fields = fields;
+    operation.fields = std::move(fields);
     m_operations.push_back(std::move(operation));
     return *this;
 }
 
-WriteBatch &WriteBatch::create(const DocumentRef &ref, const Value::Map &fields) {
+WriteBatch &WriteBatch::create(const DocumentRef &ref, Value::Map fields) {
     Operation operation;
     operation.kind = Operation::Kind::Create;
     operation.ref = ref;
-    operation.fields = fields;
+    operation.fields = std::move(fields);
     m_operations.push_back(std::move(operation));
     return *this;
 }
 
-DocumentRef WriteBatch::add(const CollectionRef &collection, const Value::Map &fields) {
+DocumentRef WriteBatch::add(const CollectionRef &collection, Value::Map fields) {
     const DocumentRef ref{collection.path, DocumentStore::generateId()};
-    create(ref, fields);
+    create(ref, std::move(fields));
     return ref;
 }
 

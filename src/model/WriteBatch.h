@@ -19,17 +19,16 @@ public:
         enum class Kind { Set, Merge, Create, Update, UpdateIf, Delete };
         Kind kind = Kind::Set;
         DocumentRef ref;
-        Value::Map fields;     // Set, Merge, Create
-        FieldUpdates updates;  // Update, UpdateIf
-        Value::Map expected;   // UpdateIf
+        Value::Map fields;    // Set, Merge, Create
+        FieldUpdates updates; // Update, UpdateIf
+        Value::Map expected;  // UpdateIf
     };
 
-    WriteBatch &set(const DocumentRef &ref, const Value::Map &fields,
-                    SetMode mode = SetMode::Replace);
+    WriteBatch &set(const DocumentRef &ref, Value::Map fields, SetMode mode = SetMode::Replace);
     // Fails the batch when the document exists.
-    WriteBatch &create(const DocumentRef &ref, const Value::Map &fields);
+    WriteBatch &create(const DocumentRef &ref, Value::Map fields);
     // A new document with a generated identifier, which is returned at once.
-    DocumentRef add(const CollectionRef &collection, const Value::Map &fields);
+    DocumentRef add(const CollectionRef &collection, Value::Map fields);
     // Fails the batch when the document does not exist.
     WriteBatch &update(const DocumentRef &ref, const FieldUpdates &updates);
     // Fails the batch (FailedPrecondition) unless each field of `expected` holds that value.

@@ -15,6 +15,7 @@ struct OutboxEntry {
     qint64 sequence = 0;
     QString key;
     WriteBatch batch;
+    QString actor; // who made it, as the audit trail names them
 
     // A write whose outcome depends on a condition on what the store holds when it gets
     // there: only the store can decide it.

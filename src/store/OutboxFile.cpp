@@ -12,7 +12,8 @@ constexpr const char *SchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS outbox (
     sequence INTEGER PRIMARY KEY AUTOINCREMENT,
     key TEXT NOT NULL UNIQUE,
-    batch BLOB NOT NULL
+    batch BLOB NOT NULL,
+    actor TEXT NOT NULL
 );
 )sql";
 
@@ -61,10 +62,10 @@ OutboxFile::OutboxFile(QString path, sqlite3 *db)
     : m_path(std::move(path))
     , m_db(db)
     , m_insert(std::make_unique<SqliteStatement>(
-          db, "INSERT INTO outbox (key, batch) VALUES (?1, ?2) RETURNING sequence"))
+          db, "INSERT INTO outbox (key, batch, actor) VALUES (?1, ?2, ?3) RETURNING sequence"))
     , m_delete(std::make_unique<SqliteStatement>(db, "DELETE FROM outbox WHERE sequence = ?1"))
     , m_select(std::make_unique<SqliteStatement>(
-          db, "SELECT sequence, key, batch FROM outbox ORDER BY sequence")) {}
+          db, "SELECT sequence, key, batch, actor FROM outbox ORDER BY sequence")) {}
 
 OutboxFile::~OutboxFile() {
     m_insert.reset();
@@ -78,9 +79,9 @@ QString OutboxFile::lastError() const {
 }
 
 std::optional<OutboxEntry> OutboxFile::append(const QString &key, const WriteBatch &batch,
-                                              QString *error) {
+                                              const QString &actor, QString *error) {
     SqliteReset reset(*m_insert);
-    m_insert->bind(1, key).bindBlob(2, OutboxEntry::encodeBatch(batch));
+    m_insert->bind(1, key).bindBlob(2, OutboxEntry::encodeBatch(batch)).bind(3, actor);
     if (m_insert->step() != SQLITE_ROW) {
         if (error) {
             *error = QStringLiteral("cannot keep the change in the outbox: ") + lastError();
@@ -91,6 +92,7 @@ std::optional<OutboxEntry> OutboxFile::append(const QString &key, const WriteBat
     entry.sequence = m_insert->columnInt(0);
     entry.key = key;
     entry.batch = batch;
+    entry.actor = actor;
     return entry;
 }
 
@@ -120,6 +122,7 @@ std::vector<OutboxEntry> OutboxFile::entries(int *unreadable) const {
         entry.sequence = m_select->columnInt(0);
         entry.key = m_select->columnText(1);
         entry.batch = std::move(*batch);
+        entry.actor = m_select->columnText(3);
         result.push_back(std::move(entry));
     }
     if (unreadable) {

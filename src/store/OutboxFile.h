@@ -29,7 +29,8 @@ public:
     const QString &path() const { return m_path; }
 
     // Keeps the change; returns it with its sequence, or nullopt and `error`.
-    std::optional<OutboxEntry> append(const QString &key, const WriteBatch &batch, QString *error);
+    std::optional<OutboxEntry> append(const QString &key, const WriteBatch &batch,
+                                      const QString &actor, QString *error);
     // The change has been applied by the store, or refused and reported.
     bool remove(qint64 sequence, QString *error = nullptr);
     // Every kept change, oldest first. An entry this program cannot read is left in the file

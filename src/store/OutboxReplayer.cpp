@@ -35,9 +35,9 @@ OutboxReplayer::OutboxReplayer(std::unique_ptr<OutboxFile> file, Send send, QObj
 
 OutboxReplayer::~OutboxReplayer() = default;
 
-bool OutboxReplayer::enqueue(const WriteBatch &batch, DocumentStore::WriteCompletion completion,
-                             QString *error) {
-    auto entry = m_file->append(DocumentStore::generateId(), batch, error);
+bool OutboxReplayer::enqueue(const WriteBatch &batch, const QString &actor,
+                             DocumentStore::WriteCompletion completion, QString *error) {
+    auto entry = m_file->append(DocumentStore::generateId(), batch, actor, error);
     if (!entry) {
         return false;
     }
@@ -128,10 +128,16 @@ void OutboxReplayer::answered(qint64 sequence, quint64 round,
                                      "reach was refused by the store: %2")
                           .arg(what, error->description));
         forget(sequence);
-        Q_EMIT refused(entry, *error,
-                       QStringLiteral("A change made while the clinic's store was out of reach "
-                                      "could not be saved: %1")
-                           .arg(error->description));
+        // A condition the store found changed goes back to the code that set it, when that
+        // code is still there to try again (the diagnosis counter renumbers); anything else
+        // is announced.
+        const bool makerDecides = completion && error->code == StoreError::Code::FailedPrecondition;
+        if (!makerDecides) {
+            Q_EMIT refused(entry, *error,
+                           QStringLiteral("A change made while the clinic's store was out of reach "
+                                          "could not be saved: %1")
+                               .arg(error->description));
+        }
         if (completion) {
             completion(&*error);
         }

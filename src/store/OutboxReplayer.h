@@ -32,8 +32,8 @@ public:
     // Keeps the change (on disk before this returns) and sends it when it can. False and
     // `error` when it cannot be kept. `completion` runs when the store has applied or refused
     // it.
-    bool enqueue(const WriteBatch &batch, DocumentStore::WriteCompletion completion,
-                 QString *error);
+    bool enqueue(const WriteBatch &batch, const QString &actor,
+                 DocumentStore::WriteCompletion completion, QString *error);
 
     // The writer's answer for a change handed over in `round`.
     void answered(qint64 sequence, quint64 round, const std::optional<StoreError> &error);

@@ -68,6 +68,29 @@ std::optional<DocumentSnapshot> PendingOverlay::known(const DocumentRef &ref) co
     return std::nullopt;
 }
 
+std::optional<DocumentSnapshot> PendingOverlay::document(const DocumentRef &ref,
+                                                         const Pending &pending) const {
+    const std::optional<DocumentSnapshot> stored = known(ref);
+    if (!stored) {
+        return std::nullopt;
+    }
+    std::optional<Value::Map> fields;
+    if (stored->exists()) {
+        fields = stored->fields();
+    }
+    bool touched = false;
+    for (const WriteBatch *batch : pending) {
+        for (const Operation &operation : batch->operations()) {
+            if (operation.ref == ref && layOver(operation, fields)) {
+                touched = true;
+            }
+        }
+    }
+    DocumentSnapshot document(ref.id, fields ? Value(*fields) : Value());
+    document.setHasPendingWrites(touched);
+    return document;
+}
+
 std::optional<QuerySnapshot> PendingOverlay::storeSnapshot(quint64 listenerId,
                                                            const QuerySnapshot &snapshot,
                                                            const Pending &pending) {

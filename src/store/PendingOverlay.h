@@ -26,6 +26,11 @@ public:
     // The store's new results for a listener. Returns what the listener gets, if anything.
     std::optional<QuerySnapshot> storeSnapshot(quint64 listenerId, const QuerySnapshot &snapshot,
                                                const Pending &pending);
+    // One document as this tablet sees it (the store's last known state with the pending
+    // changes laid over), for reads while the store is out of reach; nullopt when no listener
+    // has had it.
+    std::optional<DocumentSnapshot> document(const DocumentRef &ref, const Pending &pending) const;
+
     // The pending changes are not the same any more: what each listener gets now.
     std::vector<std::pair<quint64, QuerySnapshot>> pendingChanged(const Pending &pending);
 

@@ -166,12 +166,13 @@ void PostgresDocumentStore::showPending() {
     }
 }
 
-bool PostgresDocumentStore::keep(const WriteBatch &batch, WriteCompletion &completion) {
+bool PostgresDocumentStore::keep(const WriteBatch &batch, const QString &actor,
+                                 WriteCompletion &completion) {
     if (!m_replayer) {
         return false;
     }
     QString error;
-    if (!m_replayer->enqueue(batch, completion, &error)) {
+    if (!m_replayer->enqueue(batch, actor, completion, &error)) {
         Console::line(QStringLiteral("Error : ") + error);
         MainQueue::post(this, [completion, error] {
             const StoreError e{error};
@@ -189,12 +190,7 @@ void PostgresDocumentStore::send(const OutboxEntry &entry, quint64 round) {
             error =
                 StoreError{QStringLiteral("waiting for the store"), StoreError::Code::Unavailable};
         } else {
-            const auto &operations = entry.batch.operations();
-            for (size_t i = 0; i < operations.size() && !error; ++i) {
-                error = writer.applyKeyed(
-                    i == 0 ? entry.key : entry.key + QLatin1Char('#') + QString::number(i),
-                    operations[i]);
-            }
+            error = writer.commit(entry.batch, entry.actor, &entry.key);
             if (error && error->code == StoreError::Code::Unavailable) {
                 m_writerDownRound = round;
             }
@@ -209,6 +205,20 @@ void PostgresDocumentStore::send(const OutboxEntry &entry, quint64 round) {
 }
 
 void PostgresDocumentStore::doGet(const Query &query, QueryCallback completion) {
+    if (m_replayer && !m_readerOnline && query.kind == Query::Kind::Document) {
+        // Out of reach: a document a listener has is read as this tablet sees it.
+        if (auto document = m_overlay.document({query.collection, query.documentId},
+                                               m_replayer->pendingBatches())) {
+            auto snapshot = std::make_shared<QuerySnapshot>();
+            snapshot->hasPendingWrites = document->hasPendingWrites();
+            if (document->exists()) {
+                snapshot->documents.push_back(*document);
+                snapshot->changes.push_back({DocumentChange::Added, *document, -1, 0});
+            }
+            MainQueue::post(this, [completion, snapshot] { completion(snapshot.get(), nullptr); });
+            return;
+        }
+    }
     onReader([this, query, completion = std::move(completion)](PostgresReader &reader) {
         QString error;
         std::size_t damaged = 0;
@@ -229,52 +239,13 @@ void PostgresDocumentStore::doStopListening(quint64 listenerId) {
     onReader([listenerId](PostgresReader &reader) { reader.stopListening(listenerId); });
 }
 
-void PostgresDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+void PostgresDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                                      WriteCompletion completion) {
-    if (keep(WriteBatch().update(ref, updates), completion)) {
+    if (keep(batch, actor, completion)) {
         return;
     }
-    onWriter([this, ref, updates, completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.update(ref, updates));
-    });
-}
-
-void PostgresDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                                  bool mustNotExist, WriteCompletion completion) {
-    WriteBatch batch;
-    if (mustNotExist) {
-        batch.create(ref, fields);
-    } else {
-        batch.set(ref, fields,
-                  mode == SetMode::Merge ? vendara::SetMode::Merge : vendara::SetMode::Replace);
-    }
-    if (keep(batch, completion)) {
-        return;
-    }
-    onWriter([this, ref, fields, mode, mustNotExist,
-              completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.set(ref, fields, mode == SetMode::Merge, mustNotExist));
-    });
-}
-
-void PostgresDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
-                                       const FieldUpdates &updates, WriteCompletion completion) {
-    if (keep(WriteBatch().updateIf(ref, expected, updates), completion)) {
-        return;
-    }
-    onWriter(
-        [this, ref, expected, updates, completion = std::move(completion)](PostgresWriter &writer) {
-            finishWrite(completion, writer.update(ref, updates, &expected));
-        });
-}
-
-void PostgresDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion) {
-    if (keep(WriteBatch().remove(ref), completion)) {
-        return;
-    }
-    onWriter([this, ref, completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.remove(ref));
-    });
+    onWriter([this, batch = std::move(batch), actor, completion = std::move(completion)](
+                 PostgresWriter &writer) { finishWrite(completion, writer.commit(batch, actor)); });
 }
 
 } // namespace vendara

@@ -44,13 +44,7 @@ protected:
     void doGet(const Query &query, QueryCallback completion) override;
     void doListen(quint64 listenerId, const Query &query) override;
     void doStopListening(quint64 listenerId) override;
-    void doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
-                  WriteCompletion completion) override;
-    void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode, bool mustNotExist,
-               WriteCompletion completion) override;
-    void doRemove(const DocumentRef &ref, WriteCompletion completion) override;
-    void doUpdateIf(const DocumentRef &ref, const Value::Map &expected, const FieldUpdates &updates,
-                    WriteCompletion completion) override;
+    void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) override;
 
 private:
     PostgresDocumentStore(const PostgresSettings &settings,
@@ -59,7 +53,7 @@ private:
     void onWriter(std::function<void(PostgresWriter &)> work);
 
     // Keeps the write in the outbox; false when there is none.
-    bool keep(const WriteBatch &batch, WriteCompletion &completion);
+    bool keep(const WriteBatch &batch, const QString &actor, WriteCompletion &completion);
     void send(const OutboxEntry &entry, quint64 round);
     void storeSnapshot(quint64 listenerId, const QuerySnapshot &snapshot);
     void showPending();

@@ -6,6 +6,7 @@
 #include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
 #include "MessagingScreenshots.h"
+#include "OfflineScreenshots.h"
 #include "ScreenshotRecorder.h"
 #include "SheetsScreenshots.h"
 #include "TimelineScreenshots.h"
@@ -156,5 +157,6 @@ int main(int argc, char **argv) {
     hideLoadingOverlay(driver.app->window());
 
     driver.quit();
+    offlineScreenshots(save);
     return save.finish();
 }

@@ -51,7 +51,8 @@ TEST(OutboxFile, KeepsEveryKindOfChangeExactlyAndInOrderAcrossAReopen) {
         EXPECT_FALSE(OutboxFile::open(path, &busy));
         EXPECT_FALSE(busy.isEmpty());
         for (size_t i = 0; i < batches.size(); ++i) {
-            auto entry = file->append(QStringLiteral("key%1").arg(i), batches[i], &error);
+            auto entry = file->append(QStringLiteral("key%1").arg(i), batches[i],
+                                      QStringLiteral("doctor%1").arg(i), &error);
             ASSERT_TRUE(entry) << error.toStdString();
             sequences.push_back(entry->sequence);
         }
@@ -73,6 +74,7 @@ TEST(OutboxFile, KeepsEveryKindOfChangeExactlyAndInOrderAcrossAReopen) {
         const OutboxEntry &entry = entries[kept++];
         EXPECT_EQ(entry.sequence, sequences[i]);
         EXPECT_EQ(entry.key, QStringLiteral("key%1").arg(i));
+        EXPECT_EQ(entry.actor, QStringLiteral("doctor%1").arg(i));
         ASSERT_EQ(entry.batch.size(), batches[i].size());
         for (size_t op = 0; op < entry.batch.size(); ++op) {
             const auto &got = entry.batch.operations()[op];

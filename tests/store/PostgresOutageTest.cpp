@@ -1,7 +1,7 @@
 // Tablets whose shared store goes away and comes back: their changes wait in the outbox, show
 // at once, survive a restart of the app and land exactly once, in order.
 
-#include "PrivatePostgres.h"
+#include "support/PrivatePostgres.h"
 #include "support/TestSupport.h"
 #include "support/ValuePrinter.h"
 
