@@ -106,6 +106,7 @@ std::optional<QuerySnapshot> PendingOverlay::storeSnapshot(quint64 listenerId,
         view.storeIndex.insert(view.store[size_t(i)].id(), i);
     }
     if (!view.shown && pending.empty()) {
+        view.delivered = true;
         return snapshot; // what was delivered is the store's previous snapshot
     }
     return overlay(view, pending);
@@ -183,10 +184,13 @@ std::optional<QuerySnapshot> PendingOverlay::overlay(View &view, const Pending &
         }
     }
     if (!view.shown) {
-        // Until now the listener had the store's results as they are.
         view.shown.emplace(view.query);
-        view.shown->reset(view.store);
+        if (view.delivered) {
+            view.shown->reset(view.store); // until now it had the store's results as they are
+        }
     }
+    // The listener's first snapshot (every document added) when it has had none.
+    view.delivered = true;
     std::optional<QuerySnapshot> snapshot = view.shown->reset(std::move(documents));
     if (!snapshot && anyPending == view.shownPending) {
         if (touched.isEmpty()) {

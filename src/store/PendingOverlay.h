@@ -37,7 +37,8 @@ public:
 private:
     struct View {
         Query query;
-        bool hasStore = false; // the store's first results came
+        bool hasStore = false;  // the store's first results came
+        bool delivered = false; // the listener has had its first snapshot
         std::vector<DocumentSnapshot> store;
         QHash<QString, qsizetype> storeIndex; // id -> position in `store`
         std::optional<LiveQuery> shown;       // what was delivered, while overlaid

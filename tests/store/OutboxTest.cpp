@@ -169,6 +169,17 @@ TEST(PendingOverlay, ShowsPendingChangesOverTheStoresResultsAndStepsBackWhenThey
         EXPECT_FALSE(document.hasPendingWrites()) << document.id().toStdString();
     }
     EXPECT_EQ(deliveries[0].second.documents, applied.documents);
+    // A listener that starts while changes wait gets them in its first snapshot, every
+    // document added.
+    overlay.addListener(2, day);
+    auto opening = overlay.storeSnapshot(2, first, pending);
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(opening->hasPendingWrites);
+    ASSERT_EQ(opening->documents.size(), 2u);
+    ASSERT_EQ(opening->changes.size(), 2u);
+    for (const DocumentChange &change : opening->changes) {
+        EXPECT_EQ(change.kind, DocumentChange::Added);
+    }
     // And from here the store's snapshots pass through again.
     const QuerySnapshot later = storeResults({doc("c", {{"slot", qint64(0)}})});
     shown = overlay.storeSnapshot(1, later, {});
