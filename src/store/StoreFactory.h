@@ -9,9 +9,14 @@ namespace vendara {
 class Configuration;
 
 enum class StoreOpenMode {
-    Use,        // the app and most commands: the store must be usable as it is
-    Initialize, // vendara-admin init: create or migrate the schema first
+    Use,        // the app and the commands that write: an embedded store is created or
+                // migrated when it needs to be (taking the write lock only then)
+    Read,       // commands that only read: nothing is created, migrated or locked for writing
+    Initialize, // vendara-admin init: create or migrate the schema first, then check the store
 };
+
+// How long a command waits for another program's write before it says "store busy".
+inline constexpr int DefaultBusyTimeoutMs = 5000;
 
 // How writes to the shared (PostgreSQL) store travel: straight to it, failing when it is out
 // of reach (the admin tool), or through the tablet's outbox in the data folder, so that they

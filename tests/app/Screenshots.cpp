@@ -9,6 +9,7 @@
 #include "OfflineScreenshots.h"
 #include "ScreenshotRecorder.h"
 #include "SheetsScreenshots.h"
+#include "TherapyScreenshots.h"
 #include "TimelineScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
@@ -148,6 +149,7 @@ int main(int argc, char **argv) {
     calendarScreenshots(driver, save);
     consultationScreenshots(driver, save);
     caseSheetScreenshots(driver, save);
+    therapyScreenshots(driver, save);
     sheetsScreenshots(driver, save, QString::fromLocal8Bit(argv[1]));
     timelineScreenshots(driver, save);
     messagingScreenshots(driver, save);
