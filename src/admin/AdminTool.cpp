@@ -296,12 +296,13 @@ int AdminTool::demo(const QStringList &args) {
     for (auto &appointment : DemoClinic::appointments(QDateTime::currentDateTime(), photoDir)) {
         documents.push_back(std::move(appointment));
     }
+    WriteBatch batch;
+    batch.reserve(documents.size());
     for (const DemoDocument &document : documents) {
-        if (!wait([&](auto done) {
-                m_store->set(document.ref, document.fields, DocumentStore::SetMode::Replace, done);
-            })) {
-            return 1;
-        }
+        batch.set(document.ref, document.fields);
+    }
+    if (!wait([&](auto done) { m_store->commit(std::move(batch), done); })) {
+        return 1;
     }
     print(QStringLiteral("demo clinic loaded: %1 documents, doctor %2")
               .arg(documents.size())
@@ -637,18 +638,18 @@ int AdminTool::importCollection(const QStringList &args) {
     if (!openStore()) {
         return 1;
     }
-    for (const auto &document : *documents) {
-        const bool ok = wait([&](auto done) {
-            if (document.id) {
-                m_store->set(m_store->document(words[0], *document.id), document.fields,
-                             DocumentStore::SetMode::Replace, done);
-            } else {
-                m_store->add(m_store->collection(words[0]), document.fields, done);
-            }
-        });
-        if (!ok) {
-            return 1;
+    // One batch: the whole file or nothing, and listeners told once.
+    WriteBatch batch;
+    batch.reserve(documents->size());
+    for (auto &document : *documents) {
+        if (document.id) {
+            batch.set(m_store->document(words[0], *document.id), std::move(document.fields));
+        } else {
+            batch.add(m_store->collection(words[0]), std::move(document.fields));
         }
+    }
+    if (!wait([&](auto done) { m_store->commit(std::move(batch), done); })) {
+        return 1;
     }
     print(QStringLiteral("imported %1 documents into %2").arg(documents->size()).arg(words[0]));
     return 0;

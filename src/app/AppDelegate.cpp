@@ -5,14 +5,17 @@
 #include "model/AccountStore.h"
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
+#include "platform/AlertController.h"
 #include "platform/Assets.h"
 #include "platform/Console.h"
+#include "platform/NavigationController.h"
 #include "platform/PamOwnerAuthentication.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "store/AccountStoreFactory.h"
 #include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"
+#include "views/StoreStatusBanner.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -51,7 +54,9 @@ void AppDelegate::setFatalHandler(FatalHandler handler) {
 bool AppDelegate::didFinishLaunching(QString *error) {
     // The clinic's hosted services, once; nothing is reported anywhere else.
     QString why;
-    m_documents = openDocumentStore(m_services.configuration, &why);
+    // The tablet's writes wait in its outbox while the clinic's store is out of reach.
+    m_documents = openDocumentStore(m_services.configuration, &why, StoreOpenMode::Use,
+                                    SharedStoreWrites::Outbox);
     if (!m_documents) {
         if (error) {
             *error = why;
@@ -92,6 +97,21 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     m_window->setRootViewController(m_storyboard.instantiateInitialViewController());
     m_autoLogOff = std::make_unique<AutoLogOff>(m_services, m_storyboard, m_window);
     m_autoLogOff->install();
+    if (auto *navigation = qobject_cast<NavigationController *>(m_window->rootViewController())) {
+        new StoreStatusBanner(*m_documents, navigation);
+    }
+    // A change kept while the store was out of reach and refused when sent is never lost
+    // without a word: the console has it, and the doctor sees it on the screen in front.
+    QObject::connect(
+        m_documents.get(), &DocumentStore::writeRefused, m_window, [this](const QString &message) {
+            ViewController *top = m_window->rootViewController();
+            while (top && top->presentedViewController()) {
+                top = top->presentedViewController();
+            }
+            if (top) {
+                AlertController::show(top, QStringLiteral("Change not saved"), message);
+            }
+        });
     m_window->show();
     return true;
 }

@@ -63,6 +63,10 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     , m_addRow(new QPushButton(tr("+ Add another diagnosis")))
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_save(new QPushButton(tr("Save")))
+    , m_offlineNote(
+          new QLabel(tr("The clinic's store cannot be reached: the new diagnosis is kept on "
+                        "this tablet and will be numbered when the store is reachable "
+                        "again.")))
     , m_regionLayer(new OverlayLayer(this))
     , m_regionContainer(new QWidget(m_regionLayer))
     , m_regionList(new StepTable(QStringLiteral("regionInputTableView"),
@@ -174,6 +178,16 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     layout->addWidget(m_inputs->view());
     layout->addWidget(m_addRow);
     layout->addStretch(1);
+    // Numbers come from the clinic's counter, which only the store can move: out of reach,
+    // the save waits on the tablet and is numbered when the store decides it.
+    m_offlineNote->setObjectName(QStringLiteral("offlineNumberingNote"));
+    m_offlineNote->setWordWrap(true);
+    m_offlineNote->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px;").arg(Theme::secondaryLabel().name()));
+    auto showReach = [this](SyncStatus status) { m_offlineNote->setVisible(!status.reachable); };
+    connect(&dataBase, &DocumentStore::syncStatusChanged, this, showReach);
+    showReach(dataBase.syncStatus());
+    layout->addWidget(m_offlineNote);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(m_cancel);

@@ -3,6 +3,7 @@
 #include "model/CatalogRecords.h"
 #include "platform/ViewController.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -39,6 +40,8 @@ public:
     QWidget *regionContainerView() const { return m_regionContainer; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *saveButton() const { return m_save; }
+    // Shown while the clinic's store is out of reach.
+    QLabel *offlineNote() const { return m_offlineNote; }
     QPushButton *addRowButton() const { return m_addRow; }
     // The text field (tag 1) of an input row.
     QLineEdit *inputField(int row) const;
@@ -71,6 +74,7 @@ private:
     QPushButton *m_addRow;
     QPushButton *m_cancel;
     QPushButton *m_save;
+    QLabel *m_offlineNote;
     OverlayLayer *m_regionLayer;
     QWidget *m_regionContainer;
     StepTable *m_regionList;

@@ -252,19 +252,21 @@ void setDrugFavourite(DocumentStore &store, const QString &doctorId, std::option
 }
 
 void allocateDiagnosisIds(
-    DocumentStore &store, int count,
+    DocumentStore &store, int count, std::function<void(qint64 first, WriteBatch &)> fill,
     std::function<void(std::optional<qint64>, const StoreError *)> completion) {
     // Read the counter, then move it on only if nobody else did in between; otherwise read
-    // again. The store checks and writes in one step.
+    // again. The store checks and writes in one step, with the writes that use the numbers.
     struct Attempt : std::enable_shared_from_this<Attempt> {
         DocumentStore &store;
         int count;
+        std::function<void(qint64, WriteBatch &)> fill;
         std::function<void(std::optional<qint64>, const StoreError *)> completion;
         int triesLeft = 50;
 
-        Attempt(DocumentStore &s, int n, decltype(completion) c)
+        Attempt(DocumentStore &s, int n, decltype(fill) f, decltype(completion) c)
             : store(s)
             , count(n)
+            , fill(std::move(f))
             , completion(std::move(c)) {}
 
         void run() {
@@ -291,50 +293,55 @@ void allocateDiagnosisIds(
                         self->completion(current + 1, nullptr);
                     }
                 };
+                WriteBatch batch;
                 if (!document->exists()) {
-                    self->store.create(counter, {{QStringLiteral("count"), last}}, written);
-                } else if (stored) {
-                    self->store.updateIf(counter, {{QStringLiteral("count"), *stored}},
-                                         {{QStringLiteral("count"), last}}, written);
+                    batch.create(counter, {{QStringLiteral("count"), last}});
                 } else {
-                    // A counter document without "count": claim it by the field's absence
+                    // A counter document without "count" is claimed by the field's absence
                     // being replaced; a second writer then sees a value and retries.
-                    self->store.updateIf(counter, {}, {{QStringLiteral("count"), last}}, written);
+                    batch.updateIf(counter,
+                                   stored ? Value::Map{{QStringLiteral("count"), *stored}}
+                                          : Value::Map{},
+                                   {{QStringLiteral("count"), last}});
                 }
+                if (self->fill) {
+                    self->fill(current + 1, batch);
+                }
+                self->store.commit(std::move(batch), written);
             });
         }
     };
-    std::make_shared<Attempt>(store, count, std::move(completion))->run();
+    std::make_shared<Attempt>(store, count, std::move(fill), std::move(completion))->run();
 }
 
 namespace {
 
+// The catalog entries for `names`, numbered from `first`.
+Value::Array diagnosisEntries(const QStringList &names, qint64 first) {
+    Value::Array entries;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        entries.push_back(Value::Map{{"diagnosis_id", first + i}, {"diagnosis_name", names[i]}});
+    }
+    return entries;
+}
+
 void addDiagnoses(DocumentStore &store, const QStringList &names, DiagnosisIdsCompletion completion,
-                  std::function<void(Value::Array entries, DocumentStore::WriteCompletion)> write) {
-    auto finish = [completion](const std::vector<qint64> *ids, const StoreError *error) {
-        if (completion) {
-            completion(ids, error);
-        } else if (error) {
-            Console::line(QStringLiteral("Error : ") + error->description);
-        }
-    };
+                  std::function<void(Value::Array entries, WriteBatch &)> write) {
     allocateDiagnosisIds(
         store, int(names.size()),
-        [names, finish, write](std::optional<qint64> first, const StoreError *error) {
-            if (error) {
-                finish(nullptr, error);
-                return;
-            }
-            Value::Array entries;
+        [names, write](qint64 first, WriteBatch &batch) {
+            write(diagnosisEntries(names, first), batch);
+        },
+        [names, completion](std::optional<qint64> first, const StoreError *error) {
             std::vector<qint64> ids;
-            for (qsizetype i = 0; i < names.size(); ++i) {
+            for (qsizetype i = 0; first && i < names.size(); ++i) {
                 ids.push_back(*first + i);
-                entries.push_back(
-                    Value::Map{{"diagnosis_id", ids.back()}, {"diagnosis_name", names[i]}});
             }
-            write(std::move(entries), [ids, finish](const StoreError *error) {
-                finish(error ? nullptr : &ids, error);
-            });
+            if (completion) {
+                completion(error ? nullptr : &ids, error);
+            } else if (error) {
+                Console::line(QStringLiteral("Error : ") + error->description);
+            }
         });
 }
 
@@ -343,21 +350,19 @@ void addDiagnoses(DocumentStore &store, const QStringList &names, DiagnosisIdsCo
 void addDiagnosesToRegion(DocumentStore &store, const QString &regionId, const QStringList &names,
                           DiagnosisIdsCompletion completion) {
     addDiagnoses(store, names, std::move(completion),
-                 [&store, regionId](Value::Array entries, DocumentStore::WriteCompletion done) {
-                     store.update(store.document(DiagnosisCollection, regionId),
-                                  {{QStringLiteral("diagnosis"), arrayUnion(std::move(entries))}},
-                                  std::move(done));
+                 [&store, regionId](Value::Array entries, WriteBatch &batch) {
+                     batch.update(store.document(DiagnosisCollection, regionId),
+                                  {{QStringLiteral("diagnosis"), arrayUnion(std::move(entries))}});
                  });
 }
 
 void addRegionWithDiagnoses(DocumentStore &store, const QString &regionName,
                             const QStringList &names, DiagnosisIdsCompletion completion) {
     addDiagnoses(store, names, std::move(completion),
-                 [&store, regionName](Value::Array entries, DocumentStore::WriteCompletion done) {
-                     store.add(store.collection(DiagnosisCollection),
+                 [&store, regionName](Value::Array entries, WriteBatch &batch) {
+                     batch.add(store.collection(DiagnosisCollection),
                                {{QStringLiteral("region_name"), regionName},
-                                {QStringLiteral("diagnosis"), Value(std::move(entries))}},
-                               std::move(done));
+                                {QStringLiteral("diagnosis"), Value(std::move(entries))}});
                  });
 }
 

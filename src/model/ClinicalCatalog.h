@@ -53,7 +53,8 @@ void setDrugFavourite(DocumentStore &store, const QString &doctorId, std::option
 
 // Files new diagnoses in the catalog. Identifiers come from the counter document
 // "diagnosis_count", taken in one atomic step in the store so that two tablets saving at
-// once never hand out the same numbers; then the entries are written. `completion` (may be
+// once never hand out the same numbers; the entries are written in the same batch, so a
+// counter never moves without its diagnoses nor the reverse. `completion` (may be
 // empty) receives the identifiers given, in the order of `names`, or the error.
 using DiagnosisIdsCompletion =
     std::function<void(const std::vector<qint64> *ids, const StoreError *error)>;
@@ -62,9 +63,10 @@ void addDiagnosesToRegion(DocumentStore &store, const QString &regionId, const Q
 void addRegionWithDiagnoses(DocumentStore &store, const QString &regionName,
                             const QStringList &names, DiagnosisIdsCompletion completion = {});
 
-// Takes `count` identifiers from the counter; the first is delivered. Exposed for tests.
+// Takes `count` identifiers from the counter and commits, in the same batch, the writes
+// `fill` adds for them (given the first identifier); the first is delivered.
 void allocateDiagnosisIds(
-    DocumentStore &store, int count,
+    DocumentStore &store, int count, std::function<void(qint64 first, WriteBatch &)> fill,
     std::function<void(std::optional<qint64> first, const StoreError *)> completion);
 
 } // namespace vendara

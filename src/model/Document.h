@@ -9,7 +9,16 @@
 namespace vendara {
 
 struct StoreError {
-    enum class Code { Other, NotFound, AlreadyExists, FailedPrecondition, InvalidArgument };
+    // Unavailable: the store could not be reached (or the connection broke) before it decided;
+    // the write may be tried again.
+    enum class Code {
+        Other,
+        NotFound,
+        AlreadyExists,
+        FailedPrecondition,
+        InvalidArgument,
+        Unavailable
+    };
     QString description;
     Code code = Code::Other;
 };
@@ -43,11 +52,17 @@ public:
     const Value *field(const QString &name) const;
     const Value *field(QLatin1String name) const;
 
+    // True while this tablet's own changes to the document wait to be sent to the shared
+    // store: what shows is this tablet's view, not yet the clinic's.
+    bool hasPendingWrites() const { return m_pending; }
+    void setHasPendingWrites(bool pending) { m_pending = pending; }
+
     bool operator==(const DocumentSnapshot &) const = default;
 
 private:
     QString m_id;
     Value m_data;
+    bool m_pending = false;
 };
 
 struct DocumentChange {
@@ -65,6 +80,9 @@ struct QuerySnapshot {
     std::vector<DocumentChange> changes;
     // Stored documents of a one-time read that could not be read and were left out.
     std::size_t damaged = 0;
+    // Some of the documents (or documents this tablet removed from the result) carry changes
+    // that have not reached the shared store yet.
+    bool hasPendingWrites = false;
 
     const std::vector<DocumentChange> &documentChanges() const { return changes; }
 };

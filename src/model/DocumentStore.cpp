@@ -312,6 +312,14 @@ bool DocumentStore::refuse(const std::optional<QString> &error, const WriteCompl
     return true;
 }
 
+void DocumentStore::setSyncStatus(SyncStatus status) {
+    if (status == m_syncStatus) {
+        return;
+    }
+    m_syncStatus = status;
+    Q_EMIT syncStatusChanged(status);
+}
+
 void DocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreError> error) {
     QMetaObject::invokeMethod(
         this,
@@ -378,79 +386,61 @@ void DocumentStore::queueDeliveryError(quint64 listenerId, StoreError error) {
 
 void DocumentStore::update(const DocumentRef &ref, const FieldUpdates &updates,
                            WriteCompletion completion) {
-    auto error = checkRef(ref);
-    if (!error) {
-        error = checkFields(updates);
-    }
-    if (refuse(error, completion)) {
-        return;
-    }
-    doUpdate(ref, updates, std::move(completion));
+    commit(WriteBatch().update(ref, updates), std::move(completion));
 }
 
 void DocumentStore::updateIf(const DocumentRef &ref, const Value::Map &expected,
                              const FieldUpdates &updates, WriteCompletion completion) {
-    auto error = checkRef(ref);
-    if (!error) {
-        error = checkFields(updates);
-    }
-    if (refuse(error, completion)) {
-        return;
-    }
-    doUpdateIf(ref, expected, updates, std::move(completion));
-}
-
-void DocumentStore::doUpdateIf(const DocumentRef &, const Value::Map &, const FieldUpdates &,
-                               WriteCompletion completion) {
-    MainQueue::post(this, [completion] {
-        const StoreError e{QStringLiteral("conditional updates are not supported by this store")};
-        complete(completion, &e);
-    });
+    commit(WriteBatch().updateIf(ref, expected, updates), std::move(completion));
 }
 
 void DocumentStore::create(const DocumentRef &ref, const Value::Map &fields,
                            WriteCompletion completion) {
-    auto error = checkRef(ref);
-    if (!error) {
-        error = checkFields(fields);
-    }
-    if (refuse(error, completion)) {
-        return;
-    }
-    doSet(ref, fields, SetMode::Replace, true, std::move(completion));
+    commit(WriteBatch().create(ref, fields), std::move(completion));
 }
 
 DocumentRef DocumentStore::add(const CollectionRef &collection, const Value::Map &fields,
                                WriteCompletion completion) {
-    const DocumentRef ref{collection.path, generateId()};
-    auto error = checkRef(ref);
-    if (!error) {
-        error = checkFields(fields);
-    }
-    if (refuse(error, completion)) {
-        return ref;
-    }
-    doSet(ref, fields, SetMode::Replace, true, std::move(completion));
+    WriteBatch batch;
+    const DocumentRef ref = batch.add(collection, fields);
+    commit(batch, std::move(completion));
     return ref;
 }
 
 void DocumentStore::set(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
                         WriteCompletion completion) {
-    auto error = checkRef(ref);
-    if (!error) {
-        error = checkFields(fields);
-    }
-    if (refuse(error, completion)) {
-        return;
-    }
-    doSet(ref, fields, mode, false, std::move(completion));
+    commit(WriteBatch().set(ref, fields, mode), std::move(completion));
 }
 
 void DocumentStore::remove(const DocumentRef &ref, WriteCompletion completion) {
-    if (refuse(checkRef(ref), completion)) {
+    commit(WriteBatch().remove(ref), std::move(completion));
+}
+
+std::optional<QString> DocumentStore::checkBatch(const WriteBatch &batch) {
+    using Kind = WriteBatch::Operation::Kind;
+    for (const WriteBatch::Operation &operation : batch.operations()) {
+        std::optional<QString> error = checkRef(operation.ref);
+        if (!error) {
+            error = operation.kind == Kind::Update || operation.kind == Kind::UpdateIf
+                        ? checkFields(operation.updates)
+                        : checkFields(operation.fields);
+        }
+        if (error) {
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+void DocumentStore::commit(WriteBatch batch, WriteCompletion completion) {
+    if (refuse(checkBatch(batch), completion)) {
         return;
     }
-    doRemove(ref, std::move(completion));
+    if (batch.isEmpty()) {
+        MainQueue::post(this, [completion] { complete(completion, nullptr); });
+        return;
+    }
+    doCommit(std::move(batch), m_actor, std::move(completion));
 }
 
 QString DocumentStore::generateId() {

@@ -2,6 +2,7 @@
 
 #include "Document.h"
 #include "FieldUpdate.h"
+#include "WriteBatch.h"
 
 #include <QHash>
 #include <QObject>
@@ -32,6 +33,14 @@ private:
     quint64 m_id = 0;
 };
 
+// Whether the shared store can be reached, and how many of this tablet's changes wait to be
+// sent to it. A store on the tablet itself is always reachable with nothing waiting.
+struct SyncStatus {
+    bool reachable = true;
+    int waiting = 0;
+    bool operator==(const SyncStatus &) const = default;
+};
+
 // The clinic's shared document database. Every callback and completion runs on the main
 // thread. Writes are not awaited by screens; their results reach screens through listeners.
 class DocumentStore : public QObject {
@@ -43,7 +52,7 @@ public:
     // the console as "Error : " followed by the description.
     using WriteCompletion = std::function<void(const StoreError *)>;
 
-    enum class SetMode { Replace, Merge };
+    using SetMode = vendara::SetMode;
 
     ~DocumentStore() override;
 
@@ -93,6 +102,17 @@ public:
              WriteCompletion completion = {});
     void remove(const DocumentRef &ref, WriteCompletion completion = {});
 
+    // Applies every write of the batch in one transaction, in order, all or none: each is
+    // checked before anything is written, and the first that fails fails the whole batch
+    // with its error. One completion; each listener sees the batch's changes in one delivery.
+    // The single writes above are batches of one.
+    void commit(WriteBatch batch, WriteCompletion completion = {});
+
+    // Who makes the writes from here on, as the audit trail records it: the signed-in doctor's
+    // account, or "admin:<system user>" for the tool. Empty until someone signs in.
+    void setActor(const QString &actor) { m_actor = actor; }
+    const QString &actor() const { return m_actor; }
+
     // 20 characters from [A-Za-z0-9], from the system's cryptographic random source.
     static QString generateId();
 
@@ -107,6 +127,14 @@ public:
     // Number of live registrations (for tests and diagnostics).
     int listenerCount() const { return int(m_listeners.size()); }
 
+    SyncStatus syncStatus() const { return m_syncStatus; }
+
+Q_SIGNALS:
+    void syncStatusChanged(vendara::SyncStatus status);
+    // A change kept on this tablet while the store was out of reach was refused by the store
+    // when it was sent (the console has the line too). `message` is for the doctor.
+    void writeRefused(const QString &message);
+
 protected:
     explicit DocumentStore(QObject *parent = nullptr);
 
@@ -115,13 +143,8 @@ protected:
     virtual void doGet(const Query &query, QueryCallback completion) = 0;
     virtual void doListen(quint64 listenerId, const Query &query) = 0;
     virtual void doStopListening(quint64 listenerId) = 0;
-    virtual void doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
-                          WriteCompletion completion) = 0;
-    virtual void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                       bool mustNotExist, WriteCompletion completion) = 0;
-    virtual void doRemove(const DocumentRef &ref, WriteCompletion completion) = 0;
-    virtual void doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
-                            const FieldUpdates &updates, WriteCompletion completion);
+    // The batch is checked and not empty; `actor` is who makes it (see setActor).
+    virtual void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) = 0;
 
     void deliver(quint64 listenerId, const QuerySnapshot &snapshot);
     void deliverError(quint64 listenerId, const StoreError &error);
@@ -134,6 +157,7 @@ protected:
     // From a backend's worker thread: finish a write or a one-time read on the main thread
     // (dropped if the store is gone by then). A read reports every document as added.
     void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
+    void setSyncStatus(SyncStatus status);
     void finishRead(QueryCallback completion,
                     std::optional<std::vector<DocumentSnapshot>> documents, const QString &error,
                     std::size_t damaged = 0);
@@ -149,9 +173,12 @@ private:
     // Fails the write with `error` when there is one; returns whether it did.
     bool refuse(const std::optional<QString> &error, const WriteCompletion &completion);
     std::optional<QString> checkQuery(const Query &query) const;
+    static std::optional<QString> checkBatch(const WriteBatch &batch);
 
     QHash<quint64, std::shared_ptr<Listener>> m_listeners;
     quint64 m_nextListenerId = 1;
+    SyncStatus m_syncStatus;
+    QString m_actor;
 };
 
 } // namespace vendara

@@ -2,6 +2,10 @@
 
 #include "ValueCodec.h"
 
+#include <QHash>
+
+#include <set>
+
 namespace vendara {
 
 std::optional<QString> checkDocumentSize(const QString &what, qint64 bytes) {
@@ -66,6 +70,96 @@ std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Va
         fields = newFields;
     }
     return tooLarge(ref, *fields);
+}
+
+std::optional<StoreError> planBatch(const WriteBatch &batch,
+                                    const std::function<StoredDocument(const DocumentRef &)> &load,
+                                    std::vector<DocumentOutcome> &outcomes) {
+    using Kind = WriteBatch::Operation::Kind;
+    struct Working {
+        DocumentOutcome outcome;
+        bool damaged = false; // until the batch replaces or deletes it
+        std::set<QString> fields;
+    };
+    std::vector<Working> working;
+    QHash<QString, std::size_t> index; // path -> position in `working`
+    for (const WriteBatch::Operation &operation : batch.operations()) {
+        const QString path = operation.ref.path();
+        auto found = index.constFind(path);
+        if (found == index.constEnd()) {
+            StoredDocument stored = load(operation.ref);
+            if (stored.error) {
+                return stored.error;
+            }
+            Working fresh;
+            fresh.outcome.ref = operation.ref;
+            fresh.outcome.before = stored.fields;
+            fresh.outcome.after = std::move(stored.fields);
+            fresh.damaged = stored.damaged;
+            found = index.insert(path, working.size());
+            working.push_back(std::move(fresh));
+        }
+        Working &document = working[*found];
+        std::optional<Value::Map> &fields = document.outcome.after;
+        const bool keepsFields = operation.kind == Kind::Merge || operation.kind == Kind::Update ||
+                                 operation.kind == Kind::UpdateIf;
+        if (document.damaged && keepsFields) {
+            return damagedDocumentError(operation.ref);
+        }
+        std::optional<StoreError> refused;
+        switch (operation.kind) {
+        case Kind::Set:
+            if (fields) {
+                for (const auto &[name, value] : *fields) {
+                    document.fields.insert(name); // dropped or replaced
+                }
+            }
+            refused = applySetWrite(operation.ref, fields, operation.fields, false, false);
+            break;
+        case Kind::Merge:
+            refused = applySetWrite(operation.ref, fields, operation.fields, true, false);
+            break;
+        case Kind::Create:
+            refused = applySetWrite(operation.ref, fields, operation.fields, false, true);
+            break;
+        case Kind::Update:
+            refused = applyUpdateWrite(operation.ref, fields, operation.updates, nullptr);
+            break;
+        case Kind::UpdateIf:
+            refused =
+                applyUpdateWrite(operation.ref, fields, operation.updates, &operation.expected);
+            break;
+        case Kind::Delete:
+            fields.reset();
+            document.fields.clear();
+            break;
+        }
+        if (refused) {
+            return refused;
+        }
+        if (operation.kind == Kind::Set || operation.kind == Kind::Delete) {
+            document.damaged = false;
+        }
+        for (const auto &[name, value] : operation.fields) {
+            document.fields.insert(name);
+        }
+        for (const auto &[name, update] : operation.updates) {
+            document.fields.insert(name);
+        }
+    }
+    outcomes.reserve(outcomes.size() + working.size());
+    for (Working &document : working) {
+        if (!document.outcome.before && !document.outcome.after) {
+            continue; // a document made and deleted again, or deleted while absent
+        }
+        if (document.outcome.after) {
+            for (const QString &name : document.fields) {
+                document.outcome.fields.append(name);
+            }
+        }
+        outcomes.push_back(std::move(document.outcome));
+    }
+    return std::nullopt;
 }
 
 } // namespace vendara

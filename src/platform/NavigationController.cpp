@@ -2,6 +2,7 @@
 
 #include "NavigationBar.h"
 
+#include <QLabel>
 #include <QPropertyAnimation>
 
 namespace vendara {
@@ -13,8 +14,14 @@ constexpr int PushMs = 300;
 NavigationController::NavigationController(ViewController *root, QWidget *parent)
     : ViewController(parent)
     , m_bar(new NavigationBar(this))
+    , m_status(new QLabel(this))
     , m_content(new QWidget(this)) {
     m_content->setObjectName(QStringLiteral("navigationContent"));
+    m_status->setObjectName(QStringLiteral("navigationStatus"));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setStyleSheet(QStringLiteral("QLabel { background: #f2f2f7; color: #6d6d72; "
+                                           "font-size: 12px; border-bottom: 1px solid #d8d8dc; }"));
+    m_status->hide();
     connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     if (root) {
         pushViewController(root, false);
@@ -47,32 +54,47 @@ bool NavigationController::isAnimating() const {
 }
 
 QRect NavigationController::contentRect() const {
+    const int status = m_status->isHidden() ? 0 : StatusHeight;
     if (m_barHidden) {
-        return rect();
+        return rect().adjusted(0, status, 0, 0);
     }
-    return rect().adjusted(0, NavigationBar::Height, 0, 0);
+    return rect().adjusted(0, NavigationBar::Height + status, 0, 0);
 }
 
-void NavigationController::resizeEvent(QResizeEvent *event) {
-    ViewController::resizeEvent(event);
+void NavigationController::layoutBars() {
     m_bar->setGeometry(0, 0, width(), NavigationBar::Height);
+    m_status->setGeometry(0, m_barHidden ? 0 : NavigationBar::Height, width(), StatusHeight);
     m_content->setGeometry(contentRect());
     for (const auto &controller : m_stack) {
         if (controller) {
             controller->setGeometry(m_content->rect());
         }
     }
+}
+
+void NavigationController::resizeEvent(QResizeEvent *event) {
+    ViewController::resizeEvent(event);
+    layoutBars();
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     m_barHidden = hidden;
     m_bar->setVisible(!hidden);
-    m_content->setGeometry(contentRect());
-    for (const auto &controller : m_stack) {
-        if (controller) {
-            controller->setGeometry(m_content->rect());
-        }
+    layoutBars();
+}
+
+void NavigationController::setStatusText(const QString &text) {
+    if (text == m_status->text() && text.isEmpty() == m_status->isHidden()) {
+        return;
     }
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    m_status->raise();
+    layoutBars();
+}
+
+QString NavigationController::statusText() const {
+    return m_status->isHidden() ? QString() : m_status->text();
 }
 
 void NavigationController::updateBar() {

@@ -6,6 +6,8 @@
 #include <QParallelAnimationGroup>
 #include <QPointer>
 
+class QLabel;
+
 namespace vendara {
 
 class NavigationBar;
@@ -32,6 +34,13 @@ public:
 
     bool isAnimating() const;
 
+    // A quiet one-line notice under the bar on every screen of the stack (e.g. that the
+    // program works offline); empty hides it. The screens give it its room.
+    void setStatusText(const QString &text);
+    QString statusText() const;
+    QLabel *statusBanner() const { return m_status; }
+    static constexpr int StatusHeight = 24;
+
 protected:
     QList<ViewController *> appearanceChildren() const override;
     void resizeEvent(QResizeEvent *event) override;
@@ -44,7 +53,10 @@ private:
     void transition(ViewController *from, ViewController *to, bool forward, bool animated,
                     QList<ViewController *> removed);
 
+    void layoutBars();
+
     NavigationBar *m_bar;
+    QLabel *m_status;
     QWidget *m_content;
     QList<QPointer<ViewController>> m_stack;
     QPointer<QParallelAnimationGroup> m_running;

@@ -74,7 +74,9 @@ std::optional<QuerySnapshot> LiveQuery::apply(const std::vector<DocumentSnapshot
             removed.push_back(*old);
         } else if (isIn && !wasIn) {
             upserts.emplace_back(document, std::nullopt);
-        } else if (isIn && wasIn && !(old->data() == document.data())) {
+        } else if (isIn && wasIn &&
+                   (!(old->data() == document.data()) ||
+                    old->hasPendingWrites() != document.hasPendingWrites())) {
             upserts.emplace_back(document, *old);
         }
     }

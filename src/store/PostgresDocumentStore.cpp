@@ -1,45 +1,123 @@
 #include "PostgresDocumentStore.h"
 
+#include "OutboxReplayer.h"
 #include "PostgresReader.h"
 #include "PostgresSchema.h"
 #include "PostgresWriter.h"
+#include "platform/Console.h"
+#include "platform/MainQueue.h"
 
 namespace vendara {
 
-std::unique_ptr<PostgresDocumentStore>
-PostgresDocumentStore::open(const PostgresSettings &settings, StoreOpenMode mode, QString *error) {
+std::unique_ptr<PostgresDocumentStore> PostgresDocumentStore::open(const PostgresSettings &settings,
+                                                                   StoreOpenMode mode,
+                                                                   QString *error,
+                                                                   const QString &outboxPath) {
     if (auto refused = PostgresConnection::checkUrl(settings.url)) {
         if (error) {
             *error = *refused;
         }
         return nullptr;
     }
+    std::unique_ptr<OutboxFile> outbox;
+    if (!outboxPath.isEmpty()) {
+        outbox = OutboxFile::open(outboxPath, error);
+        if (!outbox) {
+            return nullptr;
+        }
+    }
     // Checked once here, so that a missing or newer schema is one clear error at start-up.
     PostgresConnection connection(settings);
     QString why;
-    if (!connection.open(&why)) {
-        if (error) {
-            *error = QStringLiteral("cannot connect to the PostgreSQL store: ") + why;
+    const bool reachable = connection.open(&why);
+    if (!reachable) {
+        if (!outbox) {
+            if (error) {
+                *error = QStringLiteral("cannot connect to the PostgreSQL store: ") + why;
+            }
+            return nullptr;
         }
-        return nullptr;
+        // A tablet starts without the clinic's store too: its changes wait in the outbox,
+        // and the schema is checked when the store is back.
+        Console::line(QStringLiteral("Store out of reach at start (%1); changes wait on this "
+                                     "tablet until it is back")
+                          .arg(why));
+    } else {
+        if (!PostgresSchema::prepare(connection, mode == StoreOpenMode::Initialize, error)) {
+            return nullptr;
+        }
+        connection.close();
     }
-    if (!PostgresSchema::prepare(connection, mode == StoreOpenMode::Initialize, error)) {
-        return nullptr;
-    }
-    connection.close();
-    return std::unique_ptr<PostgresDocumentStore>(new PostgresDocumentStore(settings));
+    return std::unique_ptr<PostgresDocumentStore>(
+        new PostgresDocumentStore(settings, std::move(outbox), reachable));
 }
 
-PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings)
+PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
+                                             std::unique_ptr<OutboxFile> outbox, bool reachable)
     : m_reader(new PostgresReader(settings))
     , m_writer(new PostgresWriter(settings)) {
     m_readerThread.setObjectName(QStringLiteral("postgres reader"));
     m_writerThread.setObjectName(QStringLiteral("postgres writer"));
+    if (outbox) {
+        m_replayer = new OutboxReplayer(
+            std::move(outbox),
+            [this](const OutboxEntry &entry, quint64 round) { send(entry, round); }, this);
+        connect(m_replayer, &OutboxReplayer::applied, this, [this](const OutboxEntry &entry) {
+            // Shown as pending until this client's listeners have the store's results with it.
+            QList<DocumentRef> refs;
+            for (const auto &operation : entry.batch.operations()) {
+                refs << operation.ref;
+            }
+            const quint64 token = quint64(entry.sequence);
+            onReader([refs, token](PostgresReader &reader) { reader.sync(refs, token); });
+        });
+        connect(m_replayer, &OutboxReplayer::pendingChanged, this,
+                &PostgresDocumentStore::showPending);
+        connect(m_replayer, &OutboxReplayer::statusChanged, this,
+                &PostgresDocumentStore::updateStatus);
+        connect(m_replayer, &OutboxReplayer::refused, this,
+                [this](const OutboxEntry &, const StoreError &, const QString &message) {
+                    Q_EMIT writeRefused(message);
+                });
+    }
     // Deliveries are queued to this object: once it is gone, pending ones are dropped.
-    m_reader->setSinks({
+    PostgresReader::Sinks sinks{
         [this](quint64 id, QuerySnapshot snapshot) { queueDelivery(id, std::move(snapshot)); },
         [this](quint64 id, StoreError error) { queueDeliveryError(id, std::move(error)); },
-    });
+        {},
+        {},
+    };
+    if (m_replayer) {
+        sinks.snapshot = [this](quint64 id, QuerySnapshot snapshot) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, snapshot = std::make_shared<QuerySnapshot>(std::move(snapshot))] {
+                    storeSnapshot(id, *snapshot);
+                },
+                Qt::QueuedConnection);
+        };
+        sinks.connection = [this](bool online) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, online] {
+                    m_readerOnline = online;
+                    if (online) {
+                        m_replayer->storeReachable();
+                    }
+                    updateStatus();
+                },
+                Qt::QueuedConnection);
+        };
+        sinks.synced = [this](quint64 token) {
+            QMetaObject::invokeMethod(
+                this, [this, token] { m_replayer->synced(qint64(token)); }, Qt::QueuedConnection);
+        };
+    }
+    m_reader->setSinks(std::move(sinks));
+    if (m_replayer) {
+        m_readerOnline = reachable; // then as its connection goes and comes
+        updateStatus();
+    }
     m_reader->moveToThread(&m_readerThread);
     m_writer->moveToThread(&m_writerThread);
     QObject::connect(&m_readerThread, &QThread::finished, m_reader, &QObject::deleteLater);
@@ -69,7 +147,78 @@ void PostgresDocumentStore::onWriter(std::function<void(PostgresWriter &)> work)
         writer, [writer, work = std::move(work)] { work(*writer); }, Qt::QueuedConnection);
 }
 
+void PostgresDocumentStore::updateStatus() {
+    if (m_replayer) {
+        setSyncStatus({m_readerOnline && m_replayer->reachable(), m_replayer->waiting()});
+    }
+}
+
+void PostgresDocumentStore::storeSnapshot(quint64 listenerId, const QuerySnapshot &snapshot) {
+    if (auto shown = m_overlay.storeSnapshot(listenerId, snapshot, m_replayer->pendingBatches())) {
+        deliver(listenerId, *shown);
+    }
+}
+
+void PostgresDocumentStore::showPending() {
+    for (const auto &[listenerId, snapshot] :
+         m_overlay.pendingChanged(m_replayer->pendingBatches())) {
+        deliver(listenerId, snapshot);
+    }
+}
+
+bool PostgresDocumentStore::keep(const WriteBatch &batch, const QString &actor,
+                                 WriteCompletion &completion) {
+    if (!m_replayer) {
+        return false;
+    }
+    QString error;
+    if (!m_replayer->enqueue(batch, actor, completion, &error)) {
+        Console::line(QStringLiteral("Error : ") + error);
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{error};
+            complete(completion, &e);
+        });
+    }
+    return true;
+}
+
+void PostgresDocumentStore::send(const OutboxEntry &entry, quint64 round) {
+    onWriter([this, entry, round](PostgresWriter &writer) {
+        std::optional<StoreError> error;
+        if (round <= m_writerDownRound) {
+            // A change before it in this round found the store gone: none after it may land.
+            error =
+                StoreError{QStringLiteral("waiting for the store"), StoreError::Code::Unavailable};
+        } else {
+            error = writer.commit(entry.batch, entry.actor, &entry.key);
+            if (error && error->code == StoreError::Code::Unavailable) {
+                m_writerDownRound = round;
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, sequence = entry.sequence, round, error] {
+                m_replayer->answered(sequence, round, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void PostgresDocumentStore::doGet(const Query &query, QueryCallback completion) {
+    if (m_replayer && !m_readerOnline && query.kind == Query::Kind::Document) {
+        // Out of reach: a document a listener has is read as this tablet sees it.
+        if (auto document = m_overlay.document({query.collection, query.documentId},
+                                               m_replayer->pendingBatches())) {
+            auto snapshot = std::make_shared<QuerySnapshot>();
+            snapshot->hasPendingWrites = document->hasPendingWrites();
+            if (document->exists()) {
+                snapshot->documents.push_back(*document);
+                snapshot->changes.push_back({DocumentChange::Added, *document, -1, 0});
+            }
+            MainQueue::post(this, [completion, snapshot] { completion(snapshot.get(), nullptr); });
+            return;
+        }
+    }
     onReader([this, query, completion = std::move(completion)](PostgresReader &reader) {
         QString error;
         std::size_t damaged = 0;
@@ -79,40 +228,24 @@ void PostgresDocumentStore::doGet(const Query &query, QueryCallback completion) 
 }
 
 void PostgresDocumentStore::doListen(quint64 listenerId, const Query &query) {
+    if (m_replayer) {
+        m_overlay.addListener(listenerId, query);
+    }
     onReader([listenerId, query](PostgresReader &reader) { reader.listen(listenerId, query); });
 }
 
 void PostgresDocumentStore::doStopListening(quint64 listenerId) {
+    m_overlay.removeListener(listenerId);
     onReader([listenerId](PostgresReader &reader) { reader.stopListening(listenerId); });
 }
 
-void PostgresDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+void PostgresDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                                      WriteCompletion completion) {
-    onWriter([this, ref, updates, completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.update(ref, updates));
-    });
-}
-
-void PostgresDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                                  bool mustNotExist, WriteCompletion completion) {
-    onWriter([this, ref, fields, mode, mustNotExist,
-              completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.set(ref, fields, mode == SetMode::Merge, mustNotExist));
-    });
-}
-
-void PostgresDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
-                                       const FieldUpdates &updates, WriteCompletion completion) {
-    onWriter(
-        [this, ref, expected, updates, completion = std::move(completion)](PostgresWriter &writer) {
-            finishWrite(completion, writer.update(ref, updates, &expected));
-        });
-}
-
-void PostgresDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion) {
-    onWriter([this, ref, completion = std::move(completion)](PostgresWriter &writer) {
-        finishWrite(completion, writer.remove(ref));
-    });
+    if (keep(batch, actor, completion)) {
+        return;
+    }
+    onWriter([this, batch = std::move(batch), actor, completion = std::move(completion)](
+                 PostgresWriter &writer) { finishWrite(completion, writer.commit(batch, actor)); });
 }
 
 } // namespace vendara

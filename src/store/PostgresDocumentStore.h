@@ -1,29 +1,41 @@
 #pragma once
 
+#include "PendingOverlay.h"
 #include "PostgresConnection.h"
 #include "StoreFactory.h"
 #include "model/DocumentStore.h"
 
+#include <QHash>
 #include <QThread>
 
 #include <memory>
 
 namespace vendara {
 
+class OutboxReplayer;
 class PostgresReader;
 class PostgresWriter;
+struct OutboxEntry;
 
 // The store shared by a clinic's tablets: a PostgreSQL database. Reads and live queries run
 // on a reader thread whose connection LISTENs for the change trigger; writes run on a
 // writer thread with a connection of their own. Neither ever blocks the main thread, where
 // every result and listener call arrives.
+//
+// With an outbox (the app's tablets), every write is first kept in the outbox file, shown at
+// once to this client's listeners (flagged as pending), and sent by the OutboxReplayer under
+// its own key, so that it survives the store being out of reach and an app restart, and is
+// applied exactly once. Without one (the admin tool), a write fails when the store cannot be
+// reached.
 class PostgresDocumentStore : public DocumentStore {
     Q_OBJECT
 public:
     // Connects, then creates or migrates the schema (Initialize) or checks it (Use).
-    // nullptr and a one-line `error` when that fails.
+    // nullptr and a one-line `error` when that fails. With `outboxPath`, a store that cannot be
+    // reached is opened all the same and works from the outbox until it can.
     static std::unique_ptr<PostgresDocumentStore> open(const PostgresSettings &settings,
-                                                       StoreOpenMode mode, QString *error);
+                                                       StoreOpenMode mode, QString *error,
+                                                       const QString &outboxPath = {});
     ~PostgresDocumentStore() override;
 
     QString backendName() const override { return QStringLiteral("postgres"); }
@@ -32,23 +44,29 @@ protected:
     void doGet(const Query &query, QueryCallback completion) override;
     void doListen(quint64 listenerId, const Query &query) override;
     void doStopListening(quint64 listenerId) override;
-    void doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
-                  WriteCompletion completion) override;
-    void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode, bool mustNotExist,
-               WriteCompletion completion) override;
-    void doRemove(const DocumentRef &ref, WriteCompletion completion) override;
-    void doUpdateIf(const DocumentRef &ref, const Value::Map &expected, const FieldUpdates &updates,
-                    WriteCompletion completion) override;
+    void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) override;
 
 private:
-    explicit PostgresDocumentStore(const PostgresSettings &settings);
+    PostgresDocumentStore(const PostgresSettings &settings,
+                          std::unique_ptr<class OutboxFile> outbox, bool reachable);
     void onReader(std::function<void(PostgresReader &)> work);
     void onWriter(std::function<void(PostgresWriter &)> work);
 
+    // Keeps the write in the outbox; false when there is none.
+    bool keep(const WriteBatch &batch, const QString &actor, WriteCompletion &completion);
+    void send(const OutboxEntry &entry, quint64 round);
+    void storeSnapshot(quint64 listenerId, const QuerySnapshot &snapshot);
+    void showPending();
+    void updateStatus();
+
     QThread m_readerThread;
     QThread m_writerThread;
-    PostgresReader *m_reader; // owned; lives on m_readerThread
-    PostgresWriter *m_writer; // owned; lives on m_writerThread
+    PostgresReader *m_reader;             // owned; lives on m_readerThread
+    PostgresWriter *m_writer;             // owned; lives on m_writerThread
+    OutboxReplayer *m_replayer = nullptr; // child; only with an outbox
+    PendingOverlay m_overlay;
+    bool m_readerOnline = true;
+    quint64 m_writerDownRound = 0; // writer thread only: the round that found the store gone
 };
 
 } // namespace vendara

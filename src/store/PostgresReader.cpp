@@ -48,6 +48,9 @@ bool PostgresReader::reconnect() {
         if (!m_lossReported) {
             m_lossReported = true;
             Console::line(QStringLiteral("Store connection lost (%1); reconnecting").arg(why));
+            if (m_sinks.connection) {
+                m_sinks.connection(false);
+            }
         }
         // Exponential backoff with jitter, so that a clinic's tablets do not come back in step.
         const int delay = m_retryMs * (75 + int(QRandomGenerator::global()->bounded(50))) / 100;
@@ -62,6 +65,9 @@ bool PostgresReader::reconnect() {
     if (m_lossReported) {
         m_lossReported = false;
         Console::line(QStringLiteral("Store connection restored"));
+    }
+    if (m_sinks.connection) {
+        m_sinks.connection(true);
     }
     // LISTEN is in place: every change from here on is notified, so reading now and
     // diffing against what each listener had leaves no gap.
@@ -84,6 +90,9 @@ void PostgresReader::connectionLost(const QString &why) {
     if (!m_lossReported) {
         m_lossReported = true;
         Console::line(QStringLiteral("Store connection lost (%1); reconnecting").arg(why));
+    }
+    if (m_sinks.connection) {
+        m_sinks.connection(false);
     }
     m_retry->start(0);
 }
@@ -240,7 +249,32 @@ void PostgresReader::refreshAll() {
         }
         send(id, live->reset(std::move(*documents)));
     }
+    const QList<quint64> tokens = std::exchange(m_syncTokens, {});
+    for (const quint64 token : tokens) {
+        if (m_sinks.synced) {
+            m_sinks.synced(token);
+        }
+    }
     queueProcessing();
+}
+
+void PostgresReader::sync(const QList<DocumentRef> &documents, quint64 token) {
+    if (!m_online) {
+        m_syncTokens << token;
+        return;
+    }
+    for (const DocumentRef &ref : documents) {
+        m_pending.insert({ref.collection, ref.id});
+    }
+    processPending();
+    if (!m_online || m_refreshPending) {
+        m_syncTokens << token; // answered with the full refresh
+        queueProcessing();
+        return;
+    }
+    if (m_sinks.synced) {
+        m_sinks.synced(token);
+    }
 }
 
 std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &query, QString *error,

@@ -29,6 +29,10 @@ public:
     struct Sinks {
         std::function<void(quint64 listenerId, QuerySnapshot)> snapshot;
         std::function<void(quint64 listenerId, StoreError)> error;
+        // The listening connection came up (true) or was lost (false).
+        std::function<void(bool online)> connection;
+        // Every snapshot that follows a sync() request's re-read has been handed on.
+        std::function<void(quint64 token)> synced;
     };
 
     explicit PostgresReader(PostgresSettings settings);
@@ -40,13 +44,17 @@ public:
     void start();
     void listen(quint64 listenerId, const Query &query);
     void stopListening(quint64 listenerId);
+    // Re-reads these documents for every live query now (a change this client made must be
+    // in its listeners' results), then answers with `token`. While offline, the answer waits
+    // for the reconnection's full refresh.
+    void sync(const QList<DocumentRef> &documents, quint64 token);
     // `damaged` (when given) counts the stored documents left out because they cannot be read.
     std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error,
                                                       std::size_t *damaged = nullptr);
 
     // Reconnect delays: the first, and the longest.
     static constexpr int FirstRetryMs = 100;
-    static constexpr int LongestRetryMs = 8000;
+    static constexpr int LongestRetryMs = 3000;
 
 private:
     bool reconnect();
@@ -73,6 +81,7 @@ private:
     bool m_refreshPending = false;
     QSet<std::pair<QString, QString>> m_pending; // (collection, id) to re-read
     QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+    QList<quint64> m_syncTokens; // answered after the next full refresh
 };
 
 } // namespace vendara

@@ -2,6 +2,8 @@
 
 #include "PostgresConnection.h"
 
+#include <utility>
+
 namespace vendara::PostgresSchema {
 
 namespace {
@@ -109,6 +111,15 @@ END
 $$;
 )sql";
 
+// Version 2: the keys of the writes tablets sent from their outboxes.
+constexpr const char *Version2Sql = R"sql(
+CREATE TABLE vendara_write_keys (
+    key text COLLATE "C" PRIMARY KEY,
+    applied_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX vendara_write_keys_applied_at ON vendara_write_keys (applied_at);
+)sql";
+
 bool fail(PostgresConnection &connection, QString *error, const QString &text) {
     connection.script("ROLLBACK");
     if (error) {
@@ -169,9 +180,12 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
                         .arg(found)
                         .arg(Version));
     }
-    static_assert(Version == 1, "add the migration from the previous version here");
-    if (found < 1) {
-        PostgresResult created = connection.script(Version1Sql);
+    static_assert(Version == 2, "add the migration from the previous version here");
+    for (const auto &[version, sql] : {std::pair{1, Version1Sql}, std::pair{2, Version2Sql}}) {
+        if (found >= version) {
+            continue;
+        }
+        PostgresResult created = connection.script(sql);
         if (!created.ok()) {
             return fail(connection, error,
                         QStringLiteral("cannot create the store's tables: ") + created.error());

@@ -10,7 +10,7 @@ class PostgresConnection;
 // statements that use them.
 namespace PostgresSchema {
 
-constexpr int Version = 1;
+constexpr int Version = 2;
 // The channel the trigger notifies with a JSON array [collection, id, operation].
 constexpr const char *Channel = "vendara_documents";
 
@@ -66,6 +66,41 @@ inline constexpr const char *DeleteKeys =
 inline constexpr const char *UpsertKeys =
     "INSERT INTO vendara_field_index (collection, id, field, key) "
     "SELECT $1::text, $2::text, f, k FROM unnest($3::bytea[], $4::bytea[]) AS t(f, k) "
+    "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
+
+// The key of a write sent from a tablet's outbox, claimed in the write's own transaction: a
+// write sent again after a lost answer finds its key and is not applied twice.
+inline constexpr const char *ClaimWriteKey =
+    "INSERT INTO vendara_write_keys (key) VALUES ($1::text) ON CONFLICT (key) DO NOTHING";
+// A tablet sends its outbox as soon as the store is back; keys are kept well beyond that.
+inline constexpr const char *ForgetOldWriteKeys =
+    "DELETE FROM vendara_write_keys WHERE applied_at < now() - interval '30 days'";
+// A batch: the transaction's actor, its documents locked in one statement, and its writes one
+// statement per kind for many documents at once.
+inline constexpr const char *SetActor = "SELECT set_config('vendara.actor', $1::text, true)";
+inline constexpr const char *LockKeys =
+    "SELECT d.collection, d.id, d.data FROM vendara_documents d "
+    "JOIN unnest($1::text[], $2::text[]) AS k(collection, id) "
+    "ON d.collection = k.collection AND d.id = k.id "
+    "ORDER BY d.collection, d.id FOR UPDATE OF d";
+inline constexpr const char *InsertDocuments =
+    "INSERT INTO vendara_documents (collection, id, data, version) "
+    "SELECT t.collection, t.id, t.data, 1 "
+    "FROM unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, data)";
+inline constexpr const char *UpdateDocuments =
+    "UPDATE vendara_documents AS d SET data = t.data, version = d.version + 1 "
+    "FROM unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, data) "
+    "WHERE d.collection = t.collection AND d.id = t.id";
+inline constexpr const char *DeleteDocuments =
+    "DELETE FROM vendara_documents AS d USING unnest($1::text[], $2::text[]) AS t(collection, id) "
+    "WHERE d.collection = t.collection AND d.id = t.id";
+inline constexpr const char *DeleteFieldKeys =
+    "DELETE FROM vendara_field_index AS f "
+    "USING unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, field) "
+    "WHERE f.collection = t.collection AND f.id = t.id AND f.field = t.field";
+inline constexpr const char *UpsertFieldKeys =
+    "INSERT INTO vendara_field_index (collection, id, field, key) "
+    "SELECT * FROM unnest($1::text[], $2::text[], $3::bytea[], $4::bytea[]) "
     "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
 
 inline constexpr const char *AddAccount = "SELECT vendara_add_account($1::text, $2::bytea)";

@@ -1,22 +1,20 @@
 #include "PostgresWriter.h"
-#include "model/DocumentWrite.h"
 
 #include "PostgresIndexKey.h"
 #include "PostgresSchema.h"
-#include "model/DocumentWrite.h"
 #include "model/ValueCodec.h"
 
-#include <QThread>
+#include <QHash>
+#include <QSet>
 
 namespace vendara {
 
 namespace {
 
 constexpr int Attempts = 4;
-
-PostgresParams key(const DocumentRef &ref) {
-    return std::move(PostgresParams().text(ref.collection).text(ref.id));
-}
+// Rows per statement: large enough that a big import is a few dozen round trips' worth of
+// statements, small enough that no parameter grows unwieldy.
+constexpr qsizetype RowsPerStatement = 20000;
 
 // Failures after which the whole transaction can run again: nothing of it was committed.
 bool retryable(const PostgresResult &result) {
@@ -26,22 +24,92 @@ bool retryable(const PostgresResult &result) {
            || state == "40P01"; // deadlock detected
 }
 
+// Columns of one multi-row statement, sent as arrays and split into statements of
+// RowsPerStatement rows.
+struct Rows {
+    const char *sql;
+    QStringList collections, ids;
+    QList<QByteArray> third, fourth;
+    int columns;
+
+    void add(const DocumentRef &ref, QByteArray a = {}, QByteArray b = {}) {
+        collections << ref.collection;
+        ids << ref.id;
+        if (columns > 2) {
+            third << std::move(a);
+        }
+        if (columns > 3) {
+            fourth << std::move(b);
+        }
+    }
+    void flush(std::vector<PostgresConnection::Statement> &statements) const {
+        for (qsizetype start = 0; start < collections.size(); start += RowsPerStatement) {
+            PostgresParams params;
+            params.textArray(collections.mid(start, RowsPerStatement))
+                .textArray(ids.mid(start, RowsPerStatement));
+            if (columns > 2) {
+                params.bytesArray(third.mid(start, RowsPerStatement));
+            }
+            if (columns > 3) {
+                params.bytesArray(fourth.mid(start, RowsPerStatement));
+            }
+            statements.push_back({sql, std::move(params)});
+        }
+    }
+};
+
+// The server could not take the statement now (shutting down, starting, connection gone).
+bool unavailable(const PostgresResult &result) {
+    const QByteArray state = result.sqlState();
+    return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+StoreError failure(const PostgresResult &result) {
+    return StoreError{result.error(), unavailable(result) ? StoreError::Code::Unavailable
+                                                          : StoreError::Code::Other};
+}
+
+StoreError lostConnection(const QString &why) {
+    return StoreError{QStringLiteral("lost the connection to the store: ") + why,
+                      StoreError::Code::Unavailable};
+}
+
 } // namespace
 
 PostgresWriter::PostgresWriter(PostgresSettings settings)
     : m_connection(std::move(settings)) {}
 
-std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, WriteScope scope,
-                                                   const Change &change) {
+std::optional<StoreError> PostgresWriter::ensureOpen(bool checkSchema) {
+    if (!m_connection.isOpen()) {
+        m_schemaChecked = false;
+        QString why;
+        if (!m_connection.open(&why)) {
+            return StoreError{QStringLiteral("cannot reach the store: ") + why,
+                              StoreError::Code::Unavailable};
+        }
+    }
+    if (checkSchema && !m_schemaChecked) {
+        // A tablet that started without the store has not seen its schema yet.
+        QString why;
+        if (!PostgresSchema::prepare(m_connection, false, &why)) {
+            const bool lost = m_connection.isBroken();
+            m_connection.close();
+            return StoreError{why, lost ? StoreError::Code::Unavailable : StoreError::Code::Other};
+        }
+        m_connection.exec(PostgresSql::ForgetOldWriteKeys);
+        m_schemaChecked = true;
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreError> PostgresWriter::commit(const WriteBatch &batch, const QString &actor,
+                                                 const QString *key) {
     std::optional<StoreError> error;
     for (int i = 0; i < Attempts; ++i) {
-        if (!m_connection.isOpen()) {
-            QString why;
-            if (!m_connection.open(&why)) {
-                return StoreError{QStringLiteral("cannot reach the store: ") + why};
-            }
+        if (auto closed = ensureOpen(key != nullptr)) {
+            return closed;
         }
-        switch (attempt(ref, scope, change, error)) {
+        switch (attempt(batch, actor, key, error)) {
         case Outcome::Done:
             return std::nullopt;
         case Outcome::Failed:
@@ -53,73 +121,103 @@ std::optional<StoreError> PostgresWriter::transact(const DocumentRef &ref, Write
     return error;
 }
 
-PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, WriteScope scope,
-                                                const Change &change,
+PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const QString &actor,
+                                                const QString *key,
                                                 std::optional<StoreError> &error) {
     using namespace PostgresSql;
-    // Two round trips: BEGIN with the row lock, then the writes with COMMIT.
-    std::vector<PostgresResult> locked = m_connection.pipeline({{Begin, {}}, {LockOne, key(ref)}});
+    // Two round trips: BEGIN with the row locks, then the writes with COMMIT.
+    QStringList collections, ids;
+    {
+        QSet<QString> seen;
+        for (const WriteBatch::Operation &operation : batch.operations()) {
+            if (!seen.contains(operation.ref.path())) {
+                seen.insert(operation.ref.path());
+                collections << operation.ref.collection;
+                ids << operation.ref.id;
+            }
+        }
+    }
+    // With a key, the batch claims it in its own transaction: the key is there exactly when
+    // the batch was applied.
+    std::vector<PostgresConnection::Statement> opening{
+        {Begin, {}}, {SetActor, std::move(PostgresParams().text(actor))}};
+    if (key) {
+        opening.push_back({ClaimWriteKey, std::move(PostgresParams().text(*key))});
+    }
+    opening.push_back(
+        {LockKeys, std::move(PostgresParams().textArray(collections).textArray(ids))});
+    std::vector<PostgresResult> locked = m_connection.pipeline(opening);
     if (m_connection.isBroken()) {
         // COMMIT was not sent, so nothing was saved: run it again on a new connection.
-        error = StoreError{QStringLiteral("lost the connection to the store: ") +
-                           m_connection.lastError()};
+        error = lostConnection(m_connection.lastError());
         m_connection.close();
         return Outcome::Retry;
     }
     for (const PostgresResult &result : locked) {
         if (!result.ok()) {
-            error = StoreError{result.error()};
+            error = failure(result);
             m_connection.exec(Rollback);
             return retryable(result) ? Outcome::Retry : Outcome::Failed;
         }
     }
-    const PostgresResult &current = locked[1];
-    std::optional<Value::Map> fields;
-    std::optional<Value::Map> before;
-    if (current.rows() > 0) {
-        before = ValueCodec::decodeMap(current.bytes(0, 0));
-        if (!before) {
-            if (scope == WriteScope::KeepsFields) {
-                m_connection.exec(Rollback);
-                error = damagedDocumentError(ref);
-                return Outcome::Failed;
-            }
-            before = Value::Map{};
-        }
-        fields = before;
+    if (key && locked[2].affected() == 0) {
+        // Sent before, and that send was applied: its answer had been lost.
+        m_connection.exec(Rollback);
+        return Outcome::Done;
     }
-    if (auto refused = change(fields)) {
+    QHash<QString, QByteArray> stored; // path -> data
+    const PostgresResult &rows = locked.back();
+    stored.reserve(rows.rows());
+    for (int row = 0; row < rows.rows(); ++row) {
+        stored.insert(rows.text(row, 0) + QLatin1Char('/') + rows.text(row, 1), rows.bytes(row, 2));
+    }
+    std::vector<DocumentOutcome> outcomes;
+    auto refused = planBatch(
+        batch,
+        [&stored](const DocumentRef &ref) {
+            StoredDocument document;
+            auto it = stored.constFind(ref.path());
+            if (it != stored.constEnd()) {
+                document.fields = ValueCodec::decodeMap(*it);
+                if (!document.fields) {
+                    document.damaged = true;
+                    document.fields = Value::Map{};
+                }
+            }
+            return document;
+        },
+        outcomes);
+    if (refused) {
         m_connection.exec(Rollback);
         error = refused;
         return Outcome::Failed;
     }
-    if (!before && !fields) {
+    if (outcomes.empty()) {
         m_connection.exec(Rollback);
         return Outcome::Done; // nothing to delete
     }
     std::vector<PostgresConnection::Statement> writes;
-    if (!fields) {
-        writes.push_back({DeleteDocument, key(ref)});
-    } else {
-        PostgresParams params = key(ref);
-        params.bytes(ValueCodec::encodeMap(*fields));
-        writes.push_back({before ? UpdateDocument : InsertDocument, std::move(params)});
-        keyStatements(ref, before ? &*before : nullptr, *fields, writes);
-    }
+    writeStatements(outcomes, writes);
     writes.push_back({Commit, {}});
     std::vector<PostgresResult> written = m_connection.pipeline(writes);
     if (m_connection.isBroken()) {
+        const QString why = m_connection.lastError();
+        m_connection.close();
+        if (key) {
+            // Its key makes sending it again safe: the store tells whether it was applied.
+            error = lostConnection(why);
+            return Outcome::Failed;
+        }
         // COMMIT went out: the outcome is unknown, and running it again could apply a
         // transform twice.
         error = StoreError{QStringLiteral("lost the connection to the store while saving %1; "
                                           "the change may not have been saved")
-                               .arg(ref.path())};
-        m_connection.close();
+                               .arg(outcomes.front().ref.path())};
         return Outcome::Failed;
     }
     for (size_t i = 0; i < written.size(); ++i) {
         if (!written[i].ok()) {
-            error = StoreError{written[i].error()};
+            error = failure(written[i]);
             if (i + 1 < written.size()) {
                 m_connection.exec(Rollback); // COMMIT was skipped; the transaction is open
             }
@@ -129,62 +227,44 @@ PostgresWriter::Outcome PostgresWriter::attempt(const DocumentRef &ref, WriteSco
     return Outcome::Done;
 }
 
-void PostgresWriter::keyStatements(const DocumentRef &ref, const Value::Map *before,
-                                   const Value::Map &after,
-                                   std::vector<PostgresConnection::Statement> &statements) {
-    // Only the fields whose sort key changed are touched.
-    QList<QByteArray> removed, names, keys;
-    if (before) {
-        for (const auto &[name, value] : *before) {
-            if (!after.contains(name)) {
-                removed << name.toUtf8();
-            }
+void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcomes,
+                                     std::vector<PostgresConnection::Statement> &statements) {
+    using namespace PostgresSql;
+    Rows deleted{DeleteDocuments, {}, {}, {}, {}, 2};
+    Rows updated{UpdateDocuments, {}, {}, {}, {}, 3};
+    Rows inserted{InsertDocuments, {}, {}, {}, {}, 3};
+    Rows droppedKeys{DeleteFieldKeys, {}, {}, {}, {}, 3};
+    Rows keys{UpsertFieldKeys, {}, {}, {}, {}, 4};
+    for (const DocumentOutcome &outcome : outcomes) {
+        if (!outcome.after) {
+            deleted.add(outcome.ref); // its keys go with it
+            continue;
         }
-    }
-    for (const auto &[name, value] : after) {
-        const QByteArray newKey = PostgresIndexKey::of(value);
+        const Value::Map &after = *outcome.after;
+        (outcome.before ? updated : inserted).add(outcome.ref, ValueCodec::encodeMap(after));
+        // Only the fields whose sort key changed are touched.
+        const Value::Map *before = outcome.before ? &*outcome.before : nullptr;
         if (before) {
-            auto old = before->find(name);
-            if (old != before->end() && PostgresIndexKey::of(old->second) == newKey) {
-                continue;
+            for (const auto &[name, value] : *before) {
+                if (!after.contains(name)) {
+                    droppedKeys.add(outcome.ref, name.toUtf8());
+                }
             }
         }
-        names << name.toUtf8();
-        keys << newKey;
+        for (const auto &[name, value] : after) {
+            QByteArray key = PostgresIndexKey::of(value);
+            if (before) {
+                auto old = before->find(name);
+                if (old != before->end() && PostgresIndexKey::of(old->second) == key) {
+                    continue;
+                }
+            }
+            keys.add(outcome.ref, name.toUtf8(), std::move(key));
+        }
     }
-    if (!removed.isEmpty()) {
-        PostgresParams params = key(ref);
-        params.bytesArray(removed);
-        statements.push_back({PostgresSql::DeleteKeys, std::move(params)});
+    for (const Rows *rows : {&deleted, &updated, &inserted, &droppedKeys, &keys}) {
+        rows->flush(statements);
     }
-    if (!names.isEmpty()) {
-        PostgresParams params = key(ref);
-        params.bytesArray(names).bytesArray(keys);
-        statements.push_back({PostgresSql::UpsertKeys, std::move(params)});
-    }
-}
-
-std::optional<StoreError> PostgresWriter::update(const DocumentRef &ref,
-                                                 const FieldUpdates &updates,
-                                                 const Value::Map *expected) {
-    return transact(ref, WriteScope::KeepsFields, [&](std::optional<Value::Map> &fields) {
-        return applyUpdateWrite(ref, fields, updates, expected);
-    });
-}
-
-std::optional<StoreError> PostgresWriter::set(const DocumentRef &ref, const Value::Map &newFields,
-                                              bool merge, bool mustNotExist) {
-    const WriteScope scope = merge ? WriteScope::KeepsFields : WriteScope::ReplacesWhole;
-    return transact(ref, scope, [&](std::optional<Value::Map> &fields) {
-        return applySetWrite(ref, fields, newFields, merge, mustNotExist);
-    });
-}
-
-std::optional<StoreError> PostgresWriter::remove(const DocumentRef &ref) {
-    return transact(ref, WriteScope::ReplacesWhole, [](std::optional<Value::Map> &fields) {
-        fields.reset();
-        return std::optional<StoreError>();
-    });
 }
 
 } // namespace vendara

@@ -3,45 +3,43 @@
 #include "PostgresConnection.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
-#include "model/FieldUpdate.h"
+#include "model/WriteBatch.h"
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace vendara {
 
 // The writing connection of one PostgresDocumentStore. Lives on the store's writer thread
-// and blocks only there. Each write is one transaction that locks the document's row, so
-// read-modify-write (transforms, merges) is atomic against every other client.
+// and blocks only there. A batch is one transaction that locks the rows of the documents it
+// touches before it reads them, so read-modify-write (transforms, merges, conditions) is
+// atomic against every other client.
 class PostgresWriter : public QObject {
     Q_OBJECT
 public:
     explicit PostgresWriter(PostgresSettings settings);
 
-    // With `expected`, only when each of those fields holds exactly that value.
-    std::optional<StoreError> update(const DocumentRef &ref, const FieldUpdates &updates,
-                                     const Value::Map *expected = nullptr);
-    std::optional<StoreError> set(const DocumentRef &ref, const Value::Map &fields, bool merge,
-                                  bool mustNotExist);
-    std::optional<StoreError> remove(const DocumentRef &ref);
+    // All or none; `actor` is who the audit trail names. With a `key` (a batch sent from a
+    // tablet's outbox), the batch is applied at most once however often it is sent: a send
+    // that finds its key already claimed succeeds without applying it again. Fails with
+    // Unavailable when the store could not decide, so that the batch can be sent again.
+    std::optional<StoreError> commit(const WriteBatch &batch, const QString &actor,
+                                     const QString *key = nullptr);
 
 private:
-    // Turns the current fields (nullopt: no document) into the new ones (nullopt: delete).
-    using Change = std::function<std::optional<StoreError>(std::optional<Value::Map> &)>;
     enum class Outcome { Done, Failed, Retry };
 
-    std::optional<StoreError> transact(const DocumentRef &ref, WriteScope scope,
-                                       const Change &change);
-    Outcome attempt(const DocumentRef &ref, WriteScope scope, const Change &change,
+    Outcome attempt(const WriteBatch &batch, const QString &actor, const QString *key,
                     std::optional<StoreError> &error);
-    // The statements that bring the document's sort keys up to date.
-    static void keyStatements(const DocumentRef &ref, const Value::Map *before,
-                              const Value::Map &after,
-                              std::vector<PostgresConnection::Statement> &statements);
+    // Opens the connection when it is not; with `checkSchema`, also checks the schema once.
+    std::optional<StoreError> ensureOpen(bool checkSchema);
+    // The statements that write the outcomes, many documents per statement.
+    static void writeStatements(const std::vector<DocumentOutcome> &outcomes,
+                                std::vector<PostgresConnection::Statement> &statements);
 
     PostgresConnection m_connection;
+    bool m_schemaChecked = false;
 };
 
 } // namespace vendara

@@ -61,33 +61,10 @@ void SqliteDocumentStore::doStopListening(quint64 listenerId) {
     onWorker([listenerId](SqliteEngine &engine) { engine.stopListening(listenerId); });
 }
 
-void SqliteDocumentStore::doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
+void SqliteDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                                    WriteCompletion completion) {
-    onWorker([this, ref, updates, completion = std::move(completion)](SqliteEngine &engine) {
-        finishWrite(completion, engine.update(ref, updates));
-    });
-}
-
-void SqliteDocumentStore::doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode,
-                                bool mustNotExist, WriteCompletion completion) {
-    onWorker([this, ref, fields, mode, mustNotExist,
-              completion = std::move(completion)](SqliteEngine &engine) {
-        finishWrite(completion, engine.set(ref, fields, mode == SetMode::Merge, mustNotExist));
-    });
-}
-
-void SqliteDocumentStore::doUpdateIf(const DocumentRef &ref, const Value::Map &expected,
-                                     const FieldUpdates &updates, WriteCompletion completion) {
-    onWorker(
-        [this, ref, expected, updates, completion = std::move(completion)](SqliteEngine &engine) {
-            finishWrite(completion, engine.update(ref, updates, &expected));
-        });
-}
-
-void SqliteDocumentStore::doRemove(const DocumentRef &ref, WriteCompletion completion) {
-    onWorker([this, ref, completion = std::move(completion)](SqliteEngine &engine) {
-        finishWrite(completion, engine.remove(ref));
-    });
+    onWorker([this, batch = std::move(batch), actor, completion = std::move(completion)](
+                 SqliteEngine &engine) { finishWrite(completion, engine.commit(batch, actor)); });
 }
 
 } // namespace vendara

@@ -35,13 +35,7 @@ protected:
     void doGet(const Query &query, QueryCallback completion) override;
     void doListen(quint64 listenerId, const Query &query) override;
     void doStopListening(quint64 listenerId) override;
-    void doUpdate(const DocumentRef &ref, const FieldUpdates &updates,
-                  WriteCompletion completion) override;
-    void doSet(const DocumentRef &ref, const Value::Map &fields, SetMode mode, bool mustNotExist,
-               WriteCompletion completion) override;
-    void doRemove(const DocumentRef &ref, WriteCompletion completion) override;
-    void doUpdateIf(const DocumentRef &ref, const Value::Map &expected, const FieldUpdates &updates,
-                    WriteCompletion completion) override;
+    void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) override;
 
 private:
     SqliteDocumentStore(const QString &path, SqliteEngine *engine);

@@ -1,5 +1,4 @@
 #include "SqliteEngine.h"
-#include "model/DocumentWrite.h"
 
 #include "model/DocumentWrite.h"
 #include "model/ValueCodec.h"
@@ -418,23 +417,24 @@ std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, boo
     return data;
 }
 
-bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields) {
-    {
+bool SqliteEngine::writeDocument(const DocumentOutcome &outcome) {
+    const DocumentRef &ref = outcome.ref;
+    if (outcome.before) {
         SqliteReset reset(*m_deleteIndex);
         m_deleteIndex->bind(1, ref.collection).bind(2, ref.id);
         if (m_deleteIndex->step() != SQLITE_DONE) {
             return false;
         }
     }
-    if (fields) {
+    if (outcome.after) {
         SqliteReset reset(*m_upsert);
         m_upsert->bind(1, ref.collection)
             .bind(2, ref.id)
-            .bindBlob(3, ValueCodec::encodeMap(*fields));
+            .bindBlob(3, ValueCodec::encodeMap(*outcome.after));
         if (m_upsert->step() != SQLITE_DONE) {
             return false;
         }
-        for (const auto &[name, value] : *fields) {
+        for (const auto &[name, value] : *outcome.after) {
             SqliteReset resetIndex(*m_insertIndex);
             m_insertIndex->bind(1, ref.collection)
                 .bind(2, ref.id)
@@ -457,9 +457,8 @@ bool SqliteEngine::writeDocument(const DocumentRef &ref, const std::optional<Val
     return m_insertChange->step() == SQLITE_DONE;
 }
 
-std::optional<StoreError> SqliteEngine::writeTransaction(
-    const DocumentRef &ref, WriteScope scope,
-    const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change) {
+std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QString &actor) {
+    Q_UNUSED(actor);
     {
         SqliteReset reset(*m_begin);
         if (m_begin->step() != SQLITE_DONE) {
@@ -471,24 +470,26 @@ std::optional<StoreError> SqliteEngine::writeTransaction(
         m_rollback->step();
         return error;
     };
-    bool failed = false;
-    bool damaged = false;
-    std::optional<Value::Map> fields = readForWrite(ref, &failed, &damaged);
-    if (failed) {
-        return rollback(StoreError{lastError()});
+    std::vector<DocumentOutcome> outcomes;
+    auto refused = planBatch(
+        batch,
+        [this](const DocumentRef &ref) {
+            StoredDocument stored;
+            bool failed = false;
+            stored.fields = readForWrite(ref, &failed, &stored.damaged);
+            if (failed) {
+                stored.error = StoreError{lastError()};
+            }
+            return stored;
+        },
+        outcomes);
+    if (refused) {
+        return rollback(*refused);
     }
-    if (damaged && scope == WriteScope::KeepsFields) {
-        return rollback(damagedDocumentError(ref));
-    }
-    const bool existed = fields.has_value();
-    if (auto error = change(fields)) {
-        return rollback(*error);
-    }
-    if (!existed && !fields) {
-        return rollback(StoreError{}); // nothing to delete: not an error, nothing written
-    }
-    if (!writeDocument(ref, fields)) {
-        return rollback(StoreError{lastError()});
+    for (const DocumentOutcome &outcome : outcomes) {
+        if (!writeDocument(outcome)) {
+            return rollback(StoreError{lastError()});
+        }
     }
     {
         SqliteReset reset(*m_commit);
@@ -498,33 +499,6 @@ std::optional<StoreError> SqliteEngine::writeTransaction(
     }
     processChanges();
     return std::nullopt;
-}
-
-std::optional<StoreError> SqliteEngine::update(const DocumentRef &ref, const FieldUpdates &updates,
-                                               const Value::Map *expected) {
-    return writeTransaction(ref, WriteScope::KeepsFields, [&](std::optional<Value::Map> &fields) {
-        return applyUpdateWrite(ref, fields, updates, expected);
-    });
-}
-
-std::optional<StoreError> SqliteEngine::set(const DocumentRef &ref, const Value::Map &newFields,
-                                            bool merge, bool mustNotExist) {
-    const WriteScope scope = merge ? WriteScope::KeepsFields : WriteScope::ReplacesWhole;
-    return writeTransaction(ref, scope, [&](std::optional<Value::Map> &fields) {
-        return applySetWrite(ref, fields, newFields, merge, mustNotExist);
-    });
-}
-
-std::optional<StoreError> SqliteEngine::remove(const DocumentRef &ref) {
-    auto result =
-        writeTransaction(ref, WriteScope::ReplacesWhole, [](std::optional<Value::Map> &fields) {
-            fields.reset();
-            return std::optional<StoreError>();
-        });
-    if (result && result->description.isEmpty()) {
-        return std::nullopt; // removing a missing document is not an error
-    }
-    return result;
 }
 
 std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collection,

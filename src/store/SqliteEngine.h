@@ -48,12 +48,8 @@ public:
     void listen(quint64 listenerId, const Query &query);
     void stopListening(quint64 listenerId);
 
-    // Writes. Each runs in one transaction, then tells the live queries.
-    std::optional<StoreError> update(const DocumentRef &ref, const FieldUpdates &updates,
-                                     const Value::Map *expected = nullptr);
-    std::optional<StoreError> set(const DocumentRef &ref, const Value::Map &fields, bool merge,
-                                  bool mustNotExist);
-    std::optional<StoreError> remove(const DocumentRef &ref);
+    // Applies the batch in one transaction, all or none, then tells the live queries once.
+    std::optional<StoreError> commit(const WriteBatch &batch, const QString &actor);
 
     // Reads what other processes wrote since the last look and tells the live queries.
     void processChanges();
@@ -70,11 +66,8 @@ private:
     // Within a write transaction: the document's current fields, or nullopt when absent.
     // `damaged` is set when the stored bytes cannot be read.
     std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed, bool *damaged);
-    // Within a write transaction: store (or delete, when `fields` is nullopt) the document.
-    bool writeDocument(const DocumentRef &ref, const std::optional<Value::Map> &fields);
-    std::optional<StoreError> writeTransaction(
-        const DocumentRef &ref, WriteScope scope,
-        const std::function<std::optional<StoreError>(std::optional<Value::Map> &)> &change);
+    // Within a write transaction: store (or delete, when `after` is nullopt) the document.
+    bool writeDocument(const DocumentOutcome &outcome);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
     void refreshAll();

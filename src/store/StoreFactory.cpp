@@ -10,14 +10,18 @@
 
 namespace vendara {
 
+QString outboxPath(const Configuration &configuration) {
+    return configuration.dataDir() + QStringLiteral("/outbox.sqlite");
+}
+
 std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
-                                                 StoreOpenMode mode) {
-    return openDocumentStore(configuration.storeUrl(), configuration, error, mode);
+                                                 StoreOpenMode mode, SharedStoreWrites writes) {
+    return openDocumentStore(configuration.storeUrl(), configuration, error, mode, writes);
 }
 
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
                                                  const Configuration &configuration, QString *error,
-                                                 StoreOpenMode mode) {
+                                                 StoreOpenMode mode, SharedStoreWrites writes) {
     if (url.startsWith(QLatin1String("sqlite:"))) {
         QString path = url.mid(7);
         if (path.isEmpty()) {
@@ -46,7 +50,12 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
             }
             return nullptr;
         }
-        return PostgresDocumentStore::open(settings, mode, error);
+        QString outbox;
+        if (writes == SharedStoreWrites::Outbox) {
+            outbox = outboxPath(configuration);
+            QDir().mkpath(QFileInfo(outbox).absolutePath());
+        }
+        return PostgresDocumentStore::open(settings, mode, error, outbox);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")

@@ -18,12 +18,23 @@ enum class StoreOpenMode {
 // How long a command waits for another program's write before it says "store busy".
 inline constexpr int DefaultBusyTimeoutMs = 5000;
 
+// How writes to the shared (PostgreSQL) store travel: straight to it, failing when it is out
+// of reach (the admin tool), or through the tablet's outbox in the data folder, so that they
+// wait for the store and survive a restart (the app).
+enum class SharedStoreWrites { Direct, Outbox };
+
 // Opens the store the configuration names: "sqlite:<path>" (the embedded default) or a
 // "postgresql://" URL. nullptr and a one-line `error` when it cannot.
-std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
-                                                 StoreOpenMode mode = StoreOpenMode::Use);
-std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
-                                                 const Configuration &configuration, QString *error,
-                                                 StoreOpenMode mode = StoreOpenMode::Use);
+std::unique_ptr<DocumentStore>
+openDocumentStore(const Configuration &configuration, QString *error,
+                  StoreOpenMode mode = StoreOpenMode::Use,
+                  SharedStoreWrites writes = SharedStoreWrites::Direct);
+std::unique_ptr<DocumentStore>
+openDocumentStore(const QString &url, const Configuration &configuration, QString *error,
+                  StoreOpenMode mode = StoreOpenMode::Use,
+                  SharedStoreWrites writes = SharedStoreWrites::Direct);
+
+// The tablet's outbox file in the data folder.
+QString outboxPath(const Configuration &configuration);
 
 } // namespace vendara

@@ -1,5 +1,6 @@
 // Drives the vendara-admin program as a clinic administrator would.
 
+#include "AdminProcess.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -15,11 +16,7 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = vendara::test::AdminResult;
 
 class AdminCommand : public ::testing::Test {
 protected:
@@ -40,14 +37,7 @@ protected:
     }
 
     Result admin(const QStringList &args, const QByteArray &input = {}) {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(VENDARA_ADMIN_BINARY, args);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(20000)) << args.join(' ').toStdString();
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return vendara::test::runAdmin(environment(), args, input);
     }
 
     // Words with bytes that are not UTF-8 cannot pass through QProcess: a shell's printf

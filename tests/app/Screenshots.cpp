@@ -6,6 +6,7 @@
 #include "CaseSheetScreenshots.h"
 #include "ConsultationScreenshots.h"
 #include "MessagingScreenshots.h"
+#include "OfflineScreenshots.h"
 #include "ScreenshotRecorder.h"
 #include "SheetsScreenshots.h"
 #include "TherapyScreenshots.h"
@@ -158,5 +159,6 @@ int main(int argc, char **argv) {
     hideLoadingOverlay(driver.app->window());
 
     driver.quit();
+    offlineScreenshots(save);
     return save.finish();
 }

@@ -46,9 +46,7 @@ protected:
     }
     void doListen(quint64, const Query &) override {}
     void doStopListening(quint64) override {}
-    void doUpdate(const DocumentRef &, const FieldUpdates &, WriteCompletion) override {}
-    void doSet(const DocumentRef &, const Value::Map &, SetMode, bool, WriteCompletion) override {}
-    void doRemove(const DocumentRef &, WriteCompletion) override {}
+    void doCommit(WriteBatch, const QString &, WriteCompletion) override {}
 };
 
 template <typename T> T *openStep(ConsultationRig &rig, const QString &scene) {

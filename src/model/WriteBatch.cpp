@@ -1,0 +1,59 @@
+#include "WriteBatch.h"
+
+#include "DocumentStore.h"
+
+namespace vendara {
+
+WriteBatch &WriteBatch::set(const DocumentRef &ref, Value::Map fields, SetMode mode) {
+    Operation operation;
+    operation.kind = mode == SetMode::Merge ? Operation::Kind::Merge : Operation::Kind::Set;
+    operation.ref = ref;
+    operation.fields = std::move(fields);
+    m_operations.push_back(std::move(operation));
+    return *this;
+}
+
+WriteBatch &WriteBatch::create(const DocumentRef &ref, Value::Map fields) {
+    Operation operation;
+    operation.kind = Operation::Kind::Create;
+    operation.ref = ref;
+    operation.fields = std::move(fields);
+    m_operations.push_back(std::move(operation));
+    return *this;
+}
+
+DocumentRef WriteBatch::add(const CollectionRef &collection, Value::Map fields) {
+    const DocumentRef ref{collection.path, DocumentStore::generateId()};
+    create(ref, std::move(fields));
+    return ref;
+}
+
+WriteBatch &WriteBatch::update(const DocumentRef &ref, const FieldUpdates &updates) {
+    Operation operation;
+    operation.kind = Operation::Kind::Update;
+    operation.ref = ref;
+    operation.updates = updates;
+    m_operations.push_back(std::move(operation));
+    return *this;
+}
+
+WriteBatch &WriteBatch::updateIf(const DocumentRef &ref, const Value::Map &expected,
+                                 const FieldUpdates &updates) {
+    Operation operation;
+    operation.kind = Operation::Kind::UpdateIf;
+    operation.ref = ref;
+    operation.updates = updates;
+    operation.expected = expected;
+    m_operations.push_back(std::move(operation));
+    return *this;
+}
+
+WriteBatch &WriteBatch::remove(const DocumentRef &ref) {
+    Operation operation;
+    operation.kind = Operation::Kind::Delete;
+    operation.ref = ref;
+    m_operations.push_back(std::move(operation));
+    return *this;
+}
+
+} // namespace vendara

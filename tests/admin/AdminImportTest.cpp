@@ -1,0 +1,110 @@
+// vendara-admin import against each store backend: the whole file or nothing.
+
+#include "AdminProcess.h"
+#include "store/PostgresTestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vendara;
+using namespace vendara::test;
+
+namespace {
+
+std::vector<std::string> backends() {
+    std::vector<std::string> names{"sqlite"};
+    if (PostgresTestDatabase::available()) {
+        names.push_back("postgres");
+    }
+    return names;
+}
+
+class AdminImport : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        if (GetParam() == "postgres") {
+            database = std::make_unique<PostgresTestDatabase>();
+            ASSERT_TRUE(database->ready());
+        }
+        ASSERT_EQ(admin({"init"}).exitCode, 0);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (database) {
+            env.insert("VENDARA_STORE", database->url());
+            env.insert("VENDARA_STORE_PASSWORD",
+                       qEnvironmentVariable("VENDARA_TEST_POSTGRES_PASSWORD"));
+        } else {
+            env.insert("VENDARA_STORE", "sqlite:" + dir.filePath("clinic.sqlite"));
+        }
+        env.insert("VENDARA_CONFIG", dir.filePath("vendara.conf"));
+        env.insert("VENDARA_DATA_DIR", dir.filePath("data"));
+        return env;
+    }
+
+    AdminResult admin(const QStringList &args) { return runAdmin(environment(), args); }
+
+    QString file(const QString &name, const QByteArray &json) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(json);
+        return out.fileName();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<PostgresTestDatabase> database;
+};
+
+TEST_P(AdminImport, AnImportThatFailsInItsLastDocumentLeavesTheStoreExactlyAsBefore) {
+    ASSERT_EQ(admin({"set", "appointments/kept", "patient_first_name=Ravi", "n=1"}).exitCode, 0);
+    ASSERT_EQ(admin({"set", "appointments/replaced", "patient_first_name=Meera"}).exitCode, 0);
+    const AdminResult before = admin({"export", "appointments"});
+    ASSERT_EQ(before.exitCode, 0);
+
+    const QByteArray deep = QByteArray(65, '[') + QByteArray(65, ']');
+    struct Case {
+        const char *what;
+        QByteArray last;
+        const char *mentions;
+    } cases[] = {
+        {"nested too deep", R"({"id":"zz","x":)" + deep + "}", "64 levels deep"},
+        {"empty field name", R"({"id":"zz","":1})", "field name"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray json = R"([{"id":"replaced","patient_first_name":"Changed"})";
+        for (int i = 0; i < 300; ++i) {
+            json += QStringLiteral(R"(,{"id":"i%1","n":%1})").arg(i).toUtf8();
+        }
+        json += R"(,{"patient_first_name":"generated id"},)" + c.last + "]";
+        const AdminResult imported = admin({"import", "appointments", file("bad.json", json)});
+        EXPECT_EQ(imported.exitCode, 1);
+        EXPECT_TRUE(imported.err.contains(c.mentions)) << imported.err.toStdString();
+        const AdminResult after = admin({"export", "appointments"});
+        EXPECT_EQ(after.out, before.out);
+    }
+
+    // The same file without its faulty last document lands whole.
+    QByteArray good = R"([{"id":"replaced","patient_first_name":"Changed"})";
+    for (int i = 0; i < 300; ++i) {
+        good += QStringLiteral(R"(,{"id":"i%1","n":%1})").arg(i).toUtf8();
+    }
+    good += "]";
+    const AdminResult imported = admin({"import", "appointments", file("good.json", good)});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out.trimmed(), "imported 301 documents into appointments");
+    const AdminResult replaced = admin({"get", "appointments/replaced", "--json"});
+    EXPECT_EQ(replaced.out.trimmed(), R"({"id":"replaced","patient_first_name":"Changed"})");
+    EXPECT_EQ(admin({"export", "appointments"}).out.count("\"id\""), 302);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, AdminImport, ::testing::ValuesIn(backends()),
+                         [](const auto &info) { return info.param; });

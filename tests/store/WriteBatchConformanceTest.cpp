@@ -1,0 +1,171 @@
+// Batches of writes, on every backend: all or none, in order, one delivery per listener.
+
+#include "StoreConformanceFixture.h"
+#include "support/ValuePrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace vendara;
+using namespace vendara::test;
+
+namespace {
+
+class WriteBatchConformance : public StoreConformance {
+protected:
+    std::optional<StoreError> commit(WriteBatch batch) {
+        WriteResult result;
+        store->commit(std::move(batch), result.completion());
+        EXPECT_TRUE(result.wait());
+        return result.error;
+    }
+
+    // Every document of the collections the tests use, as exact text.
+    QStringList everything() {
+        QStringList lines;
+        for (const char *collection : {"appointments", "diagnosis"}) {
+            for (const auto &d :
+                 read(store->collectionQuery(store->collection(collection))).documents) {
+                lines << QStringLiteral("%1/%2 %3")
+                             .arg(QLatin1String(collection), d.id(), d.data().debugText());
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_P(WriteBatchConformance, EveryKindOfWriteLandsInOrderAndListenersSeeOneDelivery) {
+    put("appointments", "p1", {{"appointment_date", at(9)}, {"appointment_status", 1}});
+    put("appointments", "p2", {{"appointment_date", at(10)}, {"notes", "old"}});
+    put("appointments", "p3", {{"appointment_date", at(11)}});
+    put("diagnosis", "diagnosis_count", {{"count", 7}});
+
+    Recorder day, counter;
+    store->listen(&day, dayQuery(), day.callback());
+    store->listen(&counter, store->collection(QStringLiteral("diagnosis")), counter.callback());
+    ASSERT_TRUE(day.waitFor(1));
+    ASSERT_TRUE(counter.waitFor(1));
+
+    WriteBatch batch;
+    batch.set(store->document("appointments", "p0"), {{"appointment_date", at(8)}})
+        .update(store->document("appointments", "p1"), {{"appointment_status", 2}})
+        .set(store->document("appointments", "p2"), {{"case_category", 3}}, SetMode::Merge)
+        .remove(store->document("appointments", "p3"))
+        .remove(store->document("appointments", "never-there"))
+        .updateIf(store->document("diagnosis", "diagnosis_count"), {{"count", 7}}, {{"count", 8}});
+    const DocumentRef added = batch.add(store->collection(QStringLiteral("diagnosis")),
+                                        {{"region_name", "Knee"}, {"diagnosis", Value::Array{}}});
+    // A later write sees what an earlier one of the same batch did.
+    batch.create(store->document("appointments", "p4"), {{"appointment_date", at(13)}})
+        .update(store->document("appointments", "p4"), {{"notes", arrayUnion({"first"})}})
+        .update(store->document("appointments", "p1"), {{"notes", "after status"}});
+    ASSERT_FALSE(commit(batch));
+
+    ASSERT_TRUE(day.waitFor(2));
+    ASSERT_TRUE(counter.waitFor(2));
+    settle(300);
+    ASSERT_EQ(day.snapshots.size(), 2u) << "the batch reaches a listener in one delivery";
+    ASSERT_EQ(counter.snapshots.size(), 2u);
+    QStringList changes = changeTexts(day.snapshots[1]);
+    changes.sort();
+    EXPECT_EQ(changes, QStringList({"added p0 -1->0", "added p4 -1->3", "modified p1 1->1",
+                                    "modified p2 2->2", "removed p3 2->-1"}));
+    EXPECT_EQ(day.ids(1), QStringList({"p0", "p1", "p2", "p4"}));
+    EXPECT_EQ(counter.snapshots[1].changes.size(), 2u);
+
+    EXPECT_EQ(*get("appointments", "p1")->field("appointment_status"), Value(2));
+    EXPECT_EQ(*get("appointments", "p1")->field("notes"), Value("after status"));
+    EXPECT_EQ(*get("appointments", "p2")->field("notes"), Value("old"));
+    EXPECT_EQ(*get("appointments", "p2")->field("case_category"), Value(3));
+    EXPECT_FALSE(get("appointments", "p3")->exists());
+    EXPECT_EQ(*get("appointments", "p4")->field("notes"), Value(Value::Array{"first"}));
+    EXPECT_EQ(*get("diagnosis", "diagnosis_count")->field("count"), Value(8));
+    EXPECT_EQ(*get("diagnosis", added.id)->field("region_name"), Value("Knee"));
+}
+
+TEST_P(WriteBatchConformance, ABatchWithAFailingWriteLeavesNothingAndTellsNoListener) {
+    put("appointments", "p1", {{"appointment_date", at(9)}, {"notes", "kept"}});
+    put("appointments", "doomed", {{"appointment_date", at(11)}});
+    put("diagnosis", "diagnosis_count", {{"count", 7}});
+    Value deep = Value::Array{};
+    for (int i = 0; i < MaxFieldNesting; ++i) {
+        deep = Value::Array{deep};
+    }
+    struct Case {
+        const char *what;
+        std::function<void(WriteBatch &)> last;
+        StoreError::Code code;
+    } cases[] = {
+        {"update of a missing document",
+         [&](WriteBatch &b) {
+             b.update(store->document("appointments", "gone"), {{"n", 1}});
+         },
+         StoreError::Code::NotFound},
+        {"create over an existing document",
+         [&](WriteBatch &b) {
+             b.create(store->document("appointments", "p1"), {{"n", 1}});
+         },
+         StoreError::Code::AlreadyExists},
+        {"condition no longer holds",
+         [&](WriteBatch &b) {
+             b.updateIf(store->document("diagnosis", "diagnosis_count"), {{"count", 6}},
+                        {{"count", 7}});
+         },
+         StoreError::Code::FailedPrecondition},
+        {"create of a document an earlier write of the batch made",
+         [&](WriteBatch &b) {
+             b.create(store->document("appointments", "new1"), {{"n", 2}});
+         },
+         StoreError::Code::AlreadyExists},
+        {"bad identifier",
+         [&](WriteBatch &b) {
+             b.set(store->document("appointments", "a/b"), {{"n", 1}});
+         },
+         StoreError::Code::InvalidArgument},
+        {"field nested too deep",
+         [&](WriteBatch &b) {
+             b.set(store->document("appointments", "deep"), {{"x", deep}});
+         },
+         StoreError::Code::InvalidArgument},
+    };
+    const QStringList before = everything();
+    Recorder day;
+    store->listen(&day, dayQuery(), day.callback());
+    ASSERT_TRUE(day.waitFor(1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBatch batch;
+        for (int i = 0; i < 50; ++i) {
+            batch.set(store->document("appointments", QStringLiteral("new%1").arg(i)),
+                      {{"appointment_date", at(10)}, {"n", i}});
+        }
+        batch.update(store->document("appointments", "p1"), {{"notes", "changed"}})
+            .remove(store->document("appointments", "doomed"))
+            .add(store->collection(QStringLiteral("diagnosis")), {{"region_name", "Hip"}});
+        c.last(batch);
+        const auto error = commit(batch);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, c.code) << error->description.toStdString();
+        EXPECT_EQ(everything(), before);
+    }
+    settle(300);
+    EXPECT_EQ(day.snapshots.size(), 1u);
+}
+
+TEST_P(WriteBatchConformance, AnEmptyBatchCompletesAndABatchOfOneIsASingleWrite) {
+    EXPECT_FALSE(commit(WriteBatch()));
+    WriteBatch one;
+    one.set(store->document("appointments", "p1"), {{"n", 1}});
+    EXPECT_FALSE(commit(one));
+    EXPECT_EQ(*get("appointments", "p1")->field("n"), Value(1));
+    // A batch is a value: the same one committed again is the same writes again.
+    WriteBatch twice;
+    twice.update(store->document("appointments", "p1"), {{"tags", arrayUnion({"x"})}});
+    EXPECT_FALSE(commit(twice));
+    EXPECT_FALSE(commit(twice));
+    EXPECT_EQ(*get("appointments", "p1")->field("tags"), Value(Value::Array{"x"}));
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, WriteBatchConformance, ::testing::ValuesIn(testableBackends()),
+                         [](const auto &info) { return info.param; });

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "store/PostgresConnection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vendara::test {
+
+// A PostgreSQL server of the test's own (scripts/services/postgres.start), which the test
+// stops and starts again: other tests keep the shared server.
+class PrivatePostgres {
+public:
+    static bool available() { return !qEnvironmentVariableIsEmpty("VENDARA_TEST_POSTGRES_URL"); }
+
+    PrivatePostgres() {
+        m_dir.setAutoRemove(true);
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther);
+        m_ready = run(QStringLiteral("postgres.start"), {m_dir.path()});
+        QFile env(m_dir.filePath(QStringLiteral("env")));
+        if (m_ready && env.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : env.readAll().split('\n')) {
+                const qsizetype equals = line.indexOf('=');
+                const QByteArray name = line.left(equals);
+                const QByteArray value = line.mid(equals + 1);
+                if (name == "VENDARA_TEST_POSTGRES_URL") {
+                    m_settings.url = QString::fromUtf8(value);
+                } else if (name == "VENDARA_TEST_POSTGRES_PASSWORD") {
+                    m_settings.password = value;
+                }
+            }
+        }
+        m_ready = m_ready && !m_settings.url.isEmpty();
+    }
+    ~PrivatePostgres() { run(QStringLiteral("postgres.stop"), {m_dir.path()}); }
+
+    bool ready() const { return m_ready; }
+    PostgresSettings settings(const QString &applicationName = {}) const {
+        PostgresSettings settings = m_settings;
+        if (!applicationName.isEmpty()) {
+            settings.url += QStringLiteral("?application_name=") + applicationName;
+        }
+        return settings;
+    }
+    // The outage: the server goes at once, as a pulled cable or a crash would look.
+    bool stop() { return run(QStringLiteral("postgres.ctl"), {m_dir.path(), "stop"}); }
+    bool start() { return run(QStringLiteral("postgres.ctl"), {m_dir.path(), "start"}); }
+
+private:
+    static bool run(const QString &script, QStringList arguments) {
+        QProcess process;
+        arguments.prepend(QStringLiteral(VENDARA_SERVICES_DIR "/") + script);
+        process.start(QStringLiteral("bash"), arguments);
+        const bool done = process.waitForFinished(60000) &&
+                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        EXPECT_TRUE(done) << script.toStdString() << ": "
+                          << process.readAllStandardError().toStdString();
+        return done;
+    }
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/vendara-pg.XXXXXX")};
+    PostgresSettings m_settings;
+    bool m_ready = false;
+};
+
+} // namespace vendara::test
