@@ -1,6 +1,7 @@
 #include "OutboxFile.h"
 
 #include "SqliteStatement.h"
+#include "platform/PrivateFiles.h"
 
 #include <sqlite3.h>
 
@@ -32,11 +33,18 @@ bool exec(sqlite3 *db, const char *sql, QString *error) {
 } // namespace
 
 std::unique_ptr<OutboxFile> OutboxFile::open(const QString &path, QString *error) {
+    // The changes waiting are patients' records: owner-only, whatever the umask.
+    QString why;
+    if (!PrivateFiles::makeDatabaseFile(path, &why)) {
+        if (error) {
+            *error = QStringLiteral("cannot open the outbox %1: %2").arg(path, why);
+        }
+        return nullptr;
+    }
     sqlite3 *db = nullptr;
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    QString why;
     // Exclusive: a second program on the same data folder would send the same changes.
     // FULL: each change is synced to disk when it is kept.
     if (rc != SQLITE_OK ||
