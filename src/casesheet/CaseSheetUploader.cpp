@@ -63,6 +63,11 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
     // The store's completions never outlive it; the document store is checked.
     const QPointer<FileStore> fileStore = &files;
     const QPointer<DocumentStore> documentStore = &documents;
+    // The same link goes with the upload, for a queue that stores the file after a restart.
+    FileLink link{QStringLiteral("appointments"), appointmentId, options.addressField, {}};
+    if (options.marksCompleted) {
+        link.fields[QStringLiteral("appointment_status")] = Value(AppointmentStatus::Completed);
+    }
     files.upload(
         object, pdf, QStringLiteral("application/pdf"),
         [=](const FileMetadata *, const FileError *uploadError) {
@@ -106,7 +111,8 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
                         finished(url);
                     });
             });
-        });
+        },
+        std::move(link));
 }
 
 } // namespace vendara
