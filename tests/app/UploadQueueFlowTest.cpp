@@ -11,6 +11,7 @@
 #include "views/AppServices.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -95,12 +96,17 @@ protected:
             .entryList({QStringLiteral("*.upload")}, QDir::Files);
     }
 
-    // The sheet as nginx keeps it.
+    // The sheet as nginx keeps it, and when it was stored (the server is shared: an earlier
+    // test may have filed the same demo appointment).
+    static QString sheetPath(const QString &id) {
+        return qEnvironmentVariable("VENDARA_TEST_WEBDAV_DIR") + QLatin1Char('/') + id +
+               QStringLiteral(".pdf");
+    }
     QByteArray storedSheet(const QString &id) const {
-        QFile file(qEnvironmentVariable("VENDARA_TEST_WEBDAV_DIR") + QLatin1Char('/') + id +
-                   QStringLiteral(".pdf"));
+        QFile file(sheetPath(id));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    static QDateTime storedAt(const QString &id) { return QFileInfo(sheetPath(id)).lastModified(); }
 
     std::unique_ptr<TcpRelay> relay;
     std::unique_ptr<AppDriver> driver;
@@ -112,14 +118,16 @@ private:
 } // namespace
 
 TEST_F(UploadQueueFlow, TheSheetIsFiledWhenTheStorageIsBackAndOnlyThenLinked) {
+    const QDateTime before = storedAt(QStringLiteral("DemoAppointment00005"));
     const QString id = consultAndTapDone();
     ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(storedAt(id), before) << "the demo's patient in consultation";
     settle(1500); // several tries, all refused
     EXPECT_FALSE(caseSheetUrl(*driver, id)) << "no link to a sheet that is not stored";
     EXPECT_EQ(appointmentFields(*driver, id).at(QStringLiteral("appointment_status")).toInteger(),
               3);
     EXPECT_EQ(waitingInTheQueue().size(), 1);
-    EXPECT_TRUE(storedSheet(id).isEmpty());
+    EXPECT_EQ(storedAt(id), before) << "nothing reached the storage";
     // The consultation kept on the tablet went with "Done": the sheet is in the queue.
     EXPECT_TRUE(QDir(driver->path(QStringLiteral("data/drafts"))).entryList(QDir::Files).isEmpty());
 
@@ -130,11 +138,13 @@ TEST_F(UploadQueueFlow, TheSheetIsFiledWhenTheStorageIsBackAndOnlyThenLinked) {
     EXPECT_EQ(appointmentFields(*driver, id).at(QStringLiteral("appointment_status")).toInteger(),
               4);
     EXPECT_TRUE(storedSheet(id).startsWith("%PDF"));
+    EXPECT_TRUE(!before.isValid() || storedAt(id) > before);
     EXPECT_TRUE(waitUntil([&] { return waitingInTheQueue().isEmpty(); }));
     driver->quit();
 }
 
 TEST_F(UploadQueueFlow, ASheetStillWaitingWhenTheAppCloseIsFiledAfterTheNextStart) {
+    const QDateTime before = storedAt(QStringLiteral("DemoAppointment00005"));
     const QString id = consultAndTapDone();
     ASSERT_FALSE(id.isEmpty());
     settle(500);
@@ -148,6 +158,7 @@ TEST_F(UploadQueueFlow, ASheetStillWaitingWhenTheAppCloseIsFiledAfterTheNextStar
     EXPECT_EQ(appointmentFields(*driver, id).at(QStringLiteral("appointment_status")).toInteger(),
               4);
     EXPECT_TRUE(storedSheet(id).startsWith("%PDF"));
+    EXPECT_TRUE(!before.isValid() || storedAt(id) > before);
     EXPECT_TRUE(waitUntil([&] { return waitingInTheQueue().isEmpty(); }));
     driver->quit();
 }

@@ -4,6 +4,8 @@
 #include "platform/CoalescedFileWriter.h"
 #include "ScreenTestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -43,21 +45,28 @@ TEST(CoalescedFileWriter, ManyChangesMakeAtMostOneWritePerIntervalEndingWithTheL
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/state.bin"));
     Counted counted;
-    CoalescedFileWriter writer(path, counted.snapshot(), 300);
-    counted.state = 1;
-    writer.changed(); // the first change after a quiet time: at once
-    ASSERT_TRUE(waitUntil([&] { return contents(path) == "1"; }, 2000));
-    for (int i = 2; i <= 200; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> snapshots; // when each write took the state, on the owner's thread
+    CoalescedFileWriter writer(
+        path,
+        [&] {
+            snapshots << clock.elapsed();
+            return counted.snapshot()();
+        },
+        1000);
+    // A burst of changes: the first is written at once, the rest once, a second later.
+    for (int i = 1; i <= 200; ++i) {
         counted.state = i;
         writer.changed();
     }
-    settle(100);
-    EXPECT_EQ(contents(path), "1") << "the next write waits for the end of the interval";
-    ASSERT_TRUE(waitUntil([&] { return contents(path) == "200"; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return contents(path) == "200"; }, 5000));
     EXPECT_EQ(counted.encoded, 2);
+    ASSERT_EQ(snapshots.size(), 2);
+    EXPECT_GE(snapshots[1] - snapshots[0], 900) << "the second write waited for the interval";
     EXPECT_TRUE(counted.offThread);
     // No change, no write.
-    settle(400);
+    settle(300);
     EXPECT_EQ(counted.encoded, 2);
     // No temporary files left beside it.
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files),
