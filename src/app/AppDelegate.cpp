@@ -63,7 +63,8 @@ bool AppDelegate::didFinishLaunching(QString *error) {
         }
         return false;
     }
-    m_files = openFileStore(m_services.configuration, &why);
+    // Behind the upload queue, which links what it files after a restart into the store.
+    m_files = openFileStore(m_services.configuration, &why, m_documents.get());
     if (!m_files) {
         if (error) {
             *error = why;

@@ -466,6 +466,10 @@ void CaseSheetViewController::uploadCaseSheet(UploadForm form) {
     if (form != UploadForm::ReturnHome) {
         return;
     }
+    // Filed (or waiting in the upload queue): the consultation kept on the tablet is done.
+    if (m_consultationFiled) {
+        m_consultationFiled();
+    }
     NavigationController *navigation = navigationController();
     if (!navigation) {
         return;

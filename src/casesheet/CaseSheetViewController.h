@@ -37,6 +37,9 @@ public:
     ~CaseSheetViewController() override;
 
     void setCaseSheetData(const CaseSheetModalRef &caseSheetData) override;
+    void setConsultationFiled(std::function<void()> filed) override {
+        m_consultationFiled = std::move(filed);
+    }
 
     // The hand-off, and the copies taken from it at load.
     CaseSheetModalRef caseSheetData;
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<CaseSheetPrintSheet> makePrintSheet(int width);
 
     CaseSheetLetterhead m_letterhead;
+    std::function<void()> m_consultationFiled;
     TableView *m_table = nullptr;
     QWidget *m_bar = nullptr;
     QPushButton *m_back = nullptr;

@@ -12,7 +12,8 @@ void registerConsultationScenes(Storyboard &storyboard, AppServices &services) {
     AppServices *app = &services;
     registerConsultationSteps(storyboard, *services.documents, [app] {
         return ConsultationSettings{app->configuration.doctorId(),
-                                    app->preferences.boolValue(FingerDrawingPreference)};
+                                    app->preferences.boolValue(FingerDrawingPreference),
+                                    app->configuration.dataDir() + QStringLiteral("/drafts")};
     });
 }
 

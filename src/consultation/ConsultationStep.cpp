@@ -1,7 +1,9 @@
 #include "ConsultationStep.h"
 
 #include "StepTable.h"
+#include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
+#include "platform/Storyboard.h"
 #include "platform/Theme.h"
 
 #include <QBoxLayout>
@@ -169,6 +171,7 @@ void ConsultationStep::setPatientLine(const QString &line) {
 StepPanel *ConsultationStep::makeScribblePanel(const QString &caption, const QString &name) {
     m_scribble = new ScribbleCanvas;
     m_scribble->setObjectName(name);
+    connect(m_scribble, &ScribbleCanvas::drawingDidChange, this, [this] { draftChanged(); });
     auto *panel = new StepPanel(caption, m_scribble);
     auto *hint = new QLabel(m_settings.fingerDrawing ? tr("Write with the pencil or a finger")
                                                      : tr("Write with the pencil"));
@@ -186,8 +189,66 @@ void ConsultationStep::viewWillAppear(bool animated) {
     }
 }
 
+void ConsultationStep::draftChanged() {
+    if (!draftSession || draftSession->resumingTo) {
+        return;
+    }
+    saveDraft(draftSession->draft());
+    draftSession->changed();
+}
+
+void ConsultationStep::handOnDraft(const StoryboardSegue &segue) {
+    if (auto *next = qobject_cast<ConsultationStep *>(segue.destination())) {
+        next->draftSession = draftSession;
+    }
+}
+
+void ConsultationStep::resumeNextStep() {
+    Storyboard *board = storyboard();
+    NavigationController *navigation = navigationController();
+    if (navigation && navigation->topViewController() != this) {
+        return; // the next step is open already
+    }
+    ViewController *next = board && navigation && !m_nextSegue.isEmpty()
+                               ? board->instantiateViewController(m_nextSegue)
+                               : nullptr;
+    if (!next) {
+        draftSession->resumingTo.reset();
+        return;
+    }
+    if (!qobject_cast<ConsultationStep *>(next)) {
+        // The case sheet: the steps are all open again.
+        draftSession->resumingTo.reset();
+    }
+    prepare(StoryboardSegue(m_nextSegue, this, next), this);
+    navigation->pushViewController(next, false);
+}
+
+void ConsultationStep::viewDidLoad() {
+    ViewController::viewDidLoad();
+    if (draftSession && draftSession->resumingTo) {
+        restoreDraft(draftSession->draft());
+    }
+}
+
 void ConsultationStep::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    if (draftSession && draftSession->resumingTo) {
+        if (draftStage() < *draftSession->resumingTo) {
+            QPointer<ConsultationStep> self = this;
+            MainQueue::post(this, [self] {
+                if (self && self->draftSession && self->draftSession->resumingTo) {
+                    self->resumeNextStep();
+                }
+            });
+        } else {
+            draftSession->resumingTo.reset();
+        }
+    } else if (draftSession && !draftSession->isDiscarded()) {
+        // Reached, or come back to: the steps after this one are gone.
+        draftSession->draft().leaveStepsAfter(draftStage());
+        draftChanged();
+    }
     if (m_scribble) {
         m_scribble->setAlwaysBounceVertical(true);
         m_scribble->appear(view(), m_settings.fingerDrawing);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsultationDraftSession.h"
 #include "platform/ScribbleCanvas.h"
 #include "platform/ViewController.h"
 
@@ -12,11 +13,13 @@
 namespace vendara {
 
 class DocumentStore;
+class StoryboardSegue;
 
 // What every step is given when it is created.
 struct ConsultationSettings {
     QString doctorId;           // the doctor document of the favourite drugs
     bool fingerDrawing = false; // the "fingerDrawing" preference when the step opened
+    QString draftsFolder;       // where consultations in progress are kept; empty: nowhere
 };
 
 // "Anita · 34 yrs · Female": the patient line under a step's title.
@@ -58,7 +61,21 @@ public:
     QPushButton *nextButton() const { return m_next; }
     ScribbleCanvas *scribbleSpace() const { return m_scribble; }
 
+    // The consultation kept on the tablet, shared by its steps; null when none is kept.
+    ConsultationDraftSessionRef draftSession;
+
 protected:
+    // Which step this is, for the draft; the step's part of the draft, copied out and in.
+    virtual ConsultationStage draftStage() const = 0;
+    virtual void saveDraft(ConsultationDraft &draft) const = 0;
+    virtual void restoreDraft(const ConsultationDraft &draft) = 0;
+    // After every change of the step's state: the draft takes it.
+    void draftChanged();
+    // In prepare: the next step keeps the same draft.
+    void handOnDraft(const StoryboardSegue &segue);
+    // Opens the steps of a resumed draft after this one, without animation.
+    void resumeNextStep();
+
     // The button that performs `segue`, titled after the next step.
     void setNextStep(const QString &title, const QString &segue);
     // A button in the bar, left of the one that moves on.
@@ -67,6 +84,8 @@ protected:
     // The step's scribble area inside a panel captioned `caption`.
     StepPanel *makeScribblePanel(const QString &caption, const QString &name);
 
+    // A step of a resumed draft takes its part of it here.
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 

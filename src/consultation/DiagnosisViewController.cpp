@@ -154,18 +154,21 @@ void DiagnosisViewController::diagnosisSelected(int row) {
     toggleDiagnosis(selectedDiagnosisArray, (*diagnosisForRegion)[row]);
     m_diagnoses->reloadRow(row);
     m_selected->reloadData();
+    draftChanged();
 }
 
 void DiagnosisViewController::diagnosisDeselected(int row) {
     removeEqualDiagnosis(selectedDiagnosisArray, (*diagnosisForRegion)[row]);
     m_diagnoses->reloadRow(row);
     m_selected->reloadData();
+    draftChanged();
 }
 
 void DiagnosisViewController::removeSelectedDiagnosisWithSender(QObject *sender) {
     removeDiagnosesWithTag(selectedDiagnosisArray, viewTag(sender));
     m_diagnoses->reloadData();
     m_selected->reloadData();
+    draftChanged();
 }
 
 void DiagnosisViewController::buildMenu() {
@@ -289,6 +292,7 @@ void DiagnosisViewController::prepare(const StoryboardSegue &segue, QObject *) {
     if (!prescription) {
         return;
     }
+    handOnDraft(segue);
     if (caseSheetPatientData) {
         caseSheetPatientData->diagnosis = selectedDiagnosisArray;
     }
@@ -299,6 +303,16 @@ void DiagnosisViewController::prepare(const StoryboardSegue &segue, QObject *) {
     prescription->caseSheetDiagnosisData =
         caseSheetDiagnosis{selectedDiagnosisArray, note.drawing, note.height};
     prescription->doctorFavouritedDrugs = doctorFavourites;
+}
+
+void DiagnosisViewController::saveDraft(ConsultationDraft &draft) const {
+    draft.diagnoses = selectedDiagnosisArray;
+    draft.diagnosisNotes = scribbleSpace()->drawing();
+}
+
+void DiagnosisViewController::restoreDraft(const ConsultationDraft &draft) {
+    selectedDiagnosisArray = draft.diagnoses;
+    scribbleSpace()->setDrawing(draft.diagnosisNotes);
 }
 
 } // namespace vendara

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
+#include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "model/Document.h"
 #include "platform/PopoverPresentationController.h"
@@ -67,6 +67,9 @@ public:
 
 protected:
     void viewDidLoad() override;
+    ConsultationStage draftStage() const override { return ConsultationStage::Diagnosis; }
+    void saveDraft(ConsultationDraft &draft) const override;
+    void restoreDraft(const ConsultationDraft &draft) override;
 
 private:
     void buildMenu();

@@ -35,10 +35,19 @@ void ExaminationViewController::prepare(const StoryboardSegue &segue, QObject *)
     if (!diagnosis) {
         return;
     }
+    handOnDraft(segue);
     const ScribbleNote note = noteFromScribble(scribbleSpace()->drawing());
     diagnosis->caseSheetPatientData = caseSheetPatientData;
     diagnosis->caseSheetSymptomData = caseSheetSymptomData;
     diagnosis->caseSheetExaminationData = caseSheetExamination{note.drawing, note.height};
+}
+
+void ExaminationViewController::saveDraft(ConsultationDraft &draft) const {
+    draft.examinationNotes = scribbleSpace()->drawing();
+}
+
+void ExaminationViewController::restoreDraft(const ConsultationDraft &draft) {
+    scribbleSpace()->setDrawing(draft.examinationNotes);
 }
 
 } // namespace vendara

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
+#include "model/CaseSheetRecords.h"
 
 #include <optional>
 
@@ -23,6 +23,9 @@ public:
 
 protected:
     void viewDidLoad() override;
+    ConsultationStage draftStage() const override { return ConsultationStage::Examination; }
+    void saveDraft(ConsultationDraft &draft) const override;
+    void restoreDraft(const ConsultationDraft &draft) override;
 };
 
 } // namespace vendara

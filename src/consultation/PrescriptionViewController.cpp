@@ -1,5 +1,6 @@
 #include "PrescriptionViewController.h"
 
+#include "ConsultationDraft.h"
 #include "SelectedDrugCell1.h"
 #include "StepControls.h"
 #include "StepRules.h"
@@ -293,6 +294,8 @@ void PrescriptionViewController::placeSearchBar() {
 
 void PrescriptionViewController::catalogDocumentAdded(const DocumentSnapshot &document) {
     applyPrescriptionCatalogDocument(document, doctorFavouritedDrugs, allDrugsArray, templateArray);
+    // Drugs of a resumed consultation become the catalog's own as it arrives.
+    adoptCatalogDrugs(selectedDrugsArray, allDrugsArray);
     // A new catalog replaces what a search was showing.
     datasourceArray = allDrugsArray;
     QPointer<PrescriptionViewController> self = this;
@@ -371,12 +374,14 @@ void PrescriptionViewController::drugSelected(int row) {
         }
     });
     m_selected->reloadData();
+    draftChanged();
 }
 
 void PrescriptionViewController::drugDeselected(int row) {
     unchooseDrug(selectedDrugsArray, datasourceArray[row]);
     m_drugs->reloadRow(row);
     m_selected->reloadData();
+    draftChanged();
 }
 
 void PrescriptionViewController::templateSelected(int row) {
@@ -390,6 +395,7 @@ void PrescriptionViewController::templateSelected(int row) {
     });
     m_drugs->reloadData();
     m_selected->reloadData();
+    draftChanged();
 }
 
 void PrescriptionViewController::templateDeselected(int row) {
@@ -398,12 +404,14 @@ void PrescriptionViewController::templateDeselected(int row) {
     // The drug list shows the template's drugs as no longer chosen.
     m_drugs->reloadData();
     m_selected->reloadData();
+    draftChanged();
 }
 
 void PrescriptionViewController::removeSelectedPrescriptionWithSender(QObject *sender) {
     removeDrugsWithTag(selectedDrugsArray, viewTag(sender));
     m_drugs->reloadData();
     m_selected->reloadData();
+    draftChanged();
 }
 
 void PrescriptionViewController::favouriteDrugWithSender(QObject *sender) {
@@ -505,6 +513,7 @@ void PrescriptionViewController::quantityPicked(const QString &quantity) {
             (*selectedDrug).*field = quantity;
         }
     }
+    draftChanged();
 }
 
 void PrescriptionViewController::showFoodTypePicker(QPushButton *sender) {
@@ -564,6 +573,7 @@ void PrescriptionViewController::foodPickerClicked(QPushButton *sender) {
     if (selectedDrug) {
         selectedDrug->takingType = sender->text();
     }
+    draftChanged();
     // Without a drug the title still changes; the picker closes either way.
     closePicker();
 }
@@ -583,11 +593,37 @@ void PrescriptionViewController::prepare(const StoryboardSegue &segue, QObject *
     if (!caseSheet) {
         return;
     }
+    handOnDraft(segue);
+    if (draftSession) {
+        // The case sheet ends the draft when it is filed; until then it is the step reached.
+        if (!draftSession->resumingTo) {
+            draftSession->draft().reached = ConsultationStage::CaseSheet;
+            draftChanged();
+        }
+        caseSheet->setConsultationFiled([session = draftSession] { session->discard(); });
+    }
     const ScribbleNote note = noteFromScribble(scribbleSpace()->drawing());
     caseSheet->setCaseSheetData(std::make_shared<CaseSheetModal>(
         caseSheetPatientData, caseSheetSymptomData, caseSheetExaminationData,
         caseSheetDiagnosisData,
         caseSheetPrescription{selectedDrugsArray, note.drawing, note.height}));
+}
+
+void PrescriptionViewController::saveDraft(ConsultationDraft &draft) const {
+    draft.drugs.clear();
+    for (const DrugRef &drug : selectedDrugsArray) {
+        draft.drugs.push_back(draftDrug(*drug));
+    }
+    draft.prescriptionNotes = scribbleSpace()->drawing();
+}
+
+void PrescriptionViewController::restoreDraft(const ConsultationDraft &draft) {
+    selectedDrugsArray.clear();
+    for (const DraftDrug &drug : draft.drugs) {
+        selectedDrugsArray.push_back(drugFromDraft(drug));
+    }
+    adoptCatalogDrugs(selectedDrugsArray, allDrugsArray);
+    scribbleSpace()->setDrawing(draft.prescriptionNotes);
 }
 
 } // namespace vendara

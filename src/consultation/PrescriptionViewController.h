@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/CaseSheetRecords.h"
 #include "ConsultationStep.h"
+#include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "model/Document.h"
 
@@ -81,6 +81,10 @@ public:
 
 protected:
     void viewDidLoad() override;
+    ConsultationStage draftStage() const override { return ConsultationStage::Prescription; }
+    void saveDraft(ConsultationDraft &draft) const override;
+    void restoreDraft(const ConsultationDraft &draft) override;
+
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "SymptomCells.h"
 #include "model/ClinicalCatalog.h"
 #include "model/DocumentStore.h"
+#include "platform/AlertController.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
 #include "platform/Storyboard.h"
@@ -162,12 +163,14 @@ void SymptomsViewController::symptomSelected(int row) {
     toggleSymptom(selectedSymptoms, (*symptomsForRegion)[row]);
     m_symptoms->reloadRow(row);
     m_selected->reloadData();
+    draftChanged();
 }
 
 void SymptomsViewController::symptomDeselected(int row) {
     removeEqualSymptom(selectedSymptoms, (*symptomsForRegion)[row]);
     m_symptoms->reloadRow(row);
     m_selected->reloadData();
+    draftChanged();
 }
 
 void SymptomsViewController::configureSelectedCell(QWidget *cell, int row) {
@@ -187,6 +190,7 @@ void SymptomsViewController::removeSelectedSymptomWithSender(QObject *sender) {
     removeSymptomsWithTag(selectedSymptoms, viewTag(sender));
     m_symptoms->reloadData();
     m_selected->reloadData();
+    draftChanged();
 }
 
 std::optional<int> SymptomsViewController::selectedRowOf(QWidget *control) const {
@@ -210,6 +214,7 @@ void SymptomsViewController::durationChanged(Stepper *sender) {
         cell->durationPeriodButton->setText(
             periodTitle(selectedSymptoms[*row].period.value_or(QStringLiteral("Day")), n));
     }
+    draftChanged();
 }
 
 void SymptomsViewController::showPicker(QPushButton *sender) {
@@ -242,6 +247,7 @@ void SymptomsViewController::durationPeriodPicked(const IndexPath &indexPath,
         cell->durationPeriodButton->setText(
             periodTitle(title, selectedSymptoms[indexPath.row].duration.value_or(1)));
     }
+    draftChanged();
 }
 
 void SymptomsViewController::prepare(const StoryboardSegue &segue, QObject *) {
@@ -252,11 +258,81 @@ void SymptomsViewController::prepare(const StoryboardSegue &segue, QObject *) {
     if (!examination) {
         return;
     }
+    handOnDraft(segue);
     const ScribbleNote note = noteFromScribble(scribbleSpace()->drawing());
     examination->caseSheetPatientData =
         makeCaseSheetPatientDetails(appointmentDetails ? &*appointmentDetails : nullptr);
     examination->caseSheetSymptomData =
         caseSheetSymptoms{selectedSymptoms, note.drawing, note.height};
+}
+
+void SymptomsViewController::viewDidAppear(bool animated) {
+    ConsultationStep::viewDidAppear(animated);
+    if (!m_draftOpened) {
+        m_draftOpened = true;
+        openDraft();
+    }
+}
+
+void SymptomsViewController::saveDraft(ConsultationDraft &draft) const {
+    draft.symptoms = selectedSymptoms;
+    draft.symptomNotes = scribbleSpace()->drawing();
+}
+
+void SymptomsViewController::restoreDraft(const ConsultationDraft &draft) {
+    selectedSymptoms = draft.symptoms;
+    scribbleSpace()->setDrawing(draft.symptomNotes);
+    m_symptoms->reloadData();
+    m_selected->reloadData();
+}
+
+void SymptomsViewController::openDraft() {
+    const QString id =
+        appointmentDetails ? appointmentDetails->appointmentId.value_or(QString()) : QString();
+    if (m_settings.draftsFolder.isEmpty() || id.isEmpty()) {
+        return;
+    }
+    const QString path = consultationDraftPath(m_settings.draftsFolder, id);
+    QPointer<SymptomsViewController> self = this;
+    const auto startAfresh = [self, path, id] {
+        if (!self) {
+            return;
+        }
+        ConsultationDraft fresh;
+        fresh.appointmentId = id;
+        fresh.startedAt = QDateTime::currentDateTimeUtc();
+        self->draftSession = std::make_shared<ConsultationDraftSession>(path, fresh);
+        self->draftChanged(); // a blank draft: the one kept from before goes
+    };
+    const std::optional<ConsultationDraft> kept = ConsultationDraftSession::load(path, id);
+    if (!kept) {
+        startAfresh();
+        return;
+    }
+    auto *alert =
+        new AlertController(tr("Consultation not finished"),
+                            tr("What was chosen and written in this patient's consultation is "
+                               "kept on this tablet."));
+    alert->setObjectName(QStringLiteral("resumeConsultation"));
+    alert->addAction({resumeConsultationTitle(kept->startedAt), AlertAction::Style::Default,
+                      [self, path, draft = *kept] {
+                          if (self) {
+                              self->resumeDraft(path, draft);
+                          }
+                      }});
+    alert->addAction({tr("Start again"), AlertAction::Style::Destructive, startAfresh});
+    present(alert, true);
+}
+
+void SymptomsViewController::resumeDraft(const QString &path, const ConsultationDraft &draft) {
+    draftSession = std::make_shared<ConsultationDraftSession>(path, draft);
+    draftSession->resumingTo = draft.reached;
+    restoreDraft(draft);
+    if (draft.reached > ConsultationStage::Symptoms) {
+        resumeNextStep();
+    } else {
+        draftSession->resumingTo.reset();
+    }
 }
 
 } // namespace vendara

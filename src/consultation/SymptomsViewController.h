@@ -53,8 +53,17 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    ConsultationStage draftStage() const override { return ConsultationStage::Symptoms; }
+    void saveDraft(ConsultationDraft &draft) const override;
+    void restoreDraft(const ConsultationDraft &draft) override;
 
 private:
+    // The consultation of this appointment kept from before: offered back, else a new one.
+    void openDraft();
+    void resumeDraft(const QString &path, const ConsultationDraft &draft);
+    bool m_draftOpened = false;
+
     void catalogArrived(std::vector<SymptomsByRegion> regions);
     void regionTapped(int row);
     void symptomSelected(int row);

@@ -35,6 +35,11 @@ void fileDocument(FileStore &files, DocumentStore &documents, const DocumentFili
     const QString appointmentId = filing.appointmentId;
     const QString urlField = filing.urlField;
     const bool marksCompleted = filing.marksCompleted;
+    // The same link goes with the upload, for a queue that stores the file after a restart.
+    FileLink link{QStringLiteral("appointments"), appointmentId, urlField, {}};
+    if (marksCompleted) {
+        link.fields[QStringLiteral("appointment_status")] = Value(AppointmentStatus::Completed);
+    }
     files.upload(
         object, pdf, QStringLiteral("application/pdf"),
         [=](const FileMetadata *, const FileError *uploadError) {
@@ -76,7 +81,8 @@ void fileDocument(FileStore &files, DocumentStore &documents, const DocumentFili
                         finished(url);
                     });
             });
-        });
+        },
+        std::move(link));
 }
 
 } // namespace vendara

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Value.h"
+
 #include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
@@ -33,6 +35,17 @@ struct FileMetadata {
     qint64 size = 0;
     QString contentType;
     QUrl downloadUrl; // absolute, without credentials
+};
+
+// Where the address of an object goes once the object is stored: `addressField` of the
+// document `documentId` in `collection`, in one write with `fields`. An upload that has to
+// wait keeps its link with it, so the link is written even when the object is stored after
+// a restart of the application.
+struct FileLink {
+    QString collection;
+    QString documentId;
+    QString addressField;
+    Value::Map fields;
 };
 
 // A place in file storage: the root, or one object directly under it. Objects have no
@@ -77,8 +90,12 @@ public:
     // Stores `bytes` under the reference's name, replacing any object of that name. An empty
     // content type stands for "application/octet-stream". A backend may serve the object by
     // its name's extension rather than by the type given here.
+    //
+    // A store that keeps an upload queue (the application's) calls the completion only once
+    // the object really is stored, however late; `link`, when given, is kept with the upload
+    // and written by the queue if the upload outlives this run of the application.
     void upload(const FileRef &ref, const QByteArray &bytes, const QString &contentType,
-                UploadCompletion completion) {
+                UploadCompletion completion, std::optional<FileLink> link = std::nullopt) {
         if (!completion) {
             completion = [](const FileMetadata *, const FileError *) {};
         }
@@ -92,7 +109,7 @@ public:
             fail(std::move(completion), {*reason, FileError::Code::InvalidArgument});
             return;
         }
-        doUpload(ref.name(), bytes, type, std::move(completion));
+        doUploadLinked(ref.name(), bytes, type, std::move(link), std::move(completion));
     }
 
     // The address the object can be downloaded from; an error when there is no such object.
@@ -156,6 +173,13 @@ protected:
     // callable completion, which they must call exactly once through later().
     virtual void doUpload(const QString &name, const QByteArray &bytes, const QString &contentType,
                           UploadCompletion completion) = 0;
+    // An upload with its link; a store without a queue has nothing to keep it for.
+    virtual void doUploadLinked(const QString &name, const QByteArray &bytes,
+                                const QString &contentType, std::optional<FileLink> link,
+                                UploadCompletion completion) {
+        Q_UNUSED(link);
+        doUpload(name, bytes, contentType, std::move(completion));
+    }
     virtual void doDownloadUrl(const QString &name, AddressCompletion completion) = 0;
     virtual void doDownload(const QString &name, DownloadCompletion completion) = 0;
 

@@ -3,6 +3,7 @@
 #include "Theme.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +12,9 @@ namespace vendara {
 
 namespace {
 constexpr int Width = 300;
-}
+constexpr int MaxWidth = 460; // a card wider than this reads as a sheet, not an alert
+constexpr int ButtonPadding = 32;
+} // namespace
 
 AlertController::AlertController(const QString &title, const QString &message, QWidget *parent)
     : ViewController(parent)
@@ -25,8 +28,8 @@ void AlertController::addAction(AlertAction action) {
 }
 
 QSize AlertController::sizeHint() const {
-    const int height = layout() ? layout()->heightForWidth(Width) : 150;
-    return {Width, qMax(height, layout() ? layout()->minimumSize().height() : 0)};
+    const int height = layout() ? layout()->heightForWidth(m_width) : 150;
+    return {m_width, qMax(height, layout() ? layout()->minimumSize().height() : 0)};
 }
 
 void AlertController::viewDidLoad() {
@@ -56,8 +59,15 @@ void AlertController::viewDidLoad() {
     if (m_actions.isEmpty()) {
         m_actions.append({tr("OK"), AlertAction::Style::Cancel, {}});
     }
-    // Two buttons side by side, more stacked, as tablets lay them out.
-    const bool sideBySide = m_actions.size() == 2;
+    // Two buttons side by side when both titles fit half the card, else stacked, as tablets
+    // lay them out; the card widens (to a limit) for a long title rather than cut it.
+    const QFontMetrics metrics(Theme::font(17, QFont::DemiBold));
+    int widest = 0;
+    for (const AlertAction &action : std::as_const(m_actions)) {
+        widest = qMax(widest, metrics.horizontalAdvance(action.title) + ButtonPadding);
+    }
+    const bool sideBySide = m_actions.size() == 2 && widest <= Width / 2;
+    m_width = qBound(Width, widest, MaxWidth);
     auto *buttons = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout)
                                : static_cast<QBoxLayout *>(new QVBoxLayout);
     buttons->setSpacing(0);

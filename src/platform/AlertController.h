@@ -42,6 +42,7 @@ private:
     QString m_message;
     QList<AlertAction> m_actions;
     QList<QPushButton *> m_buttons;
+    int m_width = 300;
 };
 
 } // namespace vendara

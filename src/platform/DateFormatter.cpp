@@ -45,22 +45,34 @@ DateFormatter::DateFormatter(const QString &pattern, const QString &locale,
 
 DateFormatter::~DateFormatter() = default;
 
-QString DateFormatter::datePattern(Style style, const QString &locale) {
+namespace {
+QString localePattern(DateFormatter::Style style, const QString &locale, bool time) {
     const icu::Locale icuLocale =
         locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
+    using Style = DateFormatter::Style;
     const icu::DateFormat::EStyle icuStyle = style == Style::Short    ? icu::DateFormat::kShort
                                              : style == Style::Medium ? icu::DateFormat::kMedium
                                              : style == Style::Long   ? icu::DateFormat::kLong
                                                                       : icu::DateFormat::kFull;
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icuStyle, icuLocale));
+        time ? icu::DateFormat::createTimeInstance(icuStyle, icuLocale)
+             : icu::DateFormat::createDateInstance(icuStyle, icuLocale));
     auto *simple = dynamic_cast<icu::SimpleDateFormat *>(format.get());
     if (!simple) {
-        return QStringLiteral("yyyy-MM-dd");
+        return time ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd");
     }
     icu::UnicodeString pattern;
     simple->toPattern(pattern);
     return fromIcu(pattern);
+}
+} // namespace
+
+QString DateFormatter::datePattern(Style style, const QString &locale) {
+    return localePattern(style, locale, false);
+}
+
+QString DateFormatter::timePattern(Style style, const QString &locale) {
+    return localePattern(style, locale, true);
 }
 
 QString DateFormatter::string(const QDateTime &dateTime) const {

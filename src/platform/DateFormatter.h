@@ -25,6 +25,8 @@ public:
     // The locale's own pattern for a date of that length (en_US Full: "EEEE, MMMM d, y");
     // `locale` as above.
     static QString datePattern(Style style, const QString &locale = {});
+    // The same for a time of day (en_US Short: "h:mm a", de_DE Short: "HH:mm").
+    static QString timePattern(Style style, const QString &locale = {});
 
     bool isValid() const { return m_impl != nullptr; }
     QString string(const QDateTime &dateTime) const;

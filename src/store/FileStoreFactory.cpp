@@ -1,13 +1,20 @@
 #include "FileStoreFactory.h"
 
 #include "DirFileStore.h"
+#include "QueuedFileStore.h"
 #include "WebDavFileStore.h"
 #include "model/Configuration.h"
 
 namespace vendara {
 
-std::unique_ptr<FileStore> openFileStore(const Configuration &configuration, QString *error) {
-    return openFileStore(configuration.filesUrl(), configuration, error);
+std::unique_ptr<FileStore> openFileStore(const Configuration &configuration, QString *error,
+                                         DocumentStore *links) {
+    auto storage = openFileStore(configuration.filesUrl(), configuration, error);
+    if (!storage) {
+        return nullptr;
+    }
+    return std::make_unique<QueuedFileStore>(
+        std::move(storage), configuration.dataDir() + QStringLiteral("/upload-queue"), links);
 }
 
 std::unique_ptr<FileStore> openFileStore(const QString &url, const Configuration &configuration,

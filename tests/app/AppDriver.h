@@ -25,7 +25,10 @@ namespace vendara::test {
 // way a doctor would: typing, tapping, toggling.
 class AppDriver {
 public:
-    explicit AppDriver(const QString &pamService = QStringLiteral("vendara-test")) {
+    // `folder`: the application's folder of an earlier run (another process); empty: a new one.
+    explicit AppDriver(const QString &pamService = QStringLiteral("vendara-test"),
+                       const QString &folder = {})
+        : m_fixed(folder) {
         m_saved = {{"VENDARA_CONFIG", qgetenv("VENDARA_CONFIG")},
                    {"VENDARA_DATA_DIR", qgetenv("VENDARA_DATA_DIR")},
                    {"VENDARA_PAM_SERVICE", qgetenv("VENDARA_PAM_SERVICE")}};
@@ -45,7 +48,9 @@ public:
         }
     }
 
-    QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
+    QString path(const QString &relative) const {
+        return QDir(m_fixed.isEmpty() ? m_dir.path() : m_fixed).filePath(relative);
+    }
     Configuration configuration() const {
         return Configuration(path(QStringLiteral("config/vendara.conf")));
     }
@@ -174,6 +179,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_lastPassword;
+    QString m_fixed;
     std::vector<std::pair<const char *, QByteArray>> m_saved;
 };
 

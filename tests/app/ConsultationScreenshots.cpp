@@ -17,6 +17,7 @@
 #include "consultation/SymptomsViewController.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
+#include "platform/AlertController.h"
 
 #include <QtMath>
 
@@ -290,6 +291,31 @@ void consultationScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     save(QStringLiteral("PrescriptionViewController-search"));
     tap(prescription->medicineSearchBar()->cancelButton());
     settle(400);
+
+    // Back at the patient and starting her consultation again: the one in progress, kept on
+    // the tablet, is offered back.
+    navigation->popToViewController(details, false);
+    settle(200);
+    tap(details->startConsultationButton);
+    if (auto *again = waitForTop<SymptomsViewController>(navigation)) {
+        AlertController *alert = nullptr;
+        waitUntil([&] {
+            alert = qobject_cast<AlertController *>(again->presentedViewController());
+            return alert && alert->isAppeared();
+        });
+        save(QStringLiteral("SymptomsViewController-resume"), {[&] {
+                 return alert && alert->buttons().size() == 2 &&
+                                alert->buttons()[0]->text().startsWith(
+                                    QStringLiteral("Resume the consultation started at "))
+                            ? QString()
+                            : QStringLiteral("the consultation in progress is not offered");
+             }});
+        if (alert) {
+            tap(alert->buttons().value(0));
+            waitForTop<PrescriptionViewController>(navigation);
+            settle(200);
+        }
+    }
 
     navigation->popToViewController(navigation->viewControllers().value(1), false);
     settle(200);

@@ -50,14 +50,17 @@ public:
 
 class CaseSheetStandIn : public ViewController, public CaseSheetReceiver {
 public:
-    explicit CaseSheetStandIn(CaseSheetModalRef *received)
-        : m_received(received) {}
+    CaseSheetStandIn(CaseSheetModalRef *received, std::function<void()> *filed)
+        : m_received(received)
+        , m_filed(filed) {}
     void setCaseSheetData(const CaseSheetModalRef &caseSheetData) override {
         *m_received = caseSheetData;
     }
+    void setConsultationFiled(std::function<void()> filed) override { *m_filed = filed; }
 
 private:
     CaseSheetModalRef *m_received;
+    std::function<void()> *m_filed;
 };
 
 class ConsultationRig {
@@ -89,7 +92,7 @@ public:
         board.registerScene(QStringLiteral("patientDetails"),
                             [] { return new PatientDetailsStandIn; });
         board.registerScene(QStringLiteral("caseSheet"),
-                            [this] { return new CaseSheetStandIn(&caseSheet); });
+                            [this] { return new CaseSheetStandIn(&caseSheet, &caseSheetDone); });
         details = static_cast<PatientDetailsStandIn *>(
             board.instantiateViewController(QStringLiteral("patientDetails")));
         navigation = new NavigationController(details);
@@ -145,7 +148,7 @@ public:
         return waitForTop<SymptomsViewController>();
     }
 
-    ConsultationSettings settings{DoctorId, false};
+    ConsultationSettings settings{DoctorId, false, {}};
     std::unique_ptr<DocumentStore> store;
     std::vector<DemoDocument> appointments;
     Storyboard board{QStringLiteral("Main")};
@@ -153,6 +156,8 @@ public:
     NavigationController *navigation = nullptr;
     PatientDetailsStandIn *details = nullptr;
     CaseSheetModalRef caseSheet;
+    // What the case sheet's "Done" would call: the consultation is filed.
+    std::function<void()> caseSheetDone;
 
 private:
     QTemporaryDir m_dir;
