@@ -1,11 +1,11 @@
 #include "CoalescedFileWriter.h"
 
 #include "Console.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vendara {
 
@@ -50,12 +50,11 @@ void CoalescedFileWriter::writeNow() {
     Encoder encode = m_snapshot();
     m_worker.start([path = m_path, encode = std::move(encode)] {
         const QByteArray bytes = encode();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            Console::line(
-                QStringLiteral("Error : cannot write %1: %2").arg(path, file.errorString()));
+        // Owner-only and atomic: a draft holds a patient's consultation.
+        QString why;
+        if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath(), &why) ||
+            !PrivateFiles::writeFile(path, bytes, &why)) {
+            Console::line(QStringLiteral("Error : ") + why);
         }
     });
 }

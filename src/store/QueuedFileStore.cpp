@@ -3,11 +3,11 @@
 #include "model/DocumentStore.h"
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace vendara {
@@ -63,7 +63,7 @@ QueuedFileStore::QueuedFileStore(std::unique_ptr<FileStore> storage, const QStri
     , m_links(links)
     , m_retry(retry) {
     m_disk.setMaxThreadCount(1);
-    QDir().mkpath(m_folder);
+    PrivateFiles::makeFolder(m_folder);
     // One queue per folder resumes it; a second store over the same data folder (a test, a
     // tool) keeps its own uploads in memory only.
     m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/queue.lock"));
@@ -162,12 +162,10 @@ void QueuedFileStore::persist(const QString &name, const Entry &entry) {
     }
     const QString path = pathOf(name);
     m_disk.start([path, map = std::move(map)] {
-        QSaveFile file(path);
-        const QByteArray encoded = ValueCodec::encodeMap(map);
-        if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() ||
-            !file.commit()) {
-            Console::line(QStringLiteral("Error : cannot keep %1 in the upload queue: %2")
-                              .arg(path, file.errorString()));
+        QString why;
+        if (!PrivateFiles::writeFile(path, ValueCodec::encodeMap(map), &why)) {
+            Console::line(
+                QStringLiteral("Error : cannot keep %1 in the upload queue: %2").arg(path, why));
         }
     });
 }
