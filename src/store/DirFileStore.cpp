@@ -43,7 +43,10 @@ DiskResult writeObject(const QString &folder, const QString &name, const QByteAr
     const QString path = QDir(folder).filePath(name);
     QString why;
     if (!PrivateFiles::writeFile(path, bytes, &why)) {
-        result.error = return result;
+        result.error =
+            FileError{why, errno == EACCES || errno == EPERM ? FileError::Code::PermissionDenied
+                                                             : FileError::Code::Other};
+        return result;
     }
     result.url = QUrl::fromLocalFile(path);
     result.size = bytes.size();
