@@ -92,7 +92,10 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *e
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db));
     sqlite3_busy_timeout(db, 10000);
     QString why;
-    if (!engine->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", &why) ||
+    // A large cache keeps a big batch (an import) from spilling pages to the log mid-way.
+    if (!engine->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                      "PRAGMA cache_size=-65536;",
+                      &why) ||
         !engine->prepare(&why)) {
         if (error) {
             *error = QStringLiteral("cannot use %1 as a store: %2").arg(path, why);
