@@ -1,5 +1,6 @@
 #include "SettingsTableViewController.h"
 
+#include "DoctorSession.h"
 #include "LoginTableViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
@@ -190,7 +191,7 @@ void SettingsTableViewController::popToLogin() {
     }
     for (ViewController *controller : navigation->viewControllers()) {
         if (qobject_cast<LoginTableViewController *>(controller)) {
-            m_services.signedInDoctor.clear();
+            endDoctorSession(m_services);
             navigation->popToViewController(controller, true);
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostgresConnection.h"
+#include "model/AuditRecord.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
 #include "model/WriteBatch.h"
@@ -22,6 +23,8 @@ public:
 
     // All or none; `actor` is who the audit trail names.
     std::optional<StoreError> commit(const WriteBatch &batch, const QString &actor);
+    // A sign-in, failed sign-in or log-off; the server stamps the time.
+    std::optional<StoreError> recordAccountEvent(const AuditRecord &record);
 
 private:
     enum class Outcome { Done, Failed, Retry };
