@@ -9,14 +9,16 @@
 
 namespace vendara {
 
-std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
-                                                 StoreOpenMode mode) {
+std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
+                                                 QString *error, StoreOpenMode mode)
+{
     return openDocumentStore(configuration.storeUrl(), configuration, error, mode);
 }
 
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
-                                                 const Configuration &configuration, QString *error,
-                                                 StoreOpenMode mode) {
+                                                 const Configuration &configuration,
+                                                 QString *error, StoreOpenMode mode)
+{
     if (url.startsWith(QLatin1String("sqlite:"))) {
         // The embedded store creates and migrates its schema whenever it is opened.
         QString path = url.mid(7);

@@ -15,10 +15,12 @@ enum class StoreOpenMode {
 
 // Opens the store the configuration names: "sqlite:<path>" (the embedded default) or a
 // "postgresql://" URL. nullptr and a one-line `error` when it cannot.
-std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
+std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
+                                                 QString *error,
                                                  StoreOpenMode mode = StoreOpenMode::Use);
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
-                                                 const Configuration &configuration, QString *error,
+                                                 const Configuration &configuration,
+                                                 QString *error,
                                                  StoreOpenMode mode = StoreOpenMode::Use);
 
 } // namespace vendara

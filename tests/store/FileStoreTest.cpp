@@ -3,8 +3,8 @@
 
 #include "support/TestSupport.h"
 
-#include "model/Configuration.h"
 #include "model/FileStore.h"
+#include "model/Configuration.h"
 #include "store/DirFileStore.h"
 #include "store/FileStoreFactory.h"
 #include "store/WebDavFileStore.h"
