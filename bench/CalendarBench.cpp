@@ -2,13 +2,29 @@
 // scroll step runs (it moves only the first row and column), for the week's 27 x 7 cells and
 // for 1,000 x 50. BM_GridScrollStep adds what the collection view does on a scroll step:
 // the re-pin, the query of the visible rectangle and placing the cells.
+// The live pages over a store of 100,000 appointments (1,000 a week for 100 weeks):
+// BM_WeekFirstFill is the week page from its load to its grid filled with the week's 1,000,
+// BM_MonthCounts42 the month page from its load to the counts of its 42 days shown; both
+// include the store's query and its delivery.
+#include "BenchData.h"
 #include "calendar/CustomCollectionViewLayout.h"
+#include "calendar/MonthViewController.h"
+#include "calendar/WeekViewController.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/CollectionView.h"
 #include "platform/Console.h"
+#include "platform/Window.h"
+#include "store/SqliteDocumentStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +113,133 @@ void BM_GridScrollStep(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_GridScrollStep)->Args({27, 7})->Args({1000, 50})->Unit(benchmark::kMicrosecond);
+
+// 100 weeks from Monday 1 January 2024, 1,000 appointments each, Monday to Saturday in the
+// clinic's slots, in Kolkata. Built once and kept next to the benchmark.
+constexpr int Weeks = 100;
+constexpr int PerWeek = 1000;
+const QDate FirstMonday(2024, 1, 1);
+const char *const Zone = "Asia/Kolkata";
+
+QDateTime appointmentTime(int week, int i) {
+    const int slot = (i / 6) % 26;
+    const int minutes = slot < 14 ? 8 * 60 + 30 + slot * 15 : 14 * 60 + (slot - 14) * 15;
+    return QDateTime(FirstMonday.addDays(week * 7 + i % 6), QTime(minutes / 60, minutes % 60),
+                     QTimeZone(Zone));
+}
+
+DocumentStore &benchStore() {
+    static std::unique_ptr<DocumentStore> store = [] {
+        const QString path =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/bench-100-weeks.sqlite");
+        const bool exists = QFileInfo::exists(path);
+        QString error;
+        std::unique_ptr<DocumentStore> opened = SqliteDocumentStore::open(path, &error);
+        if (!opened) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
+            std::exit(1);
+        }
+        if (!exists) {
+            std::fprintf(stderr, "building %d appointments over %d weeks (once)...\n",
+                         Weeks * PerWeek, Weeks);
+            int pending = 0;
+            QEventLoop loop;
+            for (int week = 0; week < Weeks; ++week) {
+                for (int i = 0; i < PerWeek; ++i) {
+                    ++pending;
+                    opened->set(
+                        opened->document("appointments", QStringLiteral("w%1-%2").arg(week).arg(i)),
+                        bench::appointmentFields(i, appointmentTime(week, i)),
+                        DocumentStore::SetMode::Replace, [&](const StoreError *) {
+                            if (--pending == 0) {
+                                loop.quit();
+                            }
+                        });
+                }
+            }
+            loop.exec();
+        }
+        return opened;
+    }();
+    return *store;
+}
+
+CalendarContext clockAt(const QDate &day) {
+    CalendarContext context;
+    const QDateTime now = QDateTime(day, QTime(10, 0), QTimeZone(Zone)).toUTC();
+    context.now = [now] { return now; };
+    context.timeZone = QString::fromLatin1(Zone);
+    context.locale = QStringLiteral("en_IN");
+    return context;
+}
+
+// Runs the event loop until `done`, for at most ten seconds.
+bool spinUntil(const std::function<bool()> &done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return done();
+}
+
+void BM_WeekFirstFill(benchmark::State &state) {
+    DocumentStore &store = benchStore();
+    const QDate monday = FirstMonday.addDays(7 * 50); // 9 December 2024
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        window->resize(1024, 768);
+        auto *week = new WeekViewController(clockAt(monday.addDays(2)), &store);
+        state.ResumeTiming();
+        window->setRootViewController(week);
+        window->show();
+        const bool filled = spinUntil([&] { return week->storeBookings().size() == PerWeek; });
+        week->weekCollectionView()->layoutIfNeeded();
+        state.PauseTiming();
+        if (!filled) {
+            state.SkipWithError("the week's 1,000 appointments did not show");
+            break;
+        }
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WeekFirstFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_MonthCounts42(benchmark::State &state) {
+    DocumentStore &store = benchStore();
+    // September 2024 begins on a Sunday: 26 August to 6 October, six weeks of 1,000.
+    const QDate day(2024, 9, 16);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        window->resize(1024, 768);
+        auto *month = new MonthViewController(clockAt(day), &store);
+        state.ResumeTiming();
+        window->setRootViewController(month);
+        window->show();
+        const bool counted = spinUntil([&] {
+            const DayCounts &counts = month->storeCounts();
+            int total = 0;
+            for (int i = 0; i < counts.days(); ++i) {
+                total += counts.on(counts.first().addDays(i));
+            }
+            return total == 6 * PerWeek;
+        });
+        month->calendarCV()->layoutIfNeeded();
+        state.PauseTiming();
+        if (!counted || month->storeCounts().days() != 42) {
+            state.SkipWithError("the 42 days' counts did not show");
+            break;
+        }
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MonthCounts42)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

@@ -29,6 +29,19 @@ using namespace vendara;
 
 namespace {
 
+// With VENDARA_BENCH_PDF_DIR set, each benchmark's last document is kept there as
+// "<benchmark name>.pdf", to look at or to compare with another build's.
+void keep(const benchmark::State &state, const QString &name, const QByteArray &pdf) {
+    const QString dir = qEnvironmentVariable("VENDARA_BENCH_PDF_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QFile file(QDir(dir).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(state.range(0))));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(pdf);
+    }
+}
+
 constexpr QSize Screen(768, 1024);
 constexpr int DrawingHeight = 260;
 const int PrintWidth = Screen.width() - 2 * int(CaseSheetPrint::Margin);
@@ -223,11 +236,12 @@ void BM_PaginatedPdf(benchmark::State &state) {
     const SheetData data = makeSheet(int(state.range(0)));
     BenchSheet sheet(data);
     CaseSheetPagePlan plan;
-    size_t bytes = 0;
+    QByteArray pdf;
     for (auto _ : state) {
-        const QByteArray pdf = createPaginatedCaseSheetPdf(sheet, sheet.page(), &plan);
-        bytes = size_t(pdf.size());
+        pdf = createPaginatedCaseSheetPdf(sheet, sheet.page(), &plan);
     }
+    keep(state, QStringLiteral("PaginatedPdf"), pdf);
+    const size_t bytes = size_t(pdf.size());
     state.counters["pages"] = plan.pageCount;
     state.counters["kB"] = double(bytes) / 1024;
 }
@@ -237,10 +251,12 @@ void BM_SinglePagePdf(benchmark::State &state) {
     const SheetData data = makeSheet(int(state.range(0)));
     BenchSheet sheet(data);
     const std::unique_ptr<QWidget> view = sheet.column();
-    size_t bytes = 0;
+    QByteArray pdf;
     for (auto _ : state) {
-        bytes = size_t(createSinglePagePdf(view.get()).size());
+        pdf = createSinglePagePdf(view.get());
     }
+    keep(state, QStringLiteral("SinglePagePdf"), pdf);
+    const size_t bytes = size_t(pdf.size());
     state.counters["kB"] = double(bytes) / 1024;
 }
 
@@ -248,10 +264,14 @@ void BM_SinglePagePdf(benchmark::State &state) {
 // first (what opening the screen and printing at once costs), as Chromium starts from HTML.
 void BM_PaginatedPdfFromData(benchmark::State &state) {
     const SheetData data = makeSheet(int(state.range(0)));
+    QByteArray pdf;
     for (auto _ : state) {
         BenchSheet sheet(data);
-        benchmark::DoNotOptimize(createPaginatedCaseSheetPdf(sheet, sheet.page()));
+        pdf = createPaginatedCaseSheetPdf(sheet, sheet.page());
+        benchmark::DoNotOptimize(pdf);
     }
+    keep(state, QStringLiteral("PaginatedPdfFromData"), pdf);
+    state.counters["kB"] = double(pdf.size()) / 1024;
 }
 
 QString escaped(const QString &text) {

@@ -76,8 +76,15 @@ void BM_MapAppointments(benchmark::State &state) {
 }
 BENCHMARK(BM_MapAppointments)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Closed before the application object goes: a store left to static destruction waits for its
+// worker thread forever.
+std::unique_ptr<DocumentStore> benchStore;
+
 void BM_DayQuery(benchmark::State &state) {
-    static auto store = openBenchStore();
+    if (!benchStore) {
+        benchStore = openBenchStore();
+    }
+    DocumentStore *store = benchStore.get();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const Query query =
         appointmentsQuery(dayRange(QDateTime(FirstDay.addDays(50), QTime(12, 0), zone), zone));
@@ -96,7 +103,9 @@ void BM_DayQuery(benchmark::State &state) {
     }
     state.counters["appointments"] = double(found);
 }
-BENCHMARK(BM_DayQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Real time is what the day view waits; process CPU time includes the store's worker thread,
+// which the default (this thread's) CPU time leaves out.
+BENCHMARK(BM_DayQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -106,5 +115,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchStore.reset();
     return 0;
 }

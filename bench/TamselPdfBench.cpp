@@ -6,6 +6,8 @@
 #include "platform/ScribbleCanvas.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +58,12 @@ void BM_TamselPdf(benchmark::State &state) {
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["pdf_kB"] = double(bytes) / 1024.0;
+    // With VENDARA_BENCH_PDF_DIR set, the document is kept there to look at.
+    const QString dir = qEnvironmentVariable("VENDARA_BENCH_PDF_DIR");
+    QFile file(QDir(dir).filePath(QStringLiteral("TamselPdf.pdf")));
+    if (!dir.isEmpty() && file.open(QIODevice::WriteOnly)) {
+        file.write(form->pdfData);
+    }
 }
 
 BENCHMARK(BM_TamselPdf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -115,12 +115,12 @@ QString AdminTool::actor() {
                                                              : QString::number(geteuid()));
 }
 
-bool AdminTool::openStore() {
+bool AdminTool::openStore(StoreOpenMode mode) {
     if (m_store) {
         return true;
     }
     QString error;
-    m_store = openDocumentStore(m_configuration, &error);
+    m_store = openDocumentStore(m_configuration, &error, mode);
     if (!m_store) {
         fail(error);
         return false;
@@ -129,16 +129,16 @@ bool AdminTool::openStore() {
     return true;
 }
 
-std::optional<DocumentRef> AdminTool::parsePath(const QString &path) {
+std::optional<DocumentRef> AdminTool::parsePath(const QString &path, QString *error) {
     const QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() != 2) {
-        fail(QStringLiteral("\"%1\" is not collection/id").arg(path));
+        *error = QStringLiteral("\"%1\" is not collection/id").arg(path);
         return std::nullopt;
     }
     for (const auto &[what, name] : {std::pair{QStringLiteral("collection"), parts[0]},
                                      std::pair{QStringLiteral("document identifier"), parts[1]}}) {
-        if (auto error = DocumentStore::checkName(what, name)) {
-            fail(*error);
+        if (auto refused = DocumentStore::checkName(what, name)) {
+            *error = *refused;
             return std::nullopt;
         }
     }
@@ -331,8 +331,12 @@ int AdminTool::get(const QStringList &args) {
     if (rest.size() != 1) {
         return usage(QStringLiteral("get takes one PATH"), help);
     }
-    auto ref = parsePath(rest[0]);
-    if (!ref || !openStore()) {
+    QString error;
+    auto ref = parsePath(rest[0], &error);
+    if (!ref) {
+        return usage(error, help);
+    }
+    if (!openStore(StoreOpenMode::Read)) {
         return 1;
     }
     Query query;
@@ -368,11 +372,11 @@ int AdminTool::set(const QStringList &args) {
     if (words.size() < 2) {
         return usage(QStringLiteral("set takes a PATH and at least one field=value"), help);
     }
-    auto ref = parsePath(words[0]);
-    if (!ref) {
-        return 1;
-    }
     QString error;
+    auto ref = parsePath(words[0], &error);
+    if (!ref) {
+        return usage(error, help);
+    }
     const auto fields = parseFields(words.mid(1), &error);
     if (!fields) {
         return usage(error, help);
@@ -428,8 +432,12 @@ int AdminTool::remove(const QStringList &args) {
     if (words.size() != 1) {
         return usage(QStringLiteral("delete takes one PATH"), help);
     }
-    auto ref = parsePath(words[0]);
-    if (!ref || !openStore()) {
+    QString error;
+    auto ref = parsePath(words[0], &error);
+    if (!ref) {
+        return usage(error, help);
+    }
+    if (!openStore()) {
         return 1;
     }
     return wait([&](auto done) { m_store->remove(*ref, done); }) ? 0 : 1;
@@ -479,7 +487,7 @@ int AdminTool::list(const QStringList &args) {
     if (auto error = DocumentStore::checkName(QStringLiteral("collection"), collection)) {
         return usage(*error, help);
     }
-    if (!openStore()) {
+    if (!openStore(StoreOpenMode::Read)) {
         return 1;
     }
     const CollectionRef ref = m_store->collection(collection);
@@ -528,7 +536,7 @@ int AdminTool::today(const QStringList &args) {
     if (!rest.isEmpty()) {
         return usage(QStringLiteral("unexpected \"%1\"").arg(rest[0]), help);
     }
-    if (!openStore()) {
+    if (!openStore(StoreOpenMode::Read)) {
         return 1;
     }
     auto snapshot = read(appointmentsQuery(todayRange()));
@@ -557,7 +565,7 @@ int AdminTool::watch(const QStringList &args) {
     if (line.positional() != QStringList{QStringLiteral("today")}) {
         return usage(QStringLiteral("watch takes \"today\""), help);
     }
-    if (!openStore()) {
+    if (!openStore(StoreOpenMode::Read)) {
         return 1;
     }
     // Ctrl-C ends the watch cleanly.
@@ -672,7 +680,7 @@ int AdminTool::exportCollection(const QStringList &args) {
     if (auto error = DocumentStore::checkName(QStringLiteral("collection"), words[0])) {
         return usage(*error, help);
     }
-    if (!openStore()) {
+    if (!openStore(StoreOpenMode::Read)) {
         return 1;
     }
     auto snapshot = read(m_store->collectionQuery(m_store->collection(words[0])));

@@ -2,6 +2,7 @@
 
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
+#include "store/StoreFactory.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -38,10 +39,12 @@ private:
     // Reads a command's words; the exit status when the command ends there (its help was
     // asked for, or the words are wrong).
     std::optional<int> readWords(CommandLine &line, const QStringList &args, const QString &help);
-    bool openStore();
+    // Commands that only read open the store with StoreOpenMode::Read: no write lock.
+    bool openStore(StoreOpenMode mode = StoreOpenMode::Use);
     int usage(const QString &error, const QString &help);
     int fail(const QString &error);
-    std::optional<DocumentRef> parsePath(const QString &path);
+    // The reason in `error` when PATH is not collection/id with valid names.
+    static std::optional<DocumentRef> parsePath(const QString &path, QString *error);
     static std::optional<Value::Map> parseFields(const QStringList &assignments, QString *error);
     // Runs the event loop until the write completes; false (with a message) on failure.
     bool wait(const std::function<void(DocumentStore::WriteCompletion)> &write);

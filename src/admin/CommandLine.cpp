@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QStringDecoder>
+
 namespace vendara {
 
 CommandLine::CommandLine(const QStringList &flags, const QList<ValueOption> &valueOptions)
@@ -63,6 +65,17 @@ std::optional<QStringList> CommandLine::takeOption(QStringList *args, const QStr
         args->remove(i, count + 1);
     }
     return taken;
+}
+
+std::optional<QString> CommandLine::checkEncoding(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder(QByteArrayView(argv[i]));
+        if (decoder.hasError()) {
+            return QStringLiteral("argument %1 is not valid UTF-8 text").arg(i);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace vendara

@@ -37,6 +37,10 @@ public:
     static std::optional<QStringList> takeOption(QStringList *args, const QString &name, int count,
                                                  QString *error, const QString &missing);
 
+    // The program's words as the system passed them: the reason when one is not valid UTF-8.
+    // Read as text, broken bytes would all become U+FFFD and two names would read as one.
+    static std::optional<QString> checkEncoding(int argc, char **argv);
+
 private:
     QCommandLineParser m_parser;
     QCommandLineOption m_help;

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace vendara::DocumentText {
 
 QString line(const DocumentSnapshot &document) {
@@ -16,10 +18,31 @@ QString line(const DocumentSnapshot &document) {
 
 namespace {
 
+const QString IdKey = QStringLiteral("id");
+const QString EscapedIdKey = QStringLiteral("$id");
+
+bool escapesNames(const Value::Map &fields) {
+    return std::any_of(fields.begin(), fields.end(), [](const auto &entry) {
+        return entry.first == IdKey || entry.first.startsWith(QLatin1Char('$'));
+    });
+}
+
+// The identifier goes in as "id", unless a field could be taken for it: then it goes in as
+// "$id", and every field name starting with "$" gets one more "$" in front.
 QByteArray withId(const DocumentSnapshot &document, JsonValue::Form form) {
-    Value::Map fields = document.fields();
-    fields.insert_or_assign(QStringLiteral("id"), document.id());
-    return JsonValue::write(Value(std::move(fields)), form);
+    const Value::Map &fields = document.fields();
+    if (!escapesNames(fields)) {
+        Value::Map out = fields;
+        out.insert_or_assign(IdKey, document.id());
+        return JsonValue::write(Value(std::move(out)), form);
+    }
+    Value::Map out;
+    for (const auto &[name, value] : fields) {
+        out.insert_or_assign(name.startsWith(QLatin1Char('$')) ? QLatin1Char('$') + name : name,
+                             value);
+    }
+    out.insert_or_assign(EscapedIdKey, document.id());
+    return JsonValue::write(Value(std::move(out)), form);
 }
 
 } // namespace
@@ -96,17 +119,34 @@ std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text,
             return std::nullopt;
         }
         ImportedDocument document;
-        document.fields = *element.map();
-        auto id = document.fields.find(QStringLiteral("id"));
-        if (id != document.fields.end()) {
-            if (!id->second.toString()) {
-                if (error) {
-                    *error = QStringLiteral("element %1 has an \"id\" that is not text").arg(index);
+        const Value::Map &object = *element.map();
+        const bool escaped = object.contains(EscapedIdKey);
+        const QString &idKey = escaped ? EscapedIdKey : IdKey;
+        for (const auto &[name, value] : object) {
+            if (name == idKey) {
+                if (!value.toString()) {
+                    if (error) {
+                        *error = QStringLiteral("element %1 has an \"%2\" that is not text")
+                                     .arg(index)
+                                     .arg(idKey);
+                    }
+                    return std::nullopt;
                 }
-                return std::nullopt;
+                document.id = *value.toString();
+            } else if (escaped && name.startsWith(QLatin1Char('$'))) {
+                if (!name.startsWith(QLatin1String("$$"))) {
+                    if (error) {
+                        *error = QStringLiteral("element %1 has the unknown key \"%2\" (field "
+                                                "names starting with $ are written as $$)")
+                                     .arg(index)
+                                     .arg(name);
+                    }
+                    return std::nullopt;
+                }
+                document.fields.insert_or_assign(name.mid(1), value);
+            } else {
+                document.fields.insert_or_assign(name, value);
             }
-            document.id = *id->second.toString();
-            document.fields.erase(id);
         }
         documents.push_back(std::move(document));
         ++index;

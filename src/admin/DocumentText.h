@@ -16,7 +16,8 @@ namespace DocumentText {
 
 // "<id>  field=value field=value ..." for people.
 QString line(const DocumentSnapshot &document);
-// {"id": ..., fields...} in plain JSON (timestamps as ISO 8601 text), one line.
+// {"id": ..., fields...} in plain JSON (timestamps as ISO 8601 text), one line. When a field
+// is named "id" or starts with "$", the identifier is "$id" and those names get another "$".
 QByteArray jsonLine(const DocumentSnapshot &document);
 // {"id": ..., fields...} in exact JSON, for export and import.
 QByteArray exactLine(const DocumentSnapshot &document);
@@ -29,7 +30,9 @@ QString terminalSafe(const QString &text);
 QString appointmentSummary(const CloudAppointmentData &appointment);
 
 // Reads an export: a JSON array of objects, each with an optional string "id" (generated
-// when absent) and the fields. All or nothing: nullopt and `error` on any fault.
+// when absent) and the fields. When an object has "$id", that is the identifier instead,
+// "id" is a field like any other and "$$name" is the field "$name" (how a document with such
+// fields is written). All or nothing: nullopt and `error` on any fault.
 struct ImportedDocument {
     std::optional<QString> id;
     Value::Map fields;

@@ -61,6 +61,17 @@ HomeTabBarController::HomeTabBarController(const QList<HomePage> &pages,
     layout->addWidget(chevron);
     connect(button, &QPushButton::clicked, this, [this, button] { presentPickerView(button); });
     m_rightBarButtonItemView = button;
+    // The label names the page shown, also when a page brings another forward (the month
+    // calendar opens the day page).
+    QStringList names;
+    for (const HomePage &page : pages) {
+        names << page.name;
+    }
+    connect(this, &TabBarController::selectedIndexChanged, this, [this, names](int index) {
+        if (index >= 0 && index < names.size()) {
+            m_pageNameLabel->setText(names[index]);
+        }
+    });
 }
 
 void HomeTabBarController::viewDidLoad() {

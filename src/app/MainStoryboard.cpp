@@ -12,6 +12,7 @@
 #include "consultation/ConsultationScenes.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "therapy/TherapyScenes.h"
 #include "timeline/TimelineScenes.h"
 #include "views/AppServices.h"
 
@@ -48,6 +49,7 @@ void registerMainScenes(Storyboard &storyboard, AppServices &services) {
     registerCalendarScenes(storyboard, services);
     registerConsultationScenes(storyboard, services);
     registerCaseSheetScenes(storyboard, services);
+    registerTherapyScenes(storyboard, services);
     registerTimelineScenes(storyboard, services);
     registerMessagingScenes(storyboard, services);
 }

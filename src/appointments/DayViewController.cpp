@@ -1,5 +1,4 @@
 #include "DayViewController.h"
-#include "views/AppointmentReceiver.h"
 
 #include "AppointmentTableViewCell.h"
 #include "EditCategoryTableViewController.h"
@@ -58,6 +57,7 @@ DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     , dataBase(store)
     , titleLabel(new QLabel(tr("Appointments")))
     , dateLabel(new QLabel)
+    , todayButton(new QPushButton(tr("Today")))
     , m_filterBar(new QWidget(this)) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -123,7 +123,25 @@ DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     dateLabel->setFont(Theme::font(15, QFont::Normal));
     dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
     titles->addWidget(titleLabel);
-    titles->addWidget(dateLabel);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(12);
+    dateRow->addWidget(dateLabel);
+    todayButton->setObjectName(QStringLiteral("todayButton"));
+    todayButton->setFocusPolicy(Qt::NoFocus);
+    todayButton->setCursor(Qt::PointingHandCursor);
+    todayButton->setFont(Theme::font(14, QFont::DemiBold));
+    todayButton->setFixedHeight(28);
+    todayButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 14px; padding: 0 14px;"
+                       " color: %1; background: %2; }"
+                       "QPushButton:pressed { background: %3; }")
+            .arg(Theme::tint().name(), QColor(0x0b, 0x7a, 0x86, 28).name(QColor::HexArgb),
+                 QColor(0x0b, 0x7a, 0x86, 56).name(QColor::HexArgb)));
+    todayButton->hide();
+    connect(todayButton, &QPushButton::clicked, this, [this] { showToday(); });
+    dateRow->addWidget(todayButton);
+    dateRow->addStretch();
+    titles->addLayout(dateRow);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,21 +165,50 @@ void DayViewController::viewDidLoad() {
 }
 
 void DayViewController::computeDayRange() {
-    const DayRange today = todayRange();
+    const DayRange today = m_day ? dayRange(m_day->startOfDay(QTimeZone::systemTimeZone()),
+                                            QTimeZone::systemTimeZone())
+                                 : todayRange();
     startDate = today.start;
     endDate = today.end;
-    // The list keeps this day until the screen is loaded again; so does its date.
+    // The list keeps this day until told another or loaded again; so does its date.
     const DateFormatter format(DateFormatter::datePattern(DateFormatter::Style::Full));
     dateLabel->setText(format.string(*startDate));
+    todayButton->setVisible(shownDay() != QDateTime::currentDateTime().date());
+}
+
+QDate DayViewController::shownDay() const {
+    return startDate ? startDate->toLocalTime().date()
+                     : m_day.value_or(QDateTime::currentDateTime().date());
+}
+
+void DayViewController::showDay(const QDate &day) {
+    m_day = day;
+    if (!isViewLoaded() || (startDate && shownDay() == day)) {
+        return; // loading shows it
+    }
+    // Another day: its own listener, and the list starts again under the same filter.
+    m_listener.remove();
+    const qint64 filter = m_list.selectedPage();
+    m_list = DayAppointmentList();
+    m_list.setSelectedPage(filter);
+    selectedObject.reset();
+    countButton->setText(QStringLiteral("Waiting Patients : 0"));
+    computeDayRange();
+    reloadTable();
+    listenToAppointments();
+}
+
+void DayViewController::showToday() {
+    showDay(QDateTime::currentDateTime().date());
 }
 
 void DayViewController::listenToAppointments() {
     m_awaitingFirstSnapshot = true;
     showOverlayWhileLoading();
-    dataBase.listen(this, appointmentsQuery({*startDate, *endDate}),
-                    [this](const QuerySnapshot *snapshot, const StoreError *error) {
-                        handleAppointmentsSnapshot(snapshot, error);
-                    });
+    m_listener = dataBase.listen(this, appointmentsQuery({*startDate, *endDate}),
+                                 [this](const QuerySnapshot *snapshot, const StoreError *error) {
+                                     handleAppointmentsSnapshot(snapshot, error);
+                                 });
 }
 
 void DayViewController::showOverlayWhileLoading() {
@@ -339,11 +386,11 @@ DayViewController::trailingSwipeActions(const IndexPath &indexPath) {
                                       perform(QStringLiteral("tamsel"), true, false),
                                       rgb(246, 181, 0), QStringLiteral("prescription")});
         configuration.actions.append({ContextualAction::Style::Normal, QStringLiteral("Exercise"),
-                                      perform(QStringLiteral("exercise"), false, false),
+                                      perform(QStringLiteral("exercise"), true, false),
                                       rgb(0, 145, 255), QStringLiteral("exercise")});
         configuration.actions.append({ContextualAction::Style::Normal,
                                       QStringLiteral("Lab Request"),
-                                      perform(QStringLiteral("labRequest"), false, false),
+                                      perform(QStringLiteral("labRequest"), true, false),
                                       rgb(141, 19, 191), QStringLiteral("labRequest")});
     }
     return configuration;
@@ -500,11 +547,12 @@ void DayViewController::prepare(const StoryboardSegue &segue, QObject *sender) {
                 popover->setSourceRect(QRectF(m_popoverSource->rect()));
             }
         }
-    } else if (id == QLatin1String("tamsel")) {
-        // The general examination form names its patient.
-        if (auto *form = dynamic_cast<AppointmentReceiver *>(segue.destination());
-            form && appointment) {
-            form->setAppointment(**appointment);
+    } else if (id == QLatin1String("tamsel") || id == QLatin1String("exercise") ||
+               id == QLatin1String("labRequest")) {
+        // The general examination form and the therapy plans are kept on the row's appointment.
+        if (auto *receiver = dynamic_cast<AppointmentReceiver *>(segue.destination());
+            receiver && appointment) {
+            receiver->setAppointment(**appointment);
         }
     } else if (id == QLatin1String("previousHistory")) {
         auto *history = qobject_cast<PreviousHistoryViewController *>(segue.destination());

@@ -2,9 +2,11 @@
 
 #include "DayAppointmentList.h"
 #include "DayViewControllerAsDelegate.h"
+#include "model/DocumentStore.h"
 #include "platform/PopoverPresentationController.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
+#include "views/DayReceiver.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -22,12 +24,14 @@ class DocumentStore;
 struct StoreError;
 
 // Today's appointments of the clinic, live: filters by state, the waiting count, and swipe
-// actions that open the clinical screens and the appointment's popovers.
+// actions that open the clinical screens and the appointment's popovers. Told another day
+// (from the month calendar), it shows that day's, live too, until "Today" brings it back.
 class DayViewController : public ViewController,
                           public TableViewDataSource,
                           public TableViewDelegate,
                           public PopoverPresentationControllerDelegate,
-                          public DayViewControllerAsDelegate {
+                          public DayViewControllerAsDelegate,
+                          public DayReceiver {
     Q_OBJECT
     Q_PROPERTY(int selectorLeadingConstraint READ selectorLeadingConstraint WRITE
                    setSelectorLeadingConstraint)
@@ -44,6 +48,8 @@ public:
     QPushButton *completedButton;
     TableView *dataTableView;
     QPushButton *countButton;
+    // Shown while another day than today is shown; returns to today.
+    QPushButton *todayButton;
 
     const QList<CloudAppointmentDataRef> &allAppointmentsArray() const {
         return m_list.allAppointmentsArray();
@@ -61,6 +67,12 @@ public:
     QPropertyAnimation *selectorAnimation() const { return m_selectorAnimation; }
     // Table reloads so far (filters that change nothing do not reload).
     int reloadCount() const { return m_reloads; }
+
+    // The day shown (today unless told another), in the device's time zone.
+    QDate shownDay() const;
+    void showDay(const QDate &day) override;
+    // The action of "Today".
+    void showToday();
 
     // Actions.
     void navigateBetweenAppointments(QAbstractButton *sender);
@@ -104,6 +116,8 @@ private:
     void presentEditor(ViewController *popover, const QSize &size);
 
     DayAppointmentList m_list;
+    std::optional<QDate> m_day; // none: today
+    ListenerRegistration m_listener;
     QWidget *m_filterBar;
     QWidget *m_selector;
     QPropertyAnimation *m_selectorAnimation;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -15,6 +16,9 @@ struct CalendarContext {
     QString locale;                 // ICU id; empty: the device's
 
     QDateTime currentInstant() const { return now ? now() : QDateTime::currentDateTimeUtc(); }
+    QTimeZone zone() const {
+        return timeZone.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(timeZone.toUtf8());
+    }
 };
 
 } // namespace vendara

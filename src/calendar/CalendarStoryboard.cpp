@@ -7,11 +7,12 @@
 
 namespace vendara {
 
-void addCalendarScenes(Storyboard &storyboard, const CalendarContext &context) {
+void addCalendarScenes(Storyboard &storyboard, const CalendarContext &context,
+                       DocumentStore *store) {
     storyboard.registerScene(QStringLiteral("weekView"),
-                             [context] { return new WeekViewController(context); });
+                             [context, store] { return new WeekViewController(context, store); });
     storyboard.registerScene(QStringLiteral("monthView"),
-                             [context] { return new MonthViewController(context); });
+                             [context, store] { return new MonthViewController(context, store); });
     storyboard.registerScene(QStringLiteral("popoverOptions"),
                              [] { return new PopOverOptionsController; });
     storyboard.registerSegue(QStringLiteral("weekView"), WeekViewController::CaseSheetSegue,

@@ -2,9 +2,12 @@
 
 #include "CalendarControls.h"
 #include "DateCollectionViewCell.h"
+#include "model/AppointmentMapping.h"
 #include "platform/Console.h"
+#include "platform/TabBarController.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
+#include "views/DayReceiver.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -48,6 +51,11 @@ QWidget *weekdayRow(const CalendarContext &context, QWidget *parent) {
     return row;
 }
 
+// A day without appointments in the store shows none.
+QString storeCount(int count) {
+    return count > 0 ? QString::number(count) : QString();
+}
+
 QString twoDigits(int day) {
     return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
 }
@@ -59,10 +67,13 @@ void setDayColor(QLabel *label, const QColor &color) {
 }
 } // namespace
 
-MonthViewController::MonthViewController(CalendarContext context, QWidget *parent)
+MonthViewController::MonthViewController(CalendarContext context, DocumentStore *store,
+                                         QWidget *parent)
     : ViewController(parent)
     , datasForMonthView(appointmentCounts())
     , m_context(std::move(context))
+    , m_store(store)
+    , m_zone(m_context.zone())
     , m_currentCalendar(m_context.timeZone)
     , m_keyFormat(QStringLiteral("dd/MM/yy"), m_context.locale, m_context.timeZone)
     , m_monthFormat(QStringLiteral("LLLL"), m_context.locale, m_context.timeZone)
@@ -146,6 +157,42 @@ void MonthViewController::showMonth(const QDateTime &date) {
     m_previousmonthNumberOfDates = m_currentCalendar.numberOfDaysInMonth(buildDate(1, -1, date));
     m_monthNameLabel->setText(m_monthFormat.string(m_monthStartDate) + QLatin1Char(' ') +
                               QString::number(m_currentyear));
+    listenToGrid();
+    m_calendarCV->reloadData();
+}
+
+QDate MonthViewController::dayOfItem(int item) const {
+    return m_monthStartDate.toTimeZone(m_zone).date().addDays(item - m_monthStartIndex);
+}
+
+void MonthViewController::listenToGrid() {
+    m_listener.remove();
+    m_storeCounts = DayCounts(dayOfItem(0), numberOfItemsInSection(*m_calendarCV, 0), m_zone);
+    if (!m_store) {
+        return;
+    }
+    m_listener = m_store->listen(this, appointmentsQuery(m_storeCounts.range()),
+                                 [this](const QuerySnapshot *snapshot, const StoreError *error) {
+                                     handleGridSnapshot(snapshot, error);
+                                 });
+}
+
+void MonthViewController::handleGridSnapshot(const QuerySnapshot *snapshot,
+                                             const StoreError *error) {
+    if (error) {
+        // The grid keeps the counts it showed.
+        Console::line(QStringLiteral("Error getting document:") + error->description);
+        return;
+    }
+    m_storeCounts.clear();
+    const QLatin1String field("appointment_date");
+    for (const DocumentSnapshot &document : snapshot->documents) {
+        if (const Value *date = document.field(field)) {
+            if (const std::optional<Timestamp> start = date->toTimestamp()) {
+                m_storeCounts.add(*start);
+            }
+        }
+    }
     m_calendarCV->reloadData();
 }
 
@@ -171,17 +218,21 @@ CollectionViewCell *MonthViewController::cellForItem(CollectionView &view,
         cell->dateLabel->setText(QString::number(p - s + i + 1));
         setDayColor(cell->dateLabel, OtherMonthDayColor);
         cell->dateForCell = buildDate(cell->dateLabel->text().toInt(), -1, m_monthStartDate);
-        cell->setAppointmentCount(QString());
+        cell->setAppointmentCount(storeCount(m_storeCounts.on(dayOfItem(i))));
     } else if (i < s + n) {
         cell->dateLabel->setText(twoDigits(i - s + 1));
         setDayColor(cell->dateLabel, MonthDayColor);
         cell->dateForCell = buildDate(cell->dateLabel->text().toInt(), 0, m_monthStartDate);
-        cell->setAppointmentCount(datasForMonthView.value(m_keyFormat.string(*cell->dateForCell)));
+        // The store's count; the built-in one only where the store has none.
+        const QString stored = storeCount(m_storeCounts.on(dayOfItem(i)));
+        cell->setAppointmentCount(
+            stored.isEmpty() ? datasForMonthView.value(m_keyFormat.string(*cell->dateForCell))
+                             : stored);
     } else {
         cell->dateLabel->setText(twoDigits(i - s - n + 1));
         setDayColor(cell->dateLabel, OtherMonthDayColor);
         cell->dateForCell = buildDate(cell->dateLabel->text().toInt(), 1, m_monthStartDate);
-        cell->setAppointmentCount(QString());
+        cell->setAppointmentCount(storeCount(m_storeCounts.on(dayOfItem(i))));
     }
     return cell;
 }
@@ -195,6 +246,19 @@ void MonthViewController::didSelectItem(CollectionView &view, const ItemIndexPat
                       ? cell->dateForCell->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                             QStringLiteral(" +0000")
                       : QStringLiteral("nil"));
+    // The home's day page, brought forward on that day.
+    TabBarController *home = tabBarController();
+    if (!home || !cell->dateForCell) {
+        return;
+    }
+    const QList<ViewController *> pages = home->viewControllers();
+    for (int index = 0; index < pages.size(); ++index) {
+        if (auto *day = dynamic_cast<DayReceiver *>(pages[index])) {
+            day->showDay(cell->dateForCell->toTimeZone(m_zone).date());
+            home->setSelectedIndex(index);
+            return;
+        }
+    }
 }
 
 } // namespace vendara

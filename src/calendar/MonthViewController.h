@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CalendarContext.h"
+#include "DayCounts.h"
+#include "model/DocumentStore.h"
 #include "platform/Calendar.h"
 #include "platform/CollectionView.h"
 #include "platform/DateFormatter.h"
@@ -15,13 +17,17 @@ namespace vendara {
 
 // The month page: the days of one month, Monday first, filled up to five or six whole weeks
 // with the last days of the month before and the first of the month after (drawn paler). A
-// day with appointments shows their number. Buttons move a month back or on.
+// day with appointments shows their number: the store's, live, on every day of the grid, and
+// the built-in count of a day of the month where the store has none. Buttons move a month
+// back or on; selecting a day opens the day page on it.
 class MonthViewController : public ViewController,
                             public CollectionViewDataSource,
                             public CollectionViewDelegate {
     Q_OBJECT
 public:
-    explicit MonthViewController(CalendarContext context = {}, QWidget *parent = nullptr);
+    // Without a store the page shows the built-in counts alone.
+    explicit MonthViewController(CalendarContext context = {}, DocumentStore *store = nullptr,
+                                 QWidget *parent = nullptr);
 
     // Appointments per day: "dd/MM/yy" to the count as written.
     const QHash<QString, QString> datasForMonthView;
@@ -43,8 +49,13 @@ public:
 
     int numberOfItemsInSection(CollectionView &, int section) override;
     CollectionViewCell *cellForItem(CollectionView &view, const ItemIndexPath &indexPath) override;
-    // Writes the day's date to the console.
+    // Writes the day's date to the console and opens the day page of the home on that day.
     void didSelectItem(CollectionView &view, const ItemIndexPath &indexPath) override;
+
+    // The store's appointments per day of the grid shown.
+    const DayCounts &storeCounts() const { return m_storeCounts; }
+    // The grid's listener callback (public so that a benchmark can feed it a grid).
+    void handleGridSnapshot(const QuerySnapshot *snapshot, const StoreError *error);
 
 protected:
     void viewDidLoad() override;
@@ -54,8 +65,13 @@ private:
     // minute; months past December or before January roll into the next or previous year.
     QDateTime buildDate(int day, int monthOffset, const QDateTime &from);
     void showMonth(const QDateTime &date);
+    // Listens to the appointments of the days the grid shows, instead of the grid before.
+    void listenToGrid();
+    QDate dayOfItem(int item) const;
 
     CalendarContext m_context;
+    DocumentStore *m_store;
+    QTimeZone m_zone;
     Calendar m_currentCalendar;
     DateFormatter m_keyFormat;
     DateFormatter m_monthFormat;
@@ -70,6 +86,8 @@ private:
     int m_previousmonthNumberOfDates = 0;
     int m_currentMonth = 0;
     int m_currentyear = 0;
+    DayCounts m_storeCounts;
+    ListenerRegistration m_listener;
 };
 
 } // namespace vendara

@@ -4,8 +4,10 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedLayout>
 
 namespace vendara {
 
@@ -19,20 +21,41 @@ const QStringList &PopOverOptionsController::options() {
     return titles;
 }
 
+namespace {
+constexpr char BookingCell[] = "booking";
+} // namespace
+
 PopOverOptionsController::PopOverOptionsController(QWidget *parent)
-    : ViewController(parent) {
+    : ViewController(parent)
+    , m_pages(new QStackedLayout(this))
+    , m_optionsPage(new QWidget(this))
+    , m_chosenLabel(new QLabel(m_optionsPage))
+    , m_bookingsTable(new TableView(TableView::Style::Plain, this)) {
     setObjectName(QStringLiteral("PopOverOptionsController"));
-    auto *layout = new QVBoxLayout(this);
+    m_bookingsTable->setObjectName(QStringLiteral("bookingsTable"));
+    m_bookingsTable->setRowHeight(BookingRowHeight);
+    m_bookingsTable->setDataSource(this);
+    m_bookingsTable->setDelegate(this);
+    m_bookingsTable->setFrameShape(QFrame::NoFrame);
+    m_chosenLabel->setObjectName(QStringLiteral("chosenBooking"));
+    m_chosenLabel->setFont(Theme::font(15, QFont::DemiBold));
+    m_chosenLabel->setContentsMargins(14, 4, 14, 4);
+    m_chosenLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    m_chosenLabel->hide();
+    m_pages->addWidget(m_optionsPage);
+    m_pages->addWidget(m_bookingsTable);
+    auto *layout = new QVBoxLayout(m_optionsPage);
+    layout->addWidget(m_chosenLabel);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(0);
     for (int i = 0; i < options().size(); ++i) {
         if (i > 0) {
-            auto *line = new QFrame(this);
+            auto *line = new QFrame(m_optionsPage);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::separator().name()));
             layout->addWidget(line);
         }
-        auto *button = new QPushButton(options()[i], this);
+        auto *button = new QPushButton(options()[i], m_optionsPage);
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFont(Theme::font(16));
@@ -45,6 +68,56 @@ PopOverOptionsController::PopOverOptionsController(QWidget *parent)
         m_buttons.append(button);
         layout->addWidget(button, 1);
     }
+}
+
+void PopOverOptionsController::setBookings(const QStringList &names,
+                                           std::function<void(int)> chosen) {
+    m_bookings = names;
+    m_chosen = std::move(chosen);
+    m_bookingsTable->reloadData();
+    m_pages->setCurrentWidget(m_bookingsTable);
+}
+
+bool PopOverOptionsController::showsOptions() const {
+    return m_pages->currentWidget() == m_optionsPage;
+}
+
+QSize PopOverOptionsController::preferredSizeForBookings() const {
+    int widest = 180;
+    const QFontMetrics metrics(Theme::font(15));
+    for (const QString &name : m_bookings) {
+        widest = qMax(widest, metrics.horizontalAdvance(name) + 40);
+    }
+    const int rows = qMin(int(m_bookings.size()), 9);
+    return {qMin(widest, 320), qMax(240, rows * BookingRowHeight + 12)};
+}
+
+int PopOverOptionsController::numberOfRows(int) {
+    return int(m_bookings.size());
+}
+
+QWidget *PopOverOptionsController::cellForRow(const IndexPath &indexPath) {
+    auto *label = qobject_cast<QLabel *>(m_bookingsTable->dequeueReusableCell(BookingCell));
+    if (!label) {
+        label = new QLabel;
+        TableView::setReuseIdentifier(label, QString::fromLatin1(BookingCell));
+        label->setFont(Theme::font(15));
+        label->setContentsMargins(16, 0, 12, 0);
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(Theme::tint().name()));
+    }
+    label->setText(m_bookings.value(indexPath.row));
+    return label;
+}
+
+void PopOverOptionsController::didSelectRow(const IndexPath &indexPath) {
+    if (m_chosen) {
+        m_chosen(indexPath.row);
+    }
+    // The options for the one chosen, under its name.
+    m_chosenLabel->setText(m_bookings.value(indexPath.row));
+    m_chosenLabel->show();
+    m_pages->setCurrentWidget(m_optionsPage);
 }
 
 void PopOverOptionsController::optionClicked(QAbstractButton *sender) {

@@ -18,18 +18,50 @@ QLabel *centredLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const
     return label;
 }
 
+QString nameStyle(const QColor &text, const QColor &background, const QColor &pressed) {
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
+                          "border-radius: 5px; padding: 0 6px; text-align: left; }"
+                          "QPushButton:pressed { background: %3; }")
+        .arg(text.name(), background.name(QColor::HexArgb), pressed.name(QColor::HexArgb));
+}
+
+const QString &bookedStyle() {
+    static const QString style =
+        nameStyle(Theme::tintDark(), QColor(0x0b, 0x7a, 0x86, 30), QColor(0x0b, 0x7a, 0x86, 70));
+    return style;
+}
+
+// Amber: the booking lies outside the clinic's slots.
+const QString &outOfHoursStyle() {
+    static const QString style = nameStyle(QColor(0x8a, 0x4b, 0x00), QColor(0xf5, 0xa6, 0x23, 60),
+                                           QColor(0xf5, 0xa6, 0x23, 110));
+    return style;
+}
+
+const QString &moreStyle() {
+    static const QString style =
+        nameStyle(Theme::tint(), QColor(0, 0, 0, 0), QColor(0x0b, 0x7a, 0x86, 40));
+    return style;
+}
+
+constexpr char FullText[] = "fullText";
+constexpr char OutOfHours[] = "outOfHours";
+
+// A style sheet polishes the button again: set only when the look changes, as a reload
+// shows most names as they were.
+void applyStyleSheet(QPushButton *button, const QString &style) {
+    if (button->styleSheet() != style) {
+        button->setStyleSheet(style);
+    }
+}
+
 QPushButton *nameButton(QWidget *parent) {
     auto *button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(Theme::font(13, QFont::DemiBold));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setFixedHeight(19);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                                         "border-radius: 5px; padding: 0 6px; text-align: left; }"
-                                         "QPushButton:pressed { background: %3; }")
-                              .arg(Theme::tintDark().name(),
-                                   QColor(0x0b, 0x7a, 0x86, 30).name(QColor::HexArgb),
-                                   QColor(0x0b, 0x7a, 0x86, 70).name(QColor::HexArgb)));
+    button->setStyleSheet(bookedStyle());
     button->hide();
     return button;
 }
@@ -93,6 +125,49 @@ void TimeHeaderCell::paintEvent(QPaintEvent *event) {
 void ContentCollectionViewCell::paintEvent(QPaintEvent *event) {
     CollectionViewCell::paintEvent(event);
     paintGridLines(this);
+}
+
+void ContentCollectionViewCell::showName(QPushButton *button, const QString &name,
+                                         const QString &outOfHoursTime) {
+    const bool outside = !outOfHoursTime.isEmpty();
+    button->setProperty(OutOfHours, outside);
+    applyStyleSheet(button, outside ? outOfHoursStyle() : bookedStyle());
+    button->setToolTip(outside ? QStringLiteral("%1, out of hours: %2").arg(name, outOfHoursTime)
+                               : name);
+    setButtonText(button, outside ? name + QStringLiteral(" · ") + outOfHoursTime : name);
+    button->show();
+}
+
+void ContentCollectionViewCell::showMore(QPushButton *button, int more) {
+    button->setProperty(OutOfHours, false);
+    applyStyleSheet(button, moreStyle());
+    button->setToolTip(QString());
+    setButtonText(button, QStringLiteral("+%1 more").arg(more));
+    button->show();
+}
+
+void ContentCollectionViewCell::hideName(QPushButton *button) {
+    button->setProperty(OutOfHours, false);
+    setButtonText(button, QString());
+    button->hide();
+}
+
+bool ContentCollectionViewCell::isOutOfHours(const QPushButton *button) {
+    return button->property(OutOfHours).toBool();
+}
+
+void ContentCollectionViewCell::setButtonText(QPushButton *button, const QString &text) {
+    button->setProperty(FullText, text);
+    // A long name ends in "…" within the cell; the full one is in the tooltip.
+    const int room = width() - 11 - 12;
+    button->setText(room > 0 ? button->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
+}
+
+void ContentCollectionViewCell::resizeEvent(QResizeEvent *event) {
+    CollectionViewCell::resizeEvent(event);
+    for (QPushButton *button : {name1, name2, name3}) {
+        setButtonText(button, button->property(FullText).toString());
+    }
 }
 
 ContentCollectionViewCell::ContentCollectionViewCell(QWidget *parent)

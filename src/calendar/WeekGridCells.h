@@ -32,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// One day and slot: up to three booked patients' names, one button each, stacked.
+// One day and slot: up to three booked patients' names, one button each, stacked. A booking
+// outside the clinic's slots is marked with its time; a full cell ends in "+N more".
 class ContentCollectionViewCell : public CollectionViewCell {
     Q_OBJECT
 public:
@@ -42,8 +43,19 @@ public:
     QPushButton *name2;
     QPushButton *name3;
 
+    // `outOfHoursTime` empty for a booking within the slots.
+    void showName(QPushButton *button, const QString &name, const QString &outOfHoursTime);
+    void showMore(QPushButton *button, int more);
+    void hideName(QPushButton *button);
+    // Whether a shown name is marked as out of hours.
+    static bool isOutOfHours(const QPushButton *button);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setButtonText(QPushButton *button, const QString &text);
 };
 
 } // namespace vendara

@@ -4,6 +4,7 @@
 #include "CustomCollectionViewLayout.h"
 #include "SampleAppointment.h"
 #include "WeekGridCells.h"
+#include "model/AppointmentMapping.h"
 #include "model/SampleFile.h"
 #include "platform/Console.h"
 #include "platform/Storyboard.h"
@@ -18,19 +19,24 @@
 namespace vendara {
 
 namespace {
-// Every day header shows the same count.
-const QString DayCount = QStringLiteral("(12)");
+// A page without the clinic's store shows the design's count on every day.
+const QString SampleDayCount = QStringLiteral("(12)");
 const QSize OptionsSize(180, 240);
 } // namespace
 
-WeekViewController::WeekViewController(CalendarContext context, QWidget *parent)
+WeekViewController::WeekViewController(CalendarContext context, DocumentStore *store,
+                                       QWidget *parent)
     : ViewController(parent)
     , timeSlotArray(weekTimeSlots())
     , dataArray(sampleWeekBookings())
     , m_context(std::move(context))
+    , m_store(store)
+    , m_zone(m_context.zone())
     , m_calendar(m_context.timeZone)
     , m_headerFormat(QStringLiteral("dd, EEEE"), m_context.locale, m_context.timeZone)
     , m_dayFormat(QStringLiteral("dd/MM/yyyy"), m_context.locale, m_context.timeZone)
+    , m_timeFormat(QStringLiteral("hh:mma"), m_context.locale, m_context.timeZone)
+    , m_otherDayFormat(QStringLiteral("EEE hh:mma"), m_context.locale, m_context.timeZone)
     , m_weekCollectionView(new CollectionView(std::make_unique<CustomCollectionViewLayout>(), this))
     , m_weekNumberLabel(pagingTitleLabel(this))
     , m_previousButton(pagingButton(QStringLiteral("‹  Previous"), this))
@@ -105,6 +111,7 @@ void WeekViewController::viewDidLoad() {
     startOfWeek();
     gridLayout()->numberOfColumns = 7;
     m_weekCollectionView->reloadData();
+    listenToWeek();
 }
 
 void WeekViewController::startOfWeek() {
@@ -120,7 +127,71 @@ void WeekViewController::changeWeek(QObject *sender) {
     const int days = viewTag(sender) != 0 ? 7 : -6;
     m_selectedDate = m_calendar.dateByAdding(Calendar::Unit::Day, days, m_selectedDate);
     startOfWeek();
+    listenToWeek();
     m_weekCollectionView->reloadData();
+}
+
+void WeekViewController::listenToWeek() {
+    m_listener.remove();
+    m_bookings = WeekBookings(m_selectedDate.toTimeZone(m_zone).date(), m_zone);
+    if (!m_store) {
+        return;
+    }
+    m_listener = m_store->listen(this, appointmentsQuery(m_bookings.range()),
+                                 [this](const QuerySnapshot *snapshot, const StoreError *error) {
+                                     handleWeekSnapshot(snapshot, error);
+                                 });
+}
+
+void WeekViewController::handleWeekSnapshot(const QuerySnapshot *snapshot,
+                                            const StoreError *error) {
+    if (error) {
+        // The grid keeps what it showed.
+        Console::line(QStringLiteral("Error getting document:") + error->description);
+        return;
+    }
+    std::vector<CloudAppointmentDataRef> appointments;
+    appointments.reserve(snapshot->documents.size());
+    for (const DocumentSnapshot &document : snapshot->documents) {
+        appointments.push_back(appointmentFromDocument(document));
+    }
+    m_bookings.setAppointments(appointments);
+    m_weekCollectionView->reloadData();
+}
+
+std::vector<WeekViewController::ShownBooking> WeekViewController::bookingsAt(int section,
+                                                                             int item) const {
+    std::vector<ShownBooking> shown;
+    if (section < 1 || item < 1) {
+        return shown;
+    }
+    for (const weeklyDataObject &sample : bookingsIn(
+             dataArray, m_dayFormat.string(dayOfColumn(item)), timeSlotArray.value(section - 1))) {
+        shown.push_back({sample.patientName.value_or(QString()), QString(), nullptr});
+    }
+    for (const WeekBooking &booking : m_bookings.at(section, item)) {
+        QString when;
+        if (booking.outOfHours) {
+            // Sunday's bookings sit on Saturday: they name their day.
+            const bool otherDay =
+                m_bookings.monday().daysTo(booking.start.toTimeZone(m_zone).date()) == item;
+            when = (otherDay ? m_otherDayFormat : m_timeFormat).string(booking.start);
+        }
+        shown.push_back({bookingName(*booking.appointment), when, booking.appointment});
+    }
+    return shown;
+}
+
+QString WeekViewController::dayCountText(int item) const {
+    if (!m_store) {
+        return SampleDayCount;
+    }
+    const QString day = m_dayFormat.string(dayOfColumn(item));
+    int count = m_bookings.dayCount(item);
+    for (const weeklyDataObject &sample : dataArray) {
+        count += sample.date == day ? 1 : 0;
+    }
+    return QStringLiteral("(%1)").arg(count);
 }
 
 QDateTime WeekViewController::dayOfColumn(int item) const {
@@ -147,7 +218,7 @@ CollectionViewCell *WeekViewController::cellForItem(CollectionView &view,
             cell->subTitleLabel->setText(QString());
         } else {
             cell->titleLabel->setText(m_headerFormat.string(dayOfColumn(c)));
-            cell->subTitleLabel->setText(DayCount);
+            cell->subTitleLabel->setText(dayCountText(c));
         }
         return cell;
     }
@@ -160,19 +231,49 @@ CollectionViewCell *WeekViewController::cellForItem(CollectionView &view,
     }
     auto *cell = static_cast<ContentCollectionViewCell *>(
         view.dequeueReusableCell(ContentCollectionViewCell::ReuseIdentifier, indexPath));
-    const std::vector<weeklyDataObject> matches =
-        bookingsIn(dataArray, m_dayFormat.string(dayOfColumn(c)), slot);
-    const QList<QPushButton *> names = {cell->name1, cell->name2, cell->name3};
-    // More than three bookings show the first three.
-    for (int i = 0; i < names.size(); ++i) {
-        const bool shown = i < int(matches.size());
-        names[i]->setText(shown ? matches[size_t(i)].patientName.value_or(QString()) : QString());
-        names[i]->setHidden(!shown);
+    const std::vector<ShownBooking> bookings = bookingsAt(s, c);
+    const CellNames names = cellNames(int(bookings.size()));
+    const QList<QPushButton *> buttons = {cell->name1, cell->name2, cell->name3};
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (i < names.shown) {
+            const ShownBooking &booking = bookings[size_t(i)];
+            cell->showName(buttons[i], booking.name, booking.outOfHoursTime);
+        } else if (i == names.shown && names.more > 0) {
+            cell->showMore(buttons[i], names.more);
+        } else {
+            cell->hideName(buttons[i]);
+        }
     }
     return cell;
 }
 
 void WeekViewController::shopOptions(QAbstractButton *sender) {
+    // The booking behind the name: the cell's bookings as it shows them now.
+    std::vector<ShownBooking> bookings;
+    int index = 0;
+    if (auto *cell =
+            sender ? qobject_cast<ContentCollectionViewCell *>(sender->parentWidget()) : nullptr) {
+        bookings = bookingsAt(cell->indexPath().section, cell->indexPath().item);
+        index =
+            int(QList<QAbstractButton *>{cell->name1, cell->name2, cell->name3}.indexOf(sender));
+    }
+    const CellNames names = cellNames(int(bookings.size()));
+    if (names.more > 0 && index == names.shown) {
+        // "+N more": every booking of the cell, to choose from.
+        m_optionsFor.reset();
+        presentOptions(sender, bookings);
+        return;
+    }
+    if (index >= 0 && index < int(bookings.size())) {
+        m_optionsFor = bookings[size_t(index)];
+    } else {
+        m_optionsFor.reset();
+    }
+    presentOptions(sender, {});
+}
+
+void WeekViewController::presentOptions(QAbstractButton *sender,
+                                        const std::vector<ShownBooking> &listed) {
     Storyboard *board = storyboard();
     ViewController *scene =
         board ? board->instantiateViewController(QStringLiteral("popoverOptions")) : nullptr;
@@ -182,10 +283,26 @@ void WeekViewController::shopOptions(QAbstractButton *sender) {
         return;
     }
     options->optionDelegate = this;
+    QSize size = OptionsSize;
+    if (!listed.empty()) {
+        QStringList names;
+        for (const ShownBooking &booking : listed) {
+            names << (booking.outOfHoursTime.isEmpty()
+                          ? booking.name
+                          : booking.name + QStringLiteral(" · ") + booking.outOfHoursTime);
+        }
+        QPointer<WeekViewController> self(this);
+        options->setBookings(names, [self, listed](int chosen) {
+            if (self && chosen >= 0 && chosen < int(listed.size())) {
+                self->m_optionsFor = listed[size_t(chosen)];
+            }
+        });
+        size = options->preferredSizeForBookings();
+    }
     options->setModalPresentationStyle(ModalPresentationStyle::Popover);
     PopoverPresentationController *popover = options->popoverPresentationController();
     popover->setBackgroundColor(Qt::white);
-    options->setPreferredContentSize(OptionsSize);
+    options->setPreferredContentSize(size);
     popover->setPermittedArrowDirections(PopoverPresentationController::ArrowUp |
                                          PopoverPresentationController::ArrowDown);
     popover->setSourceView(sender);
@@ -195,7 +312,8 @@ void WeekViewController::shopOptions(QAbstractButton *sender) {
 }
 
 void WeekViewController::didSelectOption(const QString &title) {
-    if (title == CaseSheetSegue && !m_staticAppointmentData) {
+    const bool storeBooking = m_optionsFor && m_optionsFor->appointment;
+    if (title == CaseSheetSegue && !storeBooking && !m_staticAppointmentData) {
         // The patient details cannot open without an appointment.
         Console::line(QStringLiteral("error:no sample appointment to open in \"%1\"").arg(title));
         return;
@@ -204,11 +322,15 @@ void WeekViewController::didSelectOption(const QString &title) {
 }
 
 void WeekViewController::prepare(const StoryboardSegue &segue, QObject *) {
-    if (segue.identifier() != CaseSheetSegue || !m_staticAppointmentData) {
+    auto *receiver = dynamic_cast<AppointmentReceiver *>(segue.destination());
+    if (!receiver) {
         return;
     }
-    if (auto *details = dynamic_cast<AppointmentReceiver *>(segue.destination())) {
-        details->setAppointment(appointmentFromSample(*m_staticAppointmentData));
+    if (m_optionsFor && m_optionsFor->appointment) {
+        // A booking of the store: every option's screen is for that appointment.
+        receiver->setAppointment(*m_optionsFor->appointment);
+    } else if (segue.identifier() == CaseSheetSegue && m_staticAppointmentData) {
+        receiver->setAppointment(appointmentFromSample(*m_staticAppointmentData));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "CalendarContext.h"
 #include "PopOverOptionsController.h"
+#include "WeekBookings.h"
 #include "WeekSchedule.h"
+#include "model/DocumentStore.h"
 #include "model/SampleRecords.h"
 #include "platform/Calendar.h"
 #include "platform/CollectionView.h"
@@ -11,6 +13,10 @@
 #include "platform/ViewController.h"
 
 #include <QPointer>
+#include <QTimeZone>
+
+#include <optional>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
@@ -21,9 +27,10 @@ namespace vendara {
 class CustomCollectionViewLayout;
 
 // The week page: the clinic's time slots down the side, Monday to Saturday of one week across
-// the top, and in each cell the patients booked for that day and slot. The header row and
-// column stay in view while the grid scrolls. Tapping a name opens the options popover;
-// "Case Sheet" there opens the patient details of the sample appointment.
+// the top, and in each cell the patients booked for that day and slot: the built-in sample
+// bookings, and, live, the store's appointments of the week shown. The header row and column
+// stay in view while the grid scrolls. Tapping a name opens the options popover; its options
+// open their screens for that appointment (the sample's for a sample booking).
 class WeekViewController : public ViewController,
                            public CollectionViewDataSource,
                            public CollectionViewDelegate,
@@ -34,7 +41,9 @@ public:
     // The segue the "Case Sheet" option performs, and what it opens.
     static inline const QString CaseSheetSegue = QStringLiteral("Case Sheet");
 
-    explicit WeekViewController(CalendarContext context = {}, QWidget *parent = nullptr);
+    // Without a store the page shows the sample bookings alone.
+    explicit WeekViewController(CalendarContext context = {}, DocumentStore *store = nullptr,
+                                QWidget *parent = nullptr);
     ~WeekViewController() override;
 
     CollectionView *weekCollectionView() const { return m_weekCollectionView; }
@@ -48,6 +57,17 @@ public:
     appointmentObjectRef staticAppointmentData() const { return m_staticAppointmentData; }
     // Monday 00:00 (device time zone) of the week shown, once loaded.
     QDateTime selectedDate() const { return m_selectedDate; }
+    // The store's appointments of the week shown, as placed in the grid.
+    const WeekBookings &storeBookings() const { return m_bookings; }
+
+    // One name as a cell shows it, and what its options act on.
+    struct ShownBooking {
+        QString name;
+        QString outOfHoursTime;              // empty unless the booking lies outside the slots
+        CloudAppointmentDataRef appointment; // none for a sample booking
+    };
+    // Sample bookings first, then the store's, earliest first.
+    std::vector<ShownBooking> bookingsAt(int section, int item) const;
 
     // Tag 0 goes to the previous week, any other tag to the next.
     void changeWeek(QObject *sender);
@@ -55,6 +75,9 @@ public:
     void shopOptions(QAbstractButton *sender);
     void didSelectOption(const QString &title) override;
     void prepare(const StoryboardSegue &segue, QObject *sender) override;
+
+    // The week's listener callback (public so that a benchmark can feed it a week).
+    void handleWeekSnapshot(const QuerySnapshot *snapshot, const StoreError *error);
 
     // The grid: section 0 is the day row, section r the slot timeSlotArray[r - 1]; item 0 is
     // the slot column, item c the day selectedDate + (c - 1) days.
@@ -67,18 +90,30 @@ protected:
 
 private:
     void startOfWeek();
+    // Listens to the appointments of the week shown, instead of the week before.
+    void listenToWeek();
     QDateTime dayOfColumn(int item) const;
+    QString dayCountText(int item) const;
+    void presentOptions(QAbstractButton *sender, const std::vector<ShownBooking> &listed);
 
     CalendarContext m_context;
+    DocumentStore *m_store;
+    QTimeZone m_zone;
     Calendar m_calendar;
     DateFormatter m_headerFormat;
     DateFormatter m_dayFormat;
+    DateFormatter m_timeFormat;
+    DateFormatter m_otherDayFormat;
     CollectionView *m_weekCollectionView;
     appointmentObjectRef m_staticAppointmentData;
     QLabel *m_weekNumberLabel;
     QPushButton *m_previousButton;
     QPushButton *m_nextButton;
     QDateTime m_selectedDate;
+    WeekBookings m_bookings;
+    ListenerRegistration m_listener;
+    // What the options popover shown acts on.
+    std::optional<ShownBooking> m_optionsFor;
 };
 
 } // namespace vendara

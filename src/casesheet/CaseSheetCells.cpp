@@ -183,42 +183,6 @@ void configureDrugRow(prescriptionCell &cell, const Drug &drug, int serialNumber
                       drug.takingType.value_or(QString()), drug.course.value_or(QString()));
 }
 
-CaseSheetLetterhead letterheadFromConfiguration(const Configuration &configuration) {
-    return {configuration.value(QStringLiteral("clinic_name"),
-                                QStringLiteral("Riverside Therapy Clinic")),
-            configuration.value(QStringLiteral("clinic_address"),
-                                QStringLiteral("14 Lake View Road, Indiranagar, Bengaluru 560038")),
-            configuration.value(QStringLiteral("clinic_contact"),
-                                QStringLiteral("+91 80 4123 5678 · care@riverside-therapy.in"))};
-}
-
-QWidget *makeLetterheadView(const CaseSheetLetterhead &letterhead, QWidget *parent) {
-    auto *view = new QWidget(parent);
-    setBackground(view, Qt::white);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(16, 8, 16, 12);
-    layout->setSpacing(2);
-    QLabel *name = makeLabel(view, 24, true, Theme::tintDark());
-    name->setText(letterhead.clinicName);
-    name->setAlignment(Qt::AlignCenter);
-    QLabel *address = makeLabel(view, 14, false, Theme::secondaryLabel());
-    address->setText(letterhead.clinicAddress);
-    address->setAlignment(Qt::AlignCenter);
-    address->setWordWrap(true);
-    QLabel *contact = makeLabel(view, 14, false, Theme::secondaryLabel());
-    contact->setText(letterhead.clinicContact);
-    contact->setAlignment(Qt::AlignCenter);
-    auto *rule = new QWidget(view);
-    rule->setFixedHeight(2);
-    setBackground(rule, Theme::tint());
-    layout->addWidget(name);
-    layout->addWidget(address);
-    layout->addWidget(contact);
-    layout->addSpacing(8);
-    layout->addWidget(rule);
-    return view;
-}
-
 namespace {
 class ImageView : public QWidget {
 public:

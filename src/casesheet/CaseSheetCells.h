@@ -2,6 +2,8 @@
 
 #include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
+#include "model/Letterhead.h"
+#include "views/LetterheadView.h"
 #include "views/prescriptionCell.h"
 
 #include <QFont>
@@ -69,19 +71,11 @@ private:
 // A drug row of the case sheet: absent texts leave the labels empty.
 void configureDrugRow(prescriptionCell &cell, const Drug &drug, int serialNumber);
 
-// The clinic's letterhead, printed on the first page under the logo.
-struct CaseSheetLetterhead {
-    QString clinicName;
-    QString clinicAddress;
-    QString clinicContact;
-};
-
-class Configuration;
-// From the configuration keys "clinic_name", "clinic_address" and "clinic_contact", with the
-// demo clinic's when unset.
-CaseSheetLetterhead letterheadFromConfiguration(const Configuration &configuration);
-
-QWidget *makeLetterheadView(const CaseSheetLetterhead &letterhead, QWidget *parent = nullptr);
+inline QWidget *makeLetterheadView(const CaseSheetLetterhead &letterhead,
+                                   QWidget *parent = nullptr) {
+    return makeLetterheadView(letterhead.clinicName, letterhead.clinicAddress,
+                              letterhead.clinicContact, parent);
+}
 // The doctor's signature block that closes the sheet.
 QWidget *makeSignatureView(QWidget *parent = nullptr);
 // A read-only drawing row: a canvas (tag 1) showing `drawing`, `height` high.

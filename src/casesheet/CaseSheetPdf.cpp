@@ -1,9 +1,8 @@
 #include "CaseSheetPdf.h"
 
-#include <QBuffer>
-#include <QPageSize>
+#include "views/PdfDocument.h"
+
 #include <QPainter>
-#include <QPdfWriter>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,52 +22,6 @@ bool hasHeader(int section) {
 bool hasFooter(int section) {
     return section != PrescriptionSection && section != SignatureSection;
 }
-
-// A PDF writer on a buffer whose painter draws in points, one widget pixel to a point.
-class PdfDocument {
-public:
-    explicit PdfDocument(const QSizeF &pageSize) {
-        m_buffer.setBuffer(&m_bytes);
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-        m_writer->setPageSize(
-            QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
-        m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-        // No document information.
-        m_writer->setCreator(QString());
-        m_painter.begin(m_writer.get());
-        m_painter.setRenderHint(QPainter::Antialiasing);
-        m_painter.setRenderHint(QPainter::TextAntialiasing);
-        const qreal scale = m_writer->resolution() / 72.0;
-        m_painter.scale(scale, scale);
-    }
-
-    QPainter &painter() { return m_painter; }
-
-    void newPage() { m_writer->newPage(); }
-
-    void drawWidget(QWidget *widget, const QPointF &origin, qreal scale = 1) {
-        m_painter.save();
-        m_painter.translate(origin);
-        m_painter.scale(scale, scale);
-        // Only what the widget paints itself: a window's grey would show on paper.
-        widget->render(&m_painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        m_painter.restore();
-    }
-
-    QByteArray finish() {
-        m_painter.end();
-        m_writer.reset();
-        m_buffer.close();
-        return m_bytes;
-    }
-
-private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
-    QPainter m_painter;
-};
 
 } // namespace
 

@@ -1,13 +1,9 @@
 #include "CaseSheetUploader.h"
 
-#include "model/CloudAppointmentData.h"
-#include "model/DocumentStore.h"
-#include "model/FileStore.h"
+#include "model/DocumentFiling.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
 #include "views/LoadingOverlay.h"
-
-#include <QPointer>
 
 namespace vendara {
 
@@ -59,54 +55,15 @@ void CaseSheetUploader::upload(FileStore &files, DocumentStore &documents,
         });
         return;
     }
-    const FileRef object = files.child(objectName(appointmentId, options));
-    // The store's completions never outlive it; the document store is checked.
-    const QPointer<FileStore> fileStore = &files;
-    const QPointer<DocumentStore> documentStore = &documents;
-    files.upload(
-        object, pdf, QStringLiteral("application/pdf"),
-        [=](const FileMetadata *, const FileError *uploadError) {
-            if (uploadError) {
-                fail(uploadError->description);
-                return;
-            }
-            if (!fileStore) {
-                finished(std::nullopt);
-                return;
-            }
-            fileStore->downloadUrl(object, [=](const QUrl *address, const FileError *error) {
-                if (!address) {
-                    const QString description = error && !error->description.isEmpty()
-                                                    ? error->description
-                                                    : QStringLiteral("Error has no description");
-                    report(description);
-                    finished(std::nullopt);
-                    return;
-                }
-                if (!documentStore) {
-                    finished(std::nullopt);
-                    return;
-                }
-                const QUrl url = *address;
-                // Filed means the consultation is over: the link and the completed state go
-                // in one write, so no tablet ever sees one without the other.
-                FieldUpdates fields{{options.addressField, url.toString(QUrl::FullyEncoded)}};
-                if (options.marksCompleted) {
-                    fields[QStringLiteral("appointment_status")] =
-                        Value(AppointmentStatus::Completed);
-                }
-                documentStore->update(
-                    documentStore->document(QStringLiteral("appointments"), appointmentId), fields,
-                    [finished, url](const StoreError *updateError) {
-                        if (updateError) {
-                            report(updateError->description);
-                            finished(std::nullopt);
-                            return;
-                        }
-                        finished(url);
-                    });
-            });
-        });
+    DocumentFiling filing;
+    filing.appointmentId = appointmentId;
+    filing.objectName = objectName(appointmentId, options);
+    filing.urlField = options.addressField;
+    filing.marksCompleted = options.marksCompleted;
+    if (options.removesLoadingOverlayOnFailure) {
+        filing.uploadFailed = [] { hideLoadingOverlay(); };
+    }
+    fileDocument(files, documents, filing, pdf, std::move(finished));
 }
 
 } // namespace vendara

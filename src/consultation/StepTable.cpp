@@ -262,10 +262,6 @@ void SelectedItemCell::resizeEvent(QResizeEvent *) {
     m_delete->setGeometry(accessoryFrame(size()));
 }
 
-QRect accessoryFrame(const QSize &rowSize) {
-    return QRect(rowSize.width() - 55, (rowSize.height() - 35) / 2, 35, 35);
-}
-
 Image stepImage(const QString &name) {
     return Assets::image(name).value_or(Image());
 }

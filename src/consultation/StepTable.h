@@ -2,6 +2,7 @@
 
 #include "platform/Image.h"
 #include "platform/TableView.h"
+#include "views/AccessoryFrame.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -204,8 +205,6 @@ private:
     ImageButton *m_delete;
 };
 
-// The accessory frame every step row uses: 35 x 35 at x = width - 55, centred vertically.
-QRect accessoryFrame(const QSize &rowSize);
 // The delete and favourite accessories.
 ImageButton *makeAccessoryButton(const QString &imageName, const QString &selectedImageName = {});
 // A named image, or a clean empty one while it is missing.

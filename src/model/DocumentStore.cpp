@@ -1,5 +1,8 @@
 #include "DocumentStore.h"
 
+#include "DocumentWrite.h"
+#include "ValueCodec.h"
+
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
 
@@ -55,15 +58,43 @@ Query DocumentStore::collectionQuery(const CollectionRef &collection) const {
     return query;
 }
 
-std::optional<QString> DocumentStore::checkName(const QString &what, const QString &name) {
+namespace {
+
+// A name is compared and stored byte for byte: it must be text that encodes one way only
+// (no lone surrogate), and no control character that could drive a terminal or hide a line.
+std::optional<QString> checkNameText(const QString &what, const QString &name) {
     if (name.isEmpty()) {
         return QStringLiteral("%1 is empty").arg(what);
     }
-    if (name.size() > 256) {
-        return QStringLiteral("%1 is longer than 256 characters").arg(what);
+    if (!QStringView(name).isValidUtf16()) {
+        return QStringLiteral("%1 holds a lone UTF-16 surrogate, which is not a character")
+            .arg(what);
     }
-    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
-        return QStringLiteral("%1 \"%2\" holds \"/\" or a NUL character").arg(what, name);
+    qsizetype characters = 0;
+    for (const char32_t c : QStringView(name).toUcs4()) {
+        ++characters;
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+            return QStringLiteral("%1 holds the control character U+%2")
+                .arg(what)
+                .arg(uint(c), 4, 16, QLatin1Char('0'));
+        }
+    }
+    if (characters > DocumentStore::MaxNameCharacters) {
+        return QStringLiteral("%1 is longer than %2 characters")
+            .arg(what)
+            .arg(DocumentStore::MaxNameCharacters);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> DocumentStore::checkName(const QString &what, const QString &name) {
+    if (auto error = checkNameText(what, name)) {
+        return error;
+    }
+    if (name.contains(QLatin1Char('/'))) {
+        return QStringLiteral("%1 \"%2\" holds \"/\"").arg(what, name);
     }
     if (name == QLatin1String(".") || name == QLatin1String("..")) {
         return QStringLiteral("%1 \"%2\" is not allowed").arg(what, name);
@@ -71,13 +102,17 @@ std::optional<QString> DocumentStore::checkName(const QString &what, const QStri
     return std::nullopt;
 }
 
+std::optional<QString> DocumentStore::checkFieldName(const QString &name) {
+    return checkNameText(QStringLiteral("field name"), name);
+}
+
 std::optional<QString> DocumentStore::checkQuery(const Query &query) const {
     if (auto error = checkName(QStringLiteral("collection"), query.collection)) {
         return error;
     }
     if (query.kind == Query::Kind::Range || query.kind == Query::Kind::Ordered) {
-        if (query.field.isEmpty() || query.field.size() > 256) {
-            return QStringLiteral("field name is empty or too long");
+        if (auto error = checkFieldName(query.field)) {
+            return error;
         }
     }
     if (query.kind == Query::Kind::Range && query.lower.typeOrder() != query.upper.typeOrder()) {
@@ -107,16 +142,14 @@ std::optional<QString> tooDeep(const QString &field, const Value &value, int ext
     return std::nullopt;
 }
 
-std::optional<QString> checkFieldName(const QString &name) {
-    if (name.isEmpty() || name.size() > 256) {
-        return QStringLiteral("field name is empty or longer than 256 characters");
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> checkFields(const Value::Map &fields) {
+    // Before the value travels to a worker or over the network.
+    if (auto error =
+            checkDocumentSize(QStringLiteral("the document"), ValueCodec::encodedSize(fields))) {
+        return error;
+    }
     for (const auto &[name, value] : fields) {
-        if (auto error = checkFieldName(name)) {
+        if (auto error = DocumentStore::checkFieldName(name)) {
             return error;
         }
         if (auto error = tooDeep(name, value)) {
@@ -127,8 +160,18 @@ std::optional<QString> checkFields(const Value::Map &fields) {
 }
 
 std::optional<QString> checkFields(const FieldUpdates &updates) {
+    qint64 bytes = 0;
     for (const auto &[name, update] : updates) {
-        if (auto error = checkFieldName(name)) {
+        bytes += ValueCodec::encodedSize(update.value);
+        for (const Value &element : update.elements) {
+            bytes += ValueCodec::encodedSize(element);
+        }
+    }
+    if (auto error = checkDocumentSize(QStringLiteral("the update"), bytes)) {
+        return error;
+    }
+    for (const auto &[name, update] : updates) {
+        if (auto error = DocumentStore::checkFieldName(name)) {
             return error;
         }
         if (auto error = tooDeep(name, update.value)) {

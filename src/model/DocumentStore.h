@@ -120,9 +120,13 @@ public:
     // 20 characters from [A-Za-z0-9], from the system's cryptographic random source.
     static QString generateId();
 
-    // Paths, identifiers and field names: not empty, no "/", at most 256 characters, and no
-    // "." or "..". Returns the reason when refused.
+    // Collections and identifiers: not empty, at most MaxNameCharacters characters (code
+    // points), no lone surrogate, no control character, no "/", and not "." or "..".
+    // Returns the reason when refused.
     static std::optional<QString> checkName(const QString &what, const QString &name);
+    // Field names: the same, except that "/" and dots are allowed.
+    static std::optional<QString> checkFieldName(const QString &name);
+    static constexpr qsizetype MaxNameCharacters = 256;
 
     // Number of live registrations (for tests and diagnostics).
     int listenerCount() const { return int(m_listeners.size()); }

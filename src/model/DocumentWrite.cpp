@@ -3,8 +3,28 @@
 #include <QHash>
 
 #include <set>
+#include "ValueCodec.h"
 
 namespace vendara {
+
+std::optional<QString> checkDocumentSize(const QString &what, qint64 bytes) {
+    if (bytes <= ValueCodec::MaxDocumentBytes) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1 would take %2 MiB; a document may take at most %3 MiB")
+        .arg(what)
+        .arg(double(bytes) / (1 << 20), 0, 'f', 1)
+        .arg(ValueCodec::MaxDocumentBytes >> 20);
+}
+
+namespace {
+std::optional<StoreError> tooLarge(const DocumentRef &ref, const Value::Map &fields) {
+    if (auto error = checkDocumentSize(ref.path(), ValueCodec::encodedSize(fields))) {
+        return StoreError{*error, StoreError::Code::InvalidArgument};
+    }
+    return std::nullopt;
+}
+} // namespace
 
 StoreError damagedDocumentError(const DocumentRef &ref) {
     return StoreError{QStringLiteral("%1 is damaged in the store and cannot be changed field by "
@@ -31,7 +51,7 @@ std::optional<StoreError> applyUpdateWrite(const DocumentRef &ref,
         }
     }
     applyUpdates(*fields, updates);
-    return std::nullopt;
+    return tooLarge(ref, *fields); // array unions can grow a document past the limit
 }
 
 std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Value::Map> &fields,
@@ -48,7 +68,7 @@ std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Va
     } else {
         fields = newFields;
     }
-    return std::nullopt;
+    return tooLarge(ref, *fields);
 }
 
 std::optional<StoreError> planBatch(const WriteBatch &batch,

@@ -21,6 +21,9 @@ std::optional<StoreError> applyUpdateWrite(const DocumentRef &ref,
 enum class WriteScope { KeepsFields, ReplacesWhole };
 StoreError damagedDocumentError(const DocumentRef &ref);
 
+// The reason when a document of `bytes` stored bytes is larger than a document may be.
+std::optional<QString> checkDocumentSize(const QString &what, qint64 bytes);
+
 std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Value::Map> &fields,
                                         const Value::Map &newFields, bool merge, bool mustNotExist);
 

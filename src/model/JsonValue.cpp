@@ -1,5 +1,7 @@
 #include "JsonValue.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -281,11 +283,16 @@ private:
     std::optional<QString> parseString() {
         ++m_pos; // opening quote
         QByteArray utf8;
-        QString result;
         while (m_pos < m_text.size()) {
             const char c = m_text[m_pos++];
             if (c == '"') {
-                result += QString::fromUtf8(utf8);
+                // Broken UTF-8 would become U+FFFD: two different names would read as one.
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                QString result = decoder(utf8);
+                if (decoder.hasError()) {
+                    --m_pos;
+                    return fail("text that is not valid UTF-8 in string");
+                }
                 return result;
             }
             if (uchar(c) < 0x20) {
@@ -325,18 +332,26 @@ private:
                 utf8 += '\t';
                 break;
             case 'u': {
-                if (m_pos + 4 > m_text.size()) {
+                auto unit = hexUnit();
+                if (!unit) {
                     return fail("bad escape");
                 }
-                bool ok = false;
-                const ushort unit = m_text.mid(m_pos, 4).toUShort(&ok, 16);
-                if (!ok) {
-                    return fail("bad escape");
+                char32_t codePoint = *unit;
+                if (QChar::isLowSurrogate(*unit)) {
+                    return fail("lone surrogate escape in string");
                 }
-                m_pos += 4;
-                result += QString::fromUtf8(utf8);
-                utf8.clear();
-                result += QChar(unit);
+                if (QChar::isHighSurrogate(*unit)) {
+                    // Only a pair names a character; half of one would be stored as "?".
+                    if (!consume("\\u")) {
+                        return fail("lone surrogate escape in string");
+                    }
+                    auto low = hexUnit();
+                    if (!low || !QChar::isLowSurrogate(*low)) {
+                        return fail("lone surrogate escape in string");
+                    }
+                    codePoint = QChar::surrogateToUcs4(*unit, *low);
+                }
+                utf8 += QString::fromUcs4(&codePoint, 1).toUtf8();
                 break;
             }
             default:
@@ -344,6 +359,27 @@ private:
             }
         }
         return fail("unterminated string");
+    }
+
+    // The four hex digits of a \u escape.
+    std::optional<char16_t> hexUnit() {
+        if (m_pos + 4 > m_text.size()) {
+            return std::nullopt;
+        }
+        char16_t unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = m_text[m_pos + i];
+            const int digit = h >= '0' && h <= '9'   ? h - '0'
+                              : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                     : -1;
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            unit = char16_t(unit * 16 + digit);
+        }
+        m_pos += 4;
+        return unit;
     }
 
     std::optional<Value> parseArray(int depth) {

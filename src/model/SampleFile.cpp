@@ -381,6 +381,37 @@ QString resourceFolder() {
     return QStringLiteral(":/samples");
 }
 
+namespace {
+template <typename Decode>
+std::optional<Records<Decode>> decodeText(const QByteArray &json, Decode decode, QString *error) {
+    Decoding decoding;
+    auto records = decodeArray(json, decode, decoding);
+    if (!records && error) {
+        *error = decoding.error();
+    }
+    return records;
+}
+} // namespace
+
+std::optional<std::vector<appointmentObjectRef>> decodeAppointments(const QByteArray &json,
+                                                                    QString *error) {
+    return decodeText(json, appointmentFrom, error);
+}
+
+std::optional<std::vector<exerciseObjectRef>> decodeExercises(const QByteArray &json,
+                                                              QString *error) {
+    return decodeText(json, exerciseFrom, error);
+}
+
+std::optional<std::vector<labRequestObject>> decodeLabRequests(const QByteArray &json,
+                                                               QString *error) {
+    return decodeText(json, labRequestFrom, error);
+}
+
+std::optional<std::vector<reportObjectRef>> decodeReports(const QByteArray &json, QString *error) {
+    return decodeText(json, reportFrom, error);
+}
+
 std::optional<std::vector<appointmentObjectRef>> loadAppointments(const QString &folder) {
     return load(folder, appointmentData, appointmentFrom);
 }

@@ -36,6 +36,16 @@ std::optional<std::vector<labRequestObject>>
 loadLabRequests(const QString &folder = resourceFolder());
 std::optional<std::vector<reportObjectRef>> loadReports(const QString &folder = resourceFolder());
 
+// The same decoding from a file's bytes, without the console: nullopt with `error` saying
+// what went wrong and where.
+std::optional<std::vector<appointmentObjectRef>> decodeAppointments(const QByteArray &json,
+                                                                    QString *error);
+std::optional<std::vector<exerciseObjectRef>> decodeExercises(const QByteArray &json,
+                                                              QString *error);
+std::optional<std::vector<labRequestObject>> decodeLabRequests(const QByteArray &json,
+                                                               QString *error);
+std::optional<std::vector<reportObjectRef>> decodeReports(const QByteArray &json, QString *error);
+
 } // namespace SampleFile
 
 } // namespace vendara

@@ -240,7 +240,62 @@ private:
     };
 };
 
+qint64 headSize(quint64 arg) {
+    return arg < 24 ? 1 : arg <= 0xff ? 2 : arg <= 0xffff ? 3 : arg <= 0xffffffffu ? 5 : 9;
+}
+
+qint64 textSize(const QString &text) {
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // A surrogate pair is four bytes, two per half.
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    }
+    return headSize(quint64(bytes)) + bytes;
+}
+
 } // namespace
+
+qint64 encodedSize(const Value &value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+    case Value::Type::Boolean:
+        return 1;
+    case Value::Type::Integer: {
+        const qint64 i = *value.toInteger();
+        return headSize(i < 0 ? quint64(-1 - i) : quint64(i));
+    }
+    case Value::Type::Double:
+        return 9; // always written as a 64-bit float
+
+    case Value::Type::Timestamp:
+        return headSize(quint64(TimestampTag)) + encodedSize(Value(value.toTimestamp()->micros));
+    case Value::Type::String:
+        return textSize(*value.toString());
+    case Value::Type::Bytes: {
+        const qint64 n = value.toBytes()->size();
+        return headSize(quint64(n)) + n;
+    }
+    case Value::Type::Array: {
+        qint64 size = headSize(value.array()->size());
+        for (const Value &element : *value.array()) {
+            size += encodedSize(element);
+        }
+        return size;
+    }
+    case Value::Type::Map:
+        return encodedSize(*value.map());
+    }
+    return 0;
+}
+
+qint64 encodedSize(const Value::Map &map) {
+    qint64 size = headSize(map.size());
+    for (const auto &[key, element] : map) {
+        size += textSize(key) + encodedSize(element);
+    }
+    return size;
+}
 
 QByteArray encode(const Value &value) {
     QByteArray bytes;

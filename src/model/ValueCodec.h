@@ -16,6 +16,13 @@ namespace ValueCodec {
 QByteArray encode(const Value &value);
 QByteArray encodeMap(const Value::Map &map);
 
+// The length of encode(value) / encodeMap(map), without encoding.
+qint64 encodedSize(const Value &value);
+qint64 encodedSize(const Value::Map &map);
+
+// The largest stored document: a write that would make one larger is refused.
+inline constexpr qint64 MaxDocumentBytes = qint64(16) << 20;
+
 // nullopt when the bytes are not an encoding we wrote.
 std::optional<Value> decode(const QByteArray &bytes);
 std::optional<Value::Map> decodeMap(const QByteArray &bytes);

@@ -229,6 +229,45 @@ void CollectionView::showSelection() {
     }
 }
 
+QList<ItemIndexPath> CollectionView::indexPathsForVisibleItems() const {
+    QList<ItemIndexPath> items;
+    items.reserve(m_stack.size());
+    for (const CollectionViewCell *cell : m_stack) {
+        items.append(cell->m_indexPath);
+    }
+    return items;
+}
+
+void CollectionView::scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath,
+                                                      bool animated) {
+    layoutIfNeeded();
+    const CollectionViewLayoutAttributes *item =
+        m_layout->layoutAttributesForItemAtIndexPath(indexPath);
+    if (!item) {
+        return;
+    }
+    const qreal maxX = std::max(0.0, m_contentSize.width() - viewport()->width());
+    const qreal x = std::clamp(item->frame.center().x() - viewport()->width() / 2.0, 0.0, maxX);
+    const QPointF target(x, contentOffset().y());
+    if (m_scrollAnimation) {
+        m_scrollAnimation->stop();
+        m_scrollAnimation->deleteLater();
+    }
+    if (!animated) {
+        setContentOffset(target);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(contentOffset());
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setContentOffset(value.toPointF()); });
+    m_scrollAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void CollectionView::layoutIfNeeded() {
     if (m_needsLayout) {
         layoutSubviews();

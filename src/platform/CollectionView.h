@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScroller>
 #include <QString>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -122,6 +123,11 @@ public:
     CollectionViewCell *cellForItem(const ItemIndexPath &indexPath) const;
     // Shown cells from bottom to top of the stacking order.
     QList<CollectionViewCell *> visibleCells() const;
+    // Items whose cells show now, in the order of visibleCells().
+    QList<ItemIndexPath> indexPathsForVisibleItems() const;
+    // Scrolls so that the item's frame is centred horizontally in the view (as far as the
+    // content allows); an animated scroll takes 0.3 s.
+    void scrollToItemCenteredHorizontally(const ItemIndexPath &indexPath, bool animated);
 
     // A border drawn over the edges of the view, above the cells.
     void setBorder(qreal width, const QColor &color);
@@ -179,6 +185,7 @@ private:
     QPoint m_pressPoint;
     ItemIndexPath m_pressedItem;
     bool m_pressOnCell = false;
+    QPointer<QVariantAnimation> m_scrollAnimation;
     QPoint m_wheelRemainder; // eighths of a degree not yet scrolled
     QElapsedTimer m_inputClock;
 };

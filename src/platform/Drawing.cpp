@@ -1,6 +1,9 @@
 #include "Drawing.h"
 
+#include "CurveFitting.h"
+
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,6 +28,89 @@ qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
     }
     const qreal t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
     return QLineF(p, a + t * ab).length();
+}
+
+// How far a printed pen stroke's fitted curves may stray from the pieces they replace, and
+// the pieces' samples from the pieces, in points: together under a printer dot at 600 dpi
+// (0.12 pt), so no simplification shows.
+constexpr qreal PrintTolerance = 0.05;
+
+// A device that keeps paths as paths (a PDF, a recording) flattens curves itself at its own
+// resolution: it is handed curves, not chords.
+bool keepsPaths(const QPainter &painter) {
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine) {
+        return false;
+    }
+    const QPaintEngine::Type type = engine->type();
+    return type == QPaintEngine::Pdf || type == QPaintEngine::Picture || type == QPaintEngine::SVG;
+}
+
+// A pen stroke on a device that keeps paths: the pieces and widths the screen draws, each run
+// of one width one path of curves fitted to its pieces, with round ends and joins (the device
+// draws those itself, so no dots).
+void renderPenCurves(QPainter &painter, const Stroke &stroke, const QRectF &area,
+                     const QColor &color) {
+    const auto &points = stroke.points;
+    const qreal step = stroke.ink.width / 16;
+    const qreal reach = stroke.ink.width / 2 + 1;
+    // The tolerance in stroke units: device pixels per unit over device pixels per point.
+    const qreal pixelsPerUnit = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const qreal dpi = painter.device() ? painter.device()->logicalDpiX() : 72;
+    const qreal pointsPerUnit = dpi > 0 ? pixelsPerUnit * 72 / dpi : pixelsPerUnit;
+    const qreal tolerance = PrintTolerance / std::max<qreal>(pointsPerUnit, 1e-6);
+    std::vector<QPointF> samples;
+    QPointF startTangent, endTangent;
+    qreal runWidth = -1;
+    auto flush = [&] {
+        if (samples.size() >= 2) {
+            QPainterPath path;
+            appendFittedCurves(path, samples, tolerance, startTangent, endTangent);
+            painter.strokePath(path,
+                               QPen(color, runWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        samples.clear();
+    };
+    QPointF from = points[0].location;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const QPointF control = points[i].location;
+        const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
+                                                 : points[i].location;
+        if (!area.isNull()) {
+            const QRectF hull = QRectF(QPointF(std::min({from.x(), control.x(), to.x()}),
+                                               std::min({from.y(), control.y(), to.y()})),
+                                       QPointF(std::max({from.x(), control.x(), to.x()}),
+                                               std::max({from.y(), control.y(), to.y()})))
+                                    .adjusted(-reach, -reach, reach, reach);
+            if (!hull.intersects(area)) {
+                flush();
+                from = to;
+                continue;
+            }
+        }
+        const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
+        const qreal width =
+            step > 0 ? std::max(step, std::round(widthAt(stroke.ink, pressure) / step) * step) : 0;
+        if (width != runWidth) {
+            flush();
+            runWidth = width;
+        }
+        if (samples.empty()) {
+            samples.push_back(from);
+            startTangent = control != from ? control - from : to - from;
+        }
+        // Samples close enough that the curve sags at most the tolerance between them: with
+        // the fit's own tolerance the curves stay within 0.1 pt of the hand's line.
+        const qreal stray = QLineF(control, (from + to) / 2).length() / 2;
+        const int count = std::clamp(int(std::ceil(std::sqrt(stray / tolerance))), 1, 64);
+        for (int k = 1; k <= count; ++k) {
+            const qreal t = qreal(k) / count, u = 1 - t;
+            samples.push_back(u * u * from + 2 * u * t * control + t * t * to);
+        }
+        endTangent = to != control ? to - control : to - from;
+        from = to;
+    }
+    flush();
 }
 
 } // namespace
@@ -145,6 +231,10 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
             path.quadTo(points[i].location, to);
         }
         painter.strokePath(path, QPen(color, stroke.ink.width, Qt::SolidLine, cap, Qt::RoundJoin));
+        return;
+    }
+    if (keepsPaths(painter)) {
+        renderPenCurves(painter, stroke, area, color);
         return;
     }
     // Each piece gets the width of its pressure, in steps of a sixteenth of the ink's width:

@@ -886,6 +886,9 @@ void TableView::scrollContentsBy(int dx, int dy) {
         hideSwipeActions();
     }
     makeVisibleRows();
+    if (m_delegate) {
+        m_delegate->didScroll();
+    }
 }
 
 } // namespace vendara

@@ -51,6 +51,8 @@ public:
     // How the cell shows whether its row is selected: asked whenever a row is made or reused
     // and whenever its selection changes, so a reused cell never keeps another row's mark.
     virtual void setCellSelected(QWidget * /*cell*/, const IndexPath &, bool /*selected*/) {}
+    // The rows moved under the viewport (by touch, wheel or code).
+    virtual void didScroll() {}
     virtual std::optional<SwipeActionsConfiguration> leadingSwipeActions(const IndexPath &) {
         return std::nullopt;
     }
@@ -139,6 +141,10 @@ public:
     bool isRowSelected(const IndexPath &indexPath) const;
     // In order of section and row.
     QList<IndexPath> indexPathsForSelectedRows() const { return m_selection; }
+    // The first selected row, or nullopt.
+    std::optional<IndexPath> indexPathForSelectedRow() const {
+        return m_selection.isEmpty() ? std::nullopt : std::optional<IndexPath>(m_selection.first());
+    }
 
     // Swipe actions, as a swipe on the row would reveal them.
     bool showSwipeActions(const IndexPath &indexPath, Edge edge);

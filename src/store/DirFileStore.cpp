@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QSaveFile>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <cstring>
 
 namespace vendara {
 
@@ -44,10 +47,17 @@ DiskResult writeObject(const QString &folder, const QString &name, const QByteAr
                       codeOf(file.error())};
         return result;
     }
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.commit()) {
+        // A full disk shows at the flush inside commit(), which QSaveFile reports as "Unknown
+        // error"; the system's own reason is still in errno.
+        const int reason = errno;
+        QString why = file.errorString();
+        if (reason != 0 && (why.isEmpty() || why == QLatin1String("Unknown error"))) {
+            why = QString::fromLocal8Bit(std::strerror(reason));
+        }
         result.error =
-            FileError{QStringLiteral("cannot write %1: %2").arg(path, file.errorString()),
-                      codeOf(file.error())};
+            FileError{QStringLiteral("cannot write %1: %2").arg(path, why), codeOf(file.error())};
         return result;
     }
     result.url = QUrl::fromLocalFile(path);

@@ -1,12 +1,12 @@
 #include "PostgresReader.h"
 
+#include "PostgresNotification.h"
+
 #include "PostgresIndexKey.h"
 #include "PostgresSchema.h"
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -106,11 +106,12 @@ void PostgresReader::takeNotifications() {
     }
     while (PGnotify *notification = PQnotifies(m_connection.handle())) {
         if (qstrcmp(notification->relname, PostgresSchema::Channel) == 0) {
-            const QJsonArray keys = QJsonDocument::fromJson(notification->extra).array();
-            if (keys.size() == 3 && keys[2].toString() == QLatin1String("truncate")) {
-                m_refreshPending = true;
-            } else if (keys.size() == 3) {
-                m_pending.insert({keys[0].toString(), keys[1].toString()});
+            if (const auto notice = parseChangeNotice(notification->extra)) {
+                if (notice->everything) {
+                    m_refreshPending = true;
+                } else {
+                    m_pending.insert({notice->collection, notice->id});
+                }
             }
         }
         PQfreemem(notification);

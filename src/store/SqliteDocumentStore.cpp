@@ -4,9 +4,10 @@
 
 namespace vendara {
 
-std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(const QString &path,
-                                                               QString *error) {
-    auto engine = SqliteEngine::open(path, error);
+std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(const QString &path, QString *error,
+                                                               StoreOpenMode mode,
+                                                               int busyTimeoutMs) {
+    auto engine = SqliteEngine::open(path, error, mode, busyTimeoutMs);
     if (!engine) {
         return nullptr;
     }

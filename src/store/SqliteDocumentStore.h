@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoreFactory.h"
 #include "model/DocumentStore.h"
 
 #include <QThread>
@@ -16,8 +17,12 @@ class SqliteEngine;
 class SqliteDocumentStore : public DocumentStore {
     Q_OBJECT
 public:
-    // nullptr and `error` when the file cannot be opened or is not a store of ours.
-    static std::unique_ptr<SqliteDocumentStore> open(const QString &path, QString *error);
+    // nullptr and `error` when the file cannot be opened or is not a store of ours (an empty
+    // file, another program's database or no database at all: such a file is left untouched).
+    // A write waits up to `busyTimeoutMs` for another program's write, then fails "store busy".
+    static std::unique_ptr<SqliteDocumentStore> open(const QString &path, QString *error,
+                                                     StoreOpenMode mode = StoreOpenMode::Use,
+                                                     int busyTimeoutMs = DefaultBusyTimeoutMs);
     ~SqliteDocumentStore() override;
 
     QString backendName() const override { return QStringLiteral("sqlite"); }

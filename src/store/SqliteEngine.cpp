@@ -4,6 +4,8 @@
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -64,8 +66,9 @@ QByteArray namesJson(const QStringList &names) {
 
 } // namespace
 
-SqliteEngine::SqliteEngine(sqlite3 *db)
-    : m_db(db) {}
+SqliteEngine::SqliteEngine(sqlite3 *db, QString path)
+    : m_db(db)
+    , m_path(std::move(path)) {}
 
 SqliteEngine::~SqliteEngine() {
     // Statements first: a connection with live statements does not close.
@@ -107,57 +110,160 @@ bool SqliteEngine::exec(const char *sql, QString *error) {
     return true;
 }
 
-std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *error) {
-    sqlite3 *db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) {
-            *error = QStringLiteral("cannot open %1: %2")
-                         .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
-        }
-        sqlite3_close(db);
-        return nullptr;
+QString SqliteEngine::failure() const {
+    if (sqlite3_errcode(m_db) == SQLITE_BUSY) {
+        return QStringLiteral("store busy: another program is writing to %1; try again")
+            .arg(m_path);
     }
-    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db));
-    sqlite3_busy_timeout(db, 10000);
-    QString why;
-    // A large cache keeps a big batch (an import) from spilling pages to the log mid-way.
-    if (!engine->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                      "PRAGMA cache_size=-65536;",
-                      &why) ||
-        !engine->prepare(&why)) {
+    return lastError();
+}
+
+namespace {
+
+// The reason when the file at `path` must not be used as a store: it is empty, or it is not
+// an SQLite database. Such a file is never opened for writing.
+std::optional<QString> refuseFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        return QStringLiteral("%1 is not a file").arg(path);
+    }
+    if (info.size() == 0) {
+        return QStringLiteral("%1 is an empty file, not a store; it was left as it is").arg(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    }
+    if (file.read(16) != QByteArray("SQLite format 3", 16)) {
+        return QStringLiteral("%1 is not a store (not an SQLite database); it was left as it is")
+            .arg(path);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *error,
+                                                 StoreOpenMode mode, int busyTimeoutMs) {
+    auto refuse = [&](const QString &why) {
         if (error) {
-            *error = QStringLiteral("cannot use %1 as a store: %2").arg(path, why);
+            *error = why;
         }
         return nullptr;
+    };
+    if (auto why = refuseFile(path)) {
+        return refuse(*why);
+    }
+    const bool exists = QFileInfo::exists(path);
+    if (!exists && mode == StoreOpenMode::Read) {
+        return refuse(
+            QStringLiteral("there is no store at %1 (vendara-admin init creates one)").arg(path));
+    }
+    sqlite3 *db = nullptr;
+    const int flags = mode == StoreOpenMode::Read ? SQLITE_OPEN_READONLY
+                                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return refuse(QStringLiteral("cannot open %1: %2").arg(path, why));
+    }
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, path));
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (exists) {
+        // Another program's database never gets our tables.
+        SqliteStatement tables(db, "SELECT count(*), count(*) FILTER (WHERE name IN "
+                                   "('meta', 'accounts')) FROM sqlite_master WHERE type = 'table'");
+        if (!tables.isValid() || tables.step() != SQLITE_ROW) {
+            return refuse(
+                QStringLiteral("cannot use %1 as a store: %2").arg(path, engine->failure()));
+        }
+        if (tables.columnInt(0) > 0 && tables.columnInt(1) == 0) {
+            return refuse(QStringLiteral("%1 is another program's SQLite database, not a store; "
+                                         "it was left as it is")
+                              .arg(path));
+        }
+    }
+    QString why;
+    if ((mode != StoreOpenMode::Read &&
+         !engine->exec(
+             "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;",
+             &why)) ||
+        !engine->prepare(mode != StoreOpenMode::Read, &why)) {
+        return refuse(QStringLiteral("cannot use %1 as a store: %2").arg(path, why));
+    }
+    if (mode == StoreOpenMode::Initialize) {
+        // A store with damaged pages would still open; say so before anything relies on it.
+        SqliteStatement check(db, "PRAGMA integrity_check(5)");
+        QStringList problems;
+        while (check.isValid() && check.step() == SQLITE_ROW) {
+            problems << check.columnText(0);
+        }
+        if (problems != QStringList{QStringLiteral("ok")}) {
+            return refuse(QStringLiteral("%1 is damaged (integrity check: %2); restore it from a "
+                                         "backup")
+                              .arg(path, problems.isEmpty() ? engine->failure()
+                                                            : problems.join(QStringLiteral("; "))));
+        }
     }
     return engine;
 }
 
-bool SqliteEngine::prepare(QString *error) {
-    if (!exec("BEGIN IMMEDIATE", error)) {
-        return false;
-    }
-    if (!exec(SchemaSql, error)) {
-        exec("ROLLBACK");
-        return false;
-    }
+bool SqliteEngine::prepare(bool mayWrite, QString *error) {
+    int version = 0;
     {
-        SqliteStatement version(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
-        if (version.step() == SQLITE_ROW && version.columnInt(0) > SchemaVersion) {
+        SqliteStatement current(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
+        if (current.isValid() && current.step() == SQLITE_ROW) {
+            version = int(current.columnInt(0));
+        }
+    }
+    if (version > SchemaVersion) {
+        if (error) {
+            *error = QStringLiteral("it was made by a newer version of Vendara Doctor");
+        }
+        return false;
+    }
+    if (version < SchemaVersion && !mayWrite) {
+        if (error) {
+            *error = version == 0 ? QStringLiteral("it holds no documents yet (vendara-admin init "
+                                                   "makes it a store)")
+                                  : QStringLiteral("it needs vendara-admin init to migrate it");
+        }
+        return false;
+    }
+    // The write lock only when the schema must change: readers and writers of an up-to-date
+    // store never wait for each other here.
+    if (version < SchemaVersion) {
+        if (!exec("BEGIN IMMEDIATE")) {
             if (error) {
-                *error = QStringLiteral("it was made by a newer version of Vendara Doctor");
+                *error = failure();
             }
-            version.reset();
+            return false;
+        }
+        if (!exec(SchemaSql, error)) {
             exec("ROLLBACK");
             return false;
         }
-    }
-    exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 1)");
-    if (!exec("COMMIT", error)) {
-        return false;
+        {
+            SqliteStatement again(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
+            if (again.step() == SQLITE_ROW && again.columnInt(0) > SchemaVersion) {
+                if (error) {
+                    *error = QStringLiteral("it was made by a newer version of Vendara Doctor");
+                }
+                again.reset();
+                exec("ROLLBACK");
+                return false;
+            }
+        }
+        exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 1)");
+        if (!exec("COMMIT", error)) {
+            exec("ROLLBACK");
+            return false;
+        }
     }
     static_assert(SchemaVersion == 1, "migrate older stores here");
 
@@ -286,7 +392,7 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
     }
     if (rc != SQLITE_DONE) {
         if (error) {
-            *error = lastError();
+            *error = failure();
         }
         return std::nullopt;
     }
@@ -384,7 +490,7 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     {
         SqliteReset reset(*m_begin);
         if (m_begin->step() != SQLITE_DONE) {
-            return StoreError{lastError()};
+            return StoreError{failure()};
         }
     }
     auto rollback = [this](StoreError error) {
@@ -419,7 +525,7 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     {
         SqliteReset reset(*m_commit);
         if (m_commit->step() != SQLITE_DONE) {
-            return rollback(StoreError{lastError()});
+            return rollback(StoreError{failure()});
         }
     }
     processChanges();

@@ -3,6 +3,7 @@
 #include "LiveQuery.h"
 #include "SqliteStatement.h"
 #include "model/AuditRecord.h"
+#include "StoreFactory.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
 #include "model/FieldUpdate.h"
@@ -30,8 +31,10 @@ public:
         std::function<void(quint64 listenerId, StoreError)> error;
     };
 
-    // Opens (creating when missing) and prepares the schema. nullptr and `error` on failure.
-    static std::unique_ptr<SqliteEngine> open(const QString &path, QString *error);
+    // Opens the store as `mode` says (see StoreOpenMode). nullptr and `error` on failure.
+    static std::unique_ptr<SqliteEngine> open(const QString &path, QString *error,
+                                              StoreOpenMode mode = StoreOpenMode::Use,
+                                              int busyTimeoutMs = DefaultBusyTimeoutMs);
     ~SqliteEngine() override;
 
     void setSinks(Sinks sinks) { m_sinks = std::move(sinks); }
@@ -55,8 +58,11 @@ public:
     void processChanges();
 
 private:
-    explicit SqliteEngine(sqlite3 *db);
-    bool prepare(QString *error);
+    SqliteEngine(sqlite3 *db, QString path);
+    // Creates or migrates the schema when `mayWrite` and it is needed; prepares the statements.
+    bool prepare(bool mayWrite, QString *error);
+    // What a failed statement says: "store busy" when another program held the write lock.
+    QString failure() const;
     bool exec(const char *sql, QString *error = nullptr);
     QString lastError() const;
 
@@ -72,6 +78,7 @@ private:
     void refreshAll();
 
     sqlite3 *m_db = nullptr;
+    QString m_path;
     qint64 m_lastSeq = 0;
     qint64 m_dataVersion = -1;
     QTimer *m_watch = nullptr;

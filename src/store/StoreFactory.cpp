@@ -9,24 +9,28 @@
 
 namespace vendara {
 
-std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration,
-                                                 QString *error, StoreOpenMode mode)
-{
+std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
+                                                 StoreOpenMode mode) {
     return openDocumentStore(configuration.storeUrl(), configuration, error, mode);
 }
 
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
-                                                 const Configuration &configuration,
-                                                 QString *error, StoreOpenMode mode)
-{
+                                                 const Configuration &configuration, QString *error,
+                                                 StoreOpenMode mode) {
     if (url.startsWith(QLatin1String("sqlite:"))) {
-        // The embedded store creates and migrates its schema whenever it is opened.
         QString path = url.mid(7);
         if (path.isEmpty()) {
             path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        return SqliteDocumentStore::open(path, error);
+        if (mode != StoreOpenMode::Read) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        }
+        bool ok = false;
+        int busyMs = configuration.value(QStringLiteral("store_busy_timeout_ms")).toInt(&ok);
+        if (!ok || busyMs < 0) {
+            busyMs = DefaultBusyTimeoutMs;
+        }
+        return SqliteDocumentStore::open(path, error, mode, busyMs);
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||
         url.startsWith(QLatin1String("postgres://"))) {

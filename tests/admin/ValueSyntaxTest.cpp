@@ -106,6 +106,24 @@ TEST(DocumentText, ExportFileIsReadAllOrNothing) {
     }
 }
 
+TEST(DocumentText, AFieldNamedIdIsKeptApartFromTheIdentifier) {
+    const DocumentSnapshot document(
+        "p1", Value(Value::Map{{"id", "patient-7"}, {"$x", 1}, {"$$y", 2}, {"n", 3}}));
+    const QByteArray line = DocumentText::exactLine(document);
+    EXPECT_EQ(line, R"({"$$$y":2,"$$x":1,"$id":"p1","id":"patient-7","n":3})");
+    QString error;
+    auto back = DocumentText::parseExport("[" + line + "]", &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ((*back)[0].id, QStringLiteral("p1"));
+    EXPECT_EQ(Value((*back)[0].fields), document.data());
+    // A document without such fields is written as before.
+    EXPECT_EQ(DocumentText::exactLine(DocumentSnapshot("p2", Value(Value::Map{{"n", 1}}))),
+              R"({"id":"p2","n":1})");
+    for (const char *bad : {R"([{"$id":"a","$x":1}])", R"([{"$id":7,"id":"a"}])"}) {
+        EXPECT_FALSE(DocumentText::parseExport(bad, &error)) << bad;
+    }
+}
+
 TEST(DocumentText, TerminalTextShowsControlCharactersAsEscapes) {
     struct Case {
         QString text;

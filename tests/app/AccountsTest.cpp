@@ -1,6 +1,6 @@
 #include "admin/AccountCommands.h"
-#include "model/DocumentStore.h"
 #include "model/Configuration.h"
+#include "model/DocumentStore.h"
 #include "store/AccountStoreFactory.h"
 #include "store/SqliteAccountStore.h"
 #include "store/StoreFactory.h"

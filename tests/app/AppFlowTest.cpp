@@ -1,5 +1,8 @@
 #include "../platform/PamTestSetup.h"
 #include "AppDriver.h"
+#include "appointments/DayViewController.h"
+#include "calendar/DateCollectionViewCell.h"
+#include "calendar/MonthViewController.h"
 #include "platform/AlertController.h"
 #include "platform/OwnerAuthenticationDialog.h"
 #include "platform/PopoverPresentationController.h"
@@ -175,6 +178,42 @@ TEST(Home, ThePageChooserSwitchesPagesByTag) {
     tap(outside, outside->mapFrom(window, QPoint(100, 600)));
     ASSERT_TRUE(waitUntil([&] { return !home->presentedViewController(); }));
     EXPECT_EQ(home->selectedIndex(), last);
+}
+
+TEST(Home, ADayOfTheMonthOpensTheDayPageOnItAndTodayReturns) {
+    AppDriver driver;
+    driver.addAccount(Doctor, Password.toUtf8());
+    driver.launch();
+    driver.logIn(Doctor, Password);
+    HomeTabBarController *home = driver.waitForHome();
+    ASSERT_NE(home, nullptr);
+    auto *day = qobject_cast<DayViewController *>(home->selectedViewController());
+    ASSERT_NE(day, nullptr);
+    const QDate today = QDateTime::currentDateTime().date();
+    EXPECT_EQ(day->shownDay(), today);
+    auto *month = driver.showPage<MonthViewController>();
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(home->pageNameLabel()->text(), QStringLiteral("Month"));
+
+    // A day of the grid that is not today.
+    CollectionView *grid = month->calendarCV();
+    grid->layoutIfNeeded();
+    auto *cell = static_cast<DateCollectionViewCell *>(grid->cellForItem({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    if (cell->dateForCell->toLocalTime().date() == today) {
+        cell = static_cast<DateCollectionViewCell *>(grid->cellForItem({0, 1}));
+    }
+    const QDate chosen = cell->dateForCell->toLocalTime().date();
+    tap(grid->viewport(), cell->geometry().center());
+    ASSERT_TRUE(waitUntil([&] { return home->selectedViewController() == day; }));
+    EXPECT_EQ(home->pageNameLabel()->text(), QStringLiteral("Day"));
+    EXPECT_TRUE(day->isAppeared());
+    EXPECT_EQ(day->shownDay(), chosen);
+    EXPECT_TRUE(day->todayButton->isVisible());
+
+    tap(day->todayButton);
+    EXPECT_EQ(day->shownDay(), today);
+    EXPECT_FALSE(day->todayButton->isVisible());
 }
 
 TEST(Settings, SwitchesStoreThePreferencesAndLogOutReturnsToLogin) {

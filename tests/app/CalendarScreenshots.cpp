@@ -4,6 +4,7 @@
 #include "ScreenshotRecorder.h"
 #include "app/HomePages.h"
 #include "app/PageChoser.h"
+#include "appointments/DayViewController.h"
 #include "calendar/CalendarStoryboard.h"
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/MonthViewController.h"
@@ -120,6 +121,70 @@ void calendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
 
     navigation->popViewController(false);
     waitUntil([&] { return navigation->topViewController() != home; });
+
+    liveCalendarScreenshots(driver, save);
+}
+
+void liveCalendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
+    // The application's own pages over the demo clinic: today's appointments, live.
+    if (auto *week = driver.showPage<WeekViewController>()) {
+        waitUntil([&] { return week->storeBookings().size() > 0; });
+        // Today's column and its first booked slot in view.
+        const QDate today = QDateTime::currentDateTime().date();
+        const int item = std::min(6, int(week->storeBookings().monday().daysTo(today)) + 1);
+        int section = 1;
+        while (section < 26 && week->storeBookings().at(section, item).empty()) {
+            ++section;
+        }
+        CollectionView *grid = week->weekCollectionView();
+        grid->layoutIfNeeded();
+        if (CollectionViewLayoutAttributes *cell =
+                grid->collectionViewLayout()->layoutAttributesForItemAtIndexPath({section, item})) {
+            const QSizeF size = cell->frame.size();
+            grid->setContentOffset(QPointF(cell->frame.right() + 1 - grid->viewport()->width(),
+                                           cell->frame.top() - size.height() * 2));
+        }
+        save(QStringLiteral("WeekViewController-live"), {[&] {
+                 if (week->storeBookings().size() == 0) {
+                     return QStringLiteral("no appointment of the store shows");
+                 }
+                 auto *shown =
+                     qobject_cast<ContentCollectionViewCell *>(grid->cellForItem({section, item}));
+                 return shown && shown->name1->isVisible()
+                            ? QString()
+                            : QStringLiteral("today's first booking is not in view");
+             }});
+        // A full cell's "+N more": every booking of the slot, to choose from.
+        auto *full = qobject_cast<ContentCollectionViewCell *>(grid->cellForItem({section, item}));
+        if (full && full->name3->isVisible() && full->name3->text().startsWith(QLatin1Char('+'))) {
+            tap(full->name3);
+            waitUntil([&] {
+                auto *options =
+                    qobject_cast<PopOverOptionsController *>(week->presentedViewController());
+                return options && options->isAppeared();
+            });
+            save(QStringLiteral("WeekViewController-moreBookings"), {[&] {
+                     auto *options =
+                         qobject_cast<PopOverOptionsController *>(week->presentedViewController());
+                     return options && !options->showsOptions() && options->bookings().size() > 3
+                                ? QString()
+                                : QStringLiteral("the cell's bookings are not listed");
+                 }});
+            week->dismiss(false);
+            waitUntil([&] { return !week->presentedViewController(); });
+        }
+        grid->setContentOffset(QPointF(0, 0));
+    }
+    if (auto *month = driver.showPage<MonthViewController>()) {
+        const QDate today = QDateTime::currentDateTime().date();
+        waitUntil([&] { return month->storeCounts().on(today) > 0; });
+        save(QStringLiteral("MonthViewController-live"), {[&] {
+                 return month->storeCounts().on(today) > 0
+                            ? QString()
+                            : QStringLiteral("today shows no appointments of the store");
+             }});
+    }
+    driver.showPage<DayViewController>();
 }
 
 } // namespace vendara::test

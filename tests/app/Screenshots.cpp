@@ -8,6 +8,7 @@
 #include "MessagingScreenshots.h"
 #include "ScreenshotRecorder.h"
 #include "SheetsScreenshots.h"
+#include "TherapyScreenshots.h"
 #include "TimelineScreenshots.h"
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
@@ -147,6 +148,7 @@ int main(int argc, char **argv) {
     calendarScreenshots(driver, save);
     consultationScreenshots(driver, save);
     caseSheetScreenshots(driver, save);
+    therapyScreenshots(driver, save);
     sheetsScreenshots(driver, save, QString::fromLocal8Bit(argv[1]));
     timelineScreenshots(driver, save);
     messagingScreenshots(driver, save);

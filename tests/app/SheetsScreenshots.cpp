@@ -88,8 +88,7 @@ void tapChip(CollectionView *view, int item) {
 
 } // namespace
 
-void sheetsScreenshots(AppDriver &driver, ScreenshotRecorder &save,
-                       const QString &dir) {
+void sheetsScreenshots(AppDriver &driver, ScreenshotRecorder &save, const QString &dir) {
     auto *day = driver.showPage<DayViewController>();
     NavigationController *navigation = driver.navigation();
     if (!day || !navigation ||

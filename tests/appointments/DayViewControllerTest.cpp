@@ -562,3 +562,44 @@ TEST_F(DayView, TappingARowOpensTheTimelineWithThatRowsAppointment) {
     EXPECT_EQ(opened->received->appointmentId, QStringLiteral("b"));
     EXPECT_EQ(opened->received->patientId, QStringLiteral("P-2"));
 }
+
+TEST_F(DayView, ShowsAnotherDayLiveUntilTodayBringsItBack) {
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate today = QDateTime::currentDateTime().date();
+    const QDate other = today.addDays(9);
+    auto at = [&](const QDate &day, int hour) {
+        return Value(Timestamp::fromDateTime(QDateTime(day, QTime(hour, 0), zone)));
+    };
+    putAppointment(QStringLiteral("today"), {{QStringLiteral("appointment_status"), Value(2)}});
+    putAppointment(QStringLiteral("later"), {{QStringLiteral("appointment_date"), at(other, 10)},
+                                             {QStringLiteral("appointment_status"), Value(1)}});
+    showDayView();
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"today"}; }));
+    EXPECT_FALSE(day->todayButton->isVisible());
+    const QString todayText = day->dateLabel->text();
+
+    // The waiting filter is kept on the other day.
+    tap(day->checkdInButton);
+    day->showDay(other);
+    EXPECT_EQ(day->shownDay(), other);
+    EXPECT_EQ(day->startDate, other.startOfDay(zone));
+    EXPECT_NE(day->dateLabel->text(), todayText);
+    EXPECT_TRUE(day->todayButton->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return day->allAppointmentsArray().size() == 1; }));
+    EXPECT_TRUE(shownIds().isEmpty());
+    EXPECT_EQ(day->countButton->text(), QStringLiteral("Waiting Patients : 0"));
+    // Checked in on another tablet: that day follows, today's listener is gone.
+    putAppointment(QStringLiteral("later"),
+                   {{QStringLiteral("appointment_date"), at(other, 10)},
+                    {QStringLiteral("appointment_status"), Value(2)}},
+                   tablet.get());
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"later"}; }));
+    EXPECT_EQ(day->countButton->text(), QStringLiteral("Waiting Patients : 1"));
+
+    tap(day->todayButton);
+    EXPECT_EQ(day->shownDay(), today);
+    EXPECT_EQ(day->dateLabel->text(), todayText);
+    EXPECT_FALSE(day->todayButton->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"today"}; }));
+    EXPECT_EQ(day->allAppointmentsArray().size(), 1);
+}

@@ -110,6 +110,43 @@ TEST(JsonValue, BadTextIsRefusedWithAReason) {
     }
 }
 
+TEST(JsonValue, TextIsNeverRepairedIntoOtherText) {
+    struct Case {
+        QByteArray text;
+        const char *reason;
+    } refused[] = {
+        {R"("\ud800")", "lone surrogate"},
+        {R"("a\udc00")", "lone surrogate"},
+        {R"("\ud800\u0041")", "lone surrogate"},
+        {R"({"\ud83d":1})", "lone surrogate"},
+        {"\"a\xff\"", "not valid UTF-8"},
+        {"\"\xc0\xaf\"", "not valid UTF-8"},     // overlong "/"
+        {"\"\xed\xa0\x80\"", "not valid UTF-8"}, // a surrogate written as UTF-8
+        {"\"\xe2\x82\"", "not valid UTF-8"},     // cut short
+    };
+    for (const Case &c : refused) {
+        QString error;
+        EXPECT_FALSE(JsonValue::parse(c.text, &error)) << c.text.toHex().toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+    // A pair names one character, in either spelling.
+    EXPECT_EQ(*JsonValue::parse(R"("\ud83d\ude00")"), Value(QString::fromUtf8("\xf0\x9f\x98\x80")));
+    EXPECT_EQ(*JsonValue::parse("\"\xf0\x9f\x98\x80\""),
+              Value(QString::fromUtf8("\xf0\x9f\x98\x80")));
+}
+
+TEST(ValueCodec, EncodedSizeIsTheLengthOfTheEncoding) {
+    std::vector<Value> values = everyKind();
+    values.push_back(Value(QString::fromUtf8("\xf0\x9f\x98\x80 \xc3\xbc \xe2\x82\xac")));
+    values.push_back(Value(Value::Array(300, Value(std::numeric_limits<qint64>::min()))));
+    values.push_back(Value::bytes(QByteArray(70000, 'x')));
+    values.push_back(Value(Value::Map{{QString(30, QLatin1Char('k')), Value(-1.5)}}));
+    for (const Value &value : values) {
+        EXPECT_EQ(ValueCodec::encodedSize(value), ValueCodec::encode(value).size())
+            << value.debugText().left(80).toStdString();
+    }
+}
+
 TEST(JsonValue, PlainFormWritesTimestampsAsIsoText) {
     const Value value(Value::Map{{"at", Timestamp{1797154200000000}}, {"n", 2.5}});
     EXPECT_EQ(JsonValue::write(value, JsonValue::Form::Plain),

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScroller>
 
 #include <gtest/gtest.h>
@@ -122,4 +123,96 @@ TEST(TableView, FullSwipePerformsTheFirstActionOnlyWhenAllowed) {
             EXPECT_EQ(f.rows->tableView()->swipeActionButtons().size(), 2);
         }
     }
+}
+
+namespace {
+// A row that shows the table's selection.
+class MarkedRow : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool marked = false;
+};
+
+class MarkedRows : public TableViewController {
+public:
+    QStringList events;
+    int count = 40;
+    int numberOfRows(int) override { return count; }
+    QWidget *cellForRow(const IndexPath &indexPath) override {
+        return new MarkedRow(QStringLiteral("row %1").arg(indexPath.row));
+    }
+    void didSelectRow(const IndexPath &indexPath) override {
+        events << QStringLiteral("select %1").arg(indexPath.row);
+    }
+    void didDeselectRow(const IndexPath &indexPath) override {
+        events << QStringLiteral("deselect %1").arg(indexPath.row);
+    }
+    void setCellSelected(QWidget *cell, const IndexPath &, bool selected) override {
+        static_cast<MarkedRow *>(cell)->marked = selected;
+    }
+};
+
+bool markShown(TableView *table, int row) {
+    auto *cell = dynamic_cast<MarkedRow *>(table->cellForRow({0, row}));
+    return cell && cell->marked;
+}
+} // namespace
+
+TEST(TableView, SelectionMarksFollowTheModeAndReloadsForgetThem) {
+    struct Case {
+        bool multiple;
+        QStringList events;      // after tapping rows 1, 3, 1
+        QList<IndexPath> marked; // afterwards
+    };
+    const Case cases[] = {
+        {false, {"select 1", "select 3", "select 1"}, {{0, 1}}},
+        {true, {"select 1", "select 3", "deselect 1"}, {{0, 3}}},
+    };
+    for (const Case &c : cases) {
+        Window window;
+        auto *rows = new MarkedRows;
+        window.resize(600, 800);
+        window.setRootViewController(rows);
+        window.show();
+        waitUntil([&] { return rows->isAppeared(); });
+        TableView *table = rows->tableView();
+        table->setAllowsMultipleSelection(c.multiple);
+        for (int row : {1, 3, 1}) {
+            tap(table->cellForRow({0, row}));
+        }
+        EXPECT_EQ(rows->events, c.events);
+        EXPECT_EQ(table->indexPathsForSelectedRows(), c.marked);
+        for (int row : {1, 3}) {
+            EXPECT_EQ(markShown(table, row), c.marked.contains(IndexPath{0, row}));
+        }
+        table->reloadRows({{0, 3}});
+        EXPECT_FALSE(table->isRowSelected({0, 3}));
+        EXPECT_FALSE(markShown(table, 3));
+        table->reloadData();
+        EXPECT_TRUE(table->indexPathsForSelectedRows().isEmpty());
+    }
+}
+
+TEST(TableView, RowsMarkedFromCodeKeepTheirMarkWhenScrolledAwayAndBack) {
+    Window window;
+    auto *rows = new MarkedRows;
+    rows->count = 200;
+    window.resize(600, 800);
+    window.setRootViewController(rows);
+    window.show();
+    waitUntil([&] { return rows->isAppeared(); });
+    TableView *table = rows->tableView();
+    table->setAllowsMultipleSelection(true);
+    table->setRowSelected({0, 150}, true);
+    table->scrollToRow({0, 150}, TableView::ScrollPosition::Top, false);
+    EXPECT_EQ(table->verticalScrollBar()->value(), table->rectForRow({0, 150}).top());
+    table->setRowSelected({0, 2}, true);
+    EXPECT_TRUE(rows->events.isEmpty()) << "code marks tell no delegate";
+    table->verticalScrollBar()->setValue(0);
+    // The row far away was released and made again, still marked.
+    EXPECT_TRUE(markShown(table, 2));
+    EXPECT_TRUE(markShown(table, 150));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
+    table->setRowSelected({0, 150}, false);
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (QList<IndexPath>{{0, 2}}));
 }

@@ -3,8 +3,8 @@
 
 #include "support/TestSupport.h"
 
-#include "model/FileStore.h"
 #include "model/Configuration.h"
+#include "model/FileStore.h"
 #include "store/DirFileStore.h"
 #include "store/FileStoreFactory.h"
 #include "store/WebDavFileStore.h"
@@ -24,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/mount.h>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -719,3 +723,27 @@ TEST(FileStoreFactory, RefusesAPasswordFileOthersCanRead) {
 }
 
 } // namespace
+
+TEST(DirFileStoreDisk, AFullDiskSaysSoInsteadOfUnknownError) {
+    // A 64 kB file system stands in for a full disk; mounting one needs root.
+    QTemporaryDir temp;
+    const QString mountPoint = temp.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QByteArray point = mountPoint.toLocal8Bit();
+    if (mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    {
+        QString error;
+        auto store = DirFileStore::open(mountPoint + QStringLiteral("/files"), &error);
+        ASSERT_TRUE(store) << text(error);
+        const Outcome result = upload(*store, store->child("big.pdf"), QByteArray(512 * 1024, 'x'));
+        ASSERT_TRUE(result.error);
+        EXPECT_FALSE(result.error->description.contains("Unknown error"))
+            << text(result.error->description);
+        EXPECT_TRUE(
+            result.error->description.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << text(result.error->description);
+    }
+    umount(point.constData());
+}

@@ -5,6 +5,7 @@
 #include "support/ValuePrinter.h"
 
 #include "model/DocumentStore.h"
+#include "model/ValueCodec.h"
 #include "platform/Console.h"
 
 #include <QRegularExpression>
@@ -320,6 +321,7 @@ TEST_P(StoreConformance, BadPathsAreRefusedAndWriteNothing) {
         {"", "id"},
         {"appoint/ments", "id"},
         {"appointments", QString("nul") + QChar(0)},
+        {"appointments", QString(QChar(0xdfff))},
     };
     for (const DocumentRef &ref : refs) {
         SCOPED_TRACE(ref.path().toStdString());
@@ -342,6 +344,101 @@ TEST_P(StoreConformance, BadPathsAreRefusedAndWriteNothing) {
     store->listen(&recorder, badCollection, recorder.callback());
     EXPECT_TRUE(waitUntil([&] { return !recorder.errors.empty(); }));
     EXPECT_TRUE(read(store->collectionQuery(store->collection("appointments"))).documents.empty());
+}
+
+TEST_P(StoreConformance, NamesThatAreNotPlainTextAreRefusedNeverRepaired) {
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    // The limit counts characters: 256 emoji fit, one more character does not.
+    QString longest;
+    for (int i = 0; i < 256; ++i) {
+        longest += emoji;
+    }
+    put("names", longest, {{longest, 1}});
+    EXPECT_EQ(*get("names", longest)->field(longest), Value(1));
+
+    struct Case {
+        const char *what;
+        QString name;
+        const char *reason;
+    } cases[] = {
+        {"lone high surrogate", QString(QChar(0xd800)), "surrogate"},
+        {"lone low surrogate", QStringLiteral("a") + QChar(0xdc00), "surrogate"},
+        {"escape character", QStringLiteral("a\x1b[31m"), "control character"},
+        {"line break", QStringLiteral("a\nb"), "control character"},
+        {"C1 control", QStringLiteral("a") + QChar(0x9b), "control character"},
+        {"257 characters", longest + QLatin1Char('x'), "256 characters"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteResult asId, asField, asCollection;
+        store->set(store->document("names", c.name), {{"x", 1}}, DocumentStore::SetMode::Replace,
+                   asId.completion());
+        store->set(store->document("names", "plain"), {{c.name, 1}},
+                   DocumentStore::SetMode::Replace, asField.completion());
+        store->add(store->collection(c.name), {{"x", 1}}, asCollection.completion());
+        ASSERT_TRUE(asId.wait() && asField.wait() && asCollection.wait());
+        for (const WriteResult *result : {&asId, &asField, &asCollection}) {
+            ASSERT_TRUE(result->error);
+            EXPECT_TRUE(result->error->description.contains(c.reason))
+                << result->error->description.toStdString();
+        }
+    }
+    // "?" (what a lone surrogate would have become) was never written over.
+    put("names", "?", {{"keep", 1}});
+    WriteResult surrogate;
+    store->set(store->document("names", QString(QChar(0xd800))), {{"keep", 2}},
+               DocumentStore::SetMode::Replace, surrogate.completion());
+    ASSERT_TRUE(surrogate.wait());
+    EXPECT_EQ(*get("names", "?")->field("keep"), Value(1));
+    EXPECT_EQ(read(store->collectionQuery(store->collection("names"))).documents.size(), 2u);
+}
+
+TEST_P(StoreConformance, ADocumentLargerThanTheLimitIsRefusedWithAReason) {
+    put("big", "d", {{"n", 1}});
+    const Value half = Value::bytes(QByteArray(int(ValueCodec::MaxDocumentBytes / 2), 'x'));
+    const Value whole = Value::bytes(QByteArray(int(ValueCodec::MaxDocumentBytes), 'x'));
+    struct Case {
+        const char *what;
+        std::function<void(DocumentStore &, DocumentStore::WriteCompletion)> write;
+    };
+    const std::vector<Case> cases = {
+        {"replace",
+         [&](DocumentStore &s, auto done) {
+             s.set(s.document("big", "d"), {{"x", whole}}, DocumentStore::SetMode::Replace, done);
+         }},
+        {"add",
+         [&](DocumentStore &s, auto done) {
+             s.add(s.collection("big"), {{"x", whole}}, done);
+         }},
+        {"update",
+         [&](DocumentStore &s, auto done) {
+             s.update(s.document("big", "d"), {{"x", whole}}, done);
+         }},
+        // Each half fits; together they do not.
+        {"union that grows the document",
+         [&](DocumentStore &s, auto done) {
+             s.update(s.document("big", "d"), {{"x", half}}, [&s, half, done](const StoreError *e) {
+                 if (e) {
+                     done(e);
+                     return;
+                 }
+                 s.update(s.document("big", "d"),
+                          {{"y", arrayUnion({Value::bytes(*half.toBytes() + "y")})}}, done);
+             });
+         }},
+    };
+    for (const Case &c : cases) {
+        WriteResult result;
+        c.write(*store, result.completion());
+        ASSERT_TRUE(result.wait()) << c.what;
+        ASSERT_TRUE(result.error) << c.what << " was accepted";
+        EXPECT_TRUE(result.error->description.contains("at most 16 MiB"))
+            << c.what << ": " << result.error->description.toStdString();
+    }
+    const auto back = get("big", "d");
+    ASSERT_TRUE(back && back->exists());
+    EXPECT_FALSE(back->field("y"));
+    EXPECT_EQ(*back->field("n"), Value(1));
 }
 
 TEST_P(StoreConformance, HostileNamesAreStoredVerbatim) {

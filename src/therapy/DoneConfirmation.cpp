@@ -1,0 +1,72 @@
+#include "DoneConfirmation.h"
+
+#include "platform/Assets.h"
+#include "platform/ImageView.h"
+#include "platform/NavigationController.h"
+#include "platform/TabBarController.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace vendara {
+
+DoneConfirmation::DoneConfirmation(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("doneConfirmation"));
+    auto *picture =
+        new ImageView(Assets::image(QStringLiteral("popUpImage")).value_or(Image()), this);
+    picture->setObjectName(QStringLiteral("popUpImage"));
+    picture->setContentMode(ImageView::ContentMode::AspectFit);
+    picture->resize(PictureSize, PictureSize);
+    m_picture = picture;
+}
+
+void DoneConfirmation::returnHome(NavigationController &stack) {
+    // The stack's root is the login screen when the doctor came through it: the home tab
+    // bar above it is where the doctor works, so the return ends there.
+    for (ViewController *screen : stack.viewControllers()) {
+        if (qobject_cast<TabBarController *>(screen)) {
+            stack.popToViewController(screen, true);
+            return;
+        }
+    }
+    stack.popToRootViewController(true);
+}
+
+DoneConfirmation *DoneConfirmation::present(ViewController *screen) {
+    NavigationController *navigation = screen->navigationController();
+    QWidget *host = navigation ? static_cast<QWidget *>(navigation) : screen;
+    auto *overlay = new DoneConfirmation(host);
+    // The frame of the screen's view, on top of the whole stack.
+    overlay->setGeometry(QRect(screen->mapTo(host, QPoint(0, 0)), screen->size()));
+    overlay->show();
+    overlay->raise();
+    QPointer<DoneConfirmation> guard(overlay);
+    QPointer<NavigationController> stack(navigation);
+    // A precise timer: a coarse one may end the two seconds early.
+    QTimer::singleShot(DurationMs, Qt::PreciseTimer, host, [guard, stack] {
+        delete guard.data();
+        if (stack) {
+            returnHome(*stack);
+        }
+    });
+    return overlay;
+}
+
+void DoneConfirmation::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.5));
+}
+
+void DoneConfirmation::resizeEvent(QResizeEvent *) {
+    m_picture->move((width() - PictureSize) / 2, (height() - PictureSize) / 2);
+}
+
+void DoneConfirmation::mousePressEvent(QMouseEvent *event) {
+    // The screen below waits for the confirmation to end.
+    event->accept();
+}
+
+} // namespace vendara

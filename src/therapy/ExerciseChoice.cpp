@@ -1,0 +1,52 @@
+#include "ExerciseChoice.h"
+
+#include <algorithm>
+
+namespace vendara::ExerciseChoice {
+
+std::vector<exerciseObjectRef> search(const std::vector<exerciseObjectRef> &catalogue,
+                                      const QString &text) {
+    if (text.isEmpty()) {
+        return catalogue;
+    }
+    std::vector<exerciseObjectRef> found;
+    for (const exerciseObjectRef &exercise : catalogue) {
+        if (exercise->exerciseName && exercise->exerciseName->contains(text, Qt::CaseInsensitive)) {
+            found.push_back(exercise);
+        }
+    }
+    return found;
+}
+
+bool contains(const std::vector<exerciseObjectRef> &list, const exerciseObject &exercise) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const exerciseObjectRef &entry) { return *entry == exercise; });
+}
+
+bool removeFirst(std::vector<exerciseObjectRef> &list, const exerciseObject &exercise) {
+    const auto found = std::find_if(list.begin(), list.end(), [&](const exerciseObjectRef &entry) {
+        return *entry == exercise;
+    });
+    if (found == list.end()) {
+        return false;
+    }
+    list.erase(found);
+    return true;
+}
+
+int bannerTarget(int current, int step, std::optional<int> pictureCount) {
+    int target = current + step;
+    if (target == -1) {
+        target = 0;
+    }
+    if (pictureCount && target == *pictureCount) {
+        target = 0;
+    }
+    return target;
+}
+
+int pictureCount(const exerciseObjectRef &exercise) {
+    return exercise && exercise->images ? int(exercise->images->size()) : 0;
+}
+
+} // namespace vendara::ExerciseChoice

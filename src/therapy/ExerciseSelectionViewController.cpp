@@ -1,0 +1,142 @@
+#include "ExerciseSelectionViewController.h"
+
+#include "ExerciseCell.h"
+#include "ExerciseChoice.h"
+#include "TherapyCells.h"
+#include "platform/Assets.h"
+#include "platform/NavigationController.h"
+#include "platform/TableView.h"
+#include "platform/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vendara {
+
+namespace {
+constexpr int SearchAreaHeight = 64;
+const QString ReuseIdentifier = QStringLiteral("exerciseCell");
+} // namespace
+
+ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent)
+    : ViewController(parent)
+    , m_table(new TableView(TableView::Style::Plain, this))
+    , m_search(new QLineEdit(this))
+    , m_empty(new QLabel(this))
+    , m_backButton(makeBarButton(tr("\u2039 Plan"), QStringLiteral("back"))) {
+    setObjectName(QStringLiteral("ExerciseSelectionViewController"));
+    setTitle(tr("Choose Exercises"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    navigationItem().setHidesBackButton(true);
+    navigationItem().setLeftBarButtonItem(m_backButton);
+    connect(m_backButton, &QPushButton::clicked, this, &ExerciseSelectionViewController::back);
+
+    m_table->setObjectName(QStringLiteral("exerciseTableView"));
+    m_table->setRowBackground(Qt::white);
+    m_table->setAllowsMultipleSelection(true);
+    m_rows.showSelection = [](QWidget *cell, bool selected) {
+        static_cast<ExerciseCell *>(cell)->setSelected(selected);
+    };
+
+    m_search->setObjectName(QStringLiteral("searchBar"));
+    m_search->setPlaceholderText(tr("Search exercises"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setFont(Theme::font(17));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 10px;"
+                       " padding: 0 12px 0 12px; color: %2; }")
+            .arg(Theme::groupedBackground().name(), Theme::label().name()));
+    if (std::optional<Image> magnifier = Assets::image(QStringLiteral("searchIcon"))) {
+        m_search->addAction(magnifier->icon(), QLineEdit::LeadingPosition);
+    }
+    connect(m_search, &QLineEdit::textChanged, this,
+            &ExerciseSelectionViewController::searchBarTextDidChange);
+
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFont(Theme::font(16));
+    m_empty->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Theme::placeholder().name()));
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_empty->hide();
+
+    m_rows.rowHeight = ExerciseCell::RowHeight;
+    m_rows.rowCount = [this] { return dataSourceArray ? int(dataSourceArray->size()) : 0; };
+    m_rows.cell = [this](const IndexPath &path) { return exerciseCell(path); };
+    m_rows.selected = [this](const IndexPath &path) {
+        if (dataSourceArray && path.row < int(dataSourceArray->size())) {
+            selectedExercises.push_back(dataSourceArray->at(size_t(path.row)));
+        }
+    };
+    m_rows.deselected = [this](const IndexPath &path) {
+        if (dataSourceArray && path.row < int(dataSourceArray->size())) {
+            ExerciseChoice::removeFirst(selectedExercises, *dataSourceArray->at(size_t(path.row)));
+        }
+    };
+    m_rows.attach(m_table);
+}
+
+void ExerciseSelectionViewController::viewDidLoad() {
+    m_table->setTableFooterView(new QWidget);
+    dataSourceArray = exerciseList;
+    m_table->reloadData();
+    updateEmptyState();
+}
+
+QWidget *ExerciseSelectionViewController::exerciseCell(const IndexPath &indexPath) {
+    auto *cell = static_cast<ExerciseCell *>(m_table->dequeueReusableCell(ReuseIdentifier));
+    if (!cell) {
+        cell = new ExerciseCell;
+        TableView::setReuseIdentifier(cell, ReuseIdentifier);
+    }
+    const exerciseObjectRef &exercise = dataSourceArray->at(size_t(indexPath.row));
+    cell->setThumbnailName(exercise->thumbnailUrlString.value_or(QString()));
+    cell->nameLabel()->setText(exercise->exerciseName.value_or(QStringLiteral("Empty")));
+    if (ExerciseChoice::contains(selectedExercises, *exercise)) {
+        m_table->setRowSelected(indexPath, true);
+    }
+    return cell;
+}
+
+void ExerciseSelectionViewController::searchBarTextDidChange(const QString &text) {
+    const std::vector<exerciseObjectRef> catalogue =
+        exerciseList.value_or(std::vector<exerciseObjectRef>());
+    dataSourceArray =
+        text.isEmpty() ? exerciseList : std::optional(ExerciseChoice::search(catalogue, text));
+    m_table->reloadData();
+    updateEmptyState();
+}
+
+void ExerciseSelectionViewController::updateEmptyState() {
+    const bool empty = !dataSourceArray || dataSourceArray->empty();
+    m_empty->setText(m_search->text().isEmpty()
+                         ? tr("No exercises in the catalogue.")
+                         : tr("No exercise matches \u201c%1\u201d.").arg(m_search->text()));
+    m_empty->setVisible(empty);
+    m_empty->raise();
+}
+
+void ExerciseSelectionViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (auto *delegate = dynamic_cast<ExerciseSelectionDelegate *>(selectionDelegate.data())) {
+        delegate->exercisesChosen(selectedExercises);
+    }
+}
+
+void ExerciseSelectionViewController::back() {
+    if (NavigationController *navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void ExerciseSelectionViewController::resizeEvent(QResizeEvent *event) {
+    ViewController::resizeEvent(event);
+    m_search->setGeometry(20, 12, width() - 40, SearchAreaHeight - 24);
+    m_table->setGeometry(0, SearchAreaHeight, width(), qMax(0, height() - SearchAreaHeight));
+    m_empty->setGeometry(20, SearchAreaHeight + 40, width() - 40, 40);
+}
+
+} // namespace vendara

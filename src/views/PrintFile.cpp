@@ -1,0 +1,60 @@
+#include "PrintFile.h"
+
+#include "platform/Console.h"
+#include "platform/PrintController.h"
+#include "platform/PrintOptionsViewController.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace vendara {
+
+QString documentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+std::optional<QString> savePrintFile(const QByteArray &pdf, const QString &folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("pdfName.pdf"));
+    const auto fail = [&path](const QString &why) -> std::optional<QString> {
+        Console::line(QStringLiteral("Error : cannot write %1: %2").arg(path, why));
+        return std::nullopt;
+    };
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        return fail(QStringLiteral("the folder cannot be created"));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fail(file.errorString());
+    }
+    if (file.write(pdf) != pdf.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit()) {
+        return fail(file.errorString());
+    }
+    return path;
+}
+
+bool printDocument(const QByteArray &pdf, const PrintInfo &info, PrintControllerDelegate *delegate,
+                   ViewController *presenter, const QString &folder) {
+    PrintController *printer = PrintController::shared();
+    if (printer->printerOptions()) {
+        Console::line(QStringLiteral("Error : the print dialog is already open"));
+        return false;
+    }
+    const std::optional<QString> path = savePrintFile(pdf, folder);
+    if (!path) {
+        return false;
+    }
+    printer->setDelegate(delegate);
+    printer->setPrintInfo(info);
+    printer->setPrintingItem(QUrl::fromLocalFile(*path));
+    printer->setShowsNumberOfCopies(false);
+    return printer->present(presenter, true);
+}
+
+} // namespace vendara
