@@ -7,6 +7,8 @@
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>

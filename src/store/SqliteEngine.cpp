@@ -19,7 +19,8 @@ namespace vendara {
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+// 2: the audit table (made by the same IF NOT EXISTS script on a version 1 store).
+constexpr int SchemaVersion = 2;
 // How many change records to keep for other processes that look only now and then; one
 // that falls further behind re-reads its queries whole.
 constexpr qint64 ChangesKept = 10000;
@@ -259,13 +260,13 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
                 return false;
             }
         }
-        exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 1)");
+        exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 2)");
         if (!exec("COMMIT", error)) {
             exec("ROLLBACK");
             return false;
         }
     }
-    static_assert(SchemaVersion == 1, "migrate older stores here");
+    static_assert(SchemaVersion == 2, "migrate older stores here");
 
     auto make = [this](const char *sql) { return std::make_unique<SqliteStatement>(m_db, sql); };
     m_selectOne = make("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
