@@ -14,7 +14,13 @@
 #include <QEventLoop>
 #include <QFile>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace vendara {
 
@@ -40,6 +46,8 @@ Commands:
   import COLLECTION FILE.json
                             write the documents of an export file
   export COLLECTION         print the collection as an export file
+  audit [--since TIME] [--document PATH] [--json]
+                            list the audit trail: who changed which document's fields
   account ...               manage doctor accounts (see: vendara-admin account --help)
 
 Values: 41 integer, 41.0 double, true/false, null, @2026-12-13T09:30:00Z or @now
@@ -101,6 +109,13 @@ std::optional<int> AdminTool::readWords(CommandLine &line, const QStringList &ar
     return std::nullopt;
 }
 
+QString AdminTool::actor() {
+    // The system account running the tool, as the audit trail names it.
+    const passwd *user = getpwuid(geteuid());
+    return QStringLiteral("admin:") + (user && user->pw_name ? QString::fromLocal8Bit(user->pw_name)
+                                                             : QString::number(geteuid()));
+}
+
 bool AdminTool::openStore(StoreOpenMode mode) {
     if (m_store) {
         return true;
@@ -111,6 +126,7 @@ bool AdminTool::openStore(StoreOpenMode mode) {
         fail(error);
         return false;
     }
+    m_store->setActor(actor());
     return true;
 }
 
@@ -225,6 +241,7 @@ int AdminTool::run(const QStringList &arguments) {
         {"watch", &AdminTool::watch},
         {"import", &AdminTool::importCollection},
         {"export", &AdminTool::exportCollection},
+        {"audit", &AdminTool::audit},
     };
     for (const auto &[name, handler] : commands) {
         if (command == QLatin1String(name)) {
@@ -251,6 +268,7 @@ int AdminTool::init(const QStringList &args) {
     if (!m_store) {
         return fail(error);
     }
+    m_store->setActor(actor());
     print(QStringLiteral("store ready (%1)").arg(m_store->backendName()));
     return 0;
 }
@@ -689,6 +707,86 @@ int AdminTool::exportCollection(const QStringList &args) {
                                    "missing from the export")
                         .arg(snapshot->damaged)
                         .arg(words[0]));
+    }
+    return 0;
+}
+
+int AdminTool::audit(const QStringList &args) {
+    const QString help = QStringLiteral(
+        "Usage: vendara-admin audit [--since TIME] [--document PATH] [--json]\nLists the audit "
+        "trail, oldest first: when, who (a doctor's account, admin:<system user> for this tool, "
+        "db:<role> for a write made in SQL), what (create, update, delete, sign-in, sign-in "
+        "failed, log-off), which document and which fields (names only). TIME is ISO 8601, "
+        "e.g. 2026-12-13 or 2026-12-13T09:30:00Z (local time without a zone).\n");
+    const QString since = QStringLiteral("since");
+    const QString document = QStringLiteral("document");
+    CommandLine line(
+        {Json}, {{since, QStringLiteral("TIME"), QStringLiteral("--since needs a TIME")},
+                 {document, QStringLiteral("PATH"), QStringLiteral("--document needs a PATH")}});
+    if (auto done = readWords(line, args, help)) {
+        return *done;
+    }
+    if (!line.positional().isEmpty()) {
+        return usage(QStringLiteral("unexpected \"%1\"").arg(line.positional()[0]), help);
+    }
+    AuditFilter filter;
+    if (line.isSet(since)) {
+        const QString text = line.value(since);
+        QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!when.isValid()) {
+            const QDate day = QDate::fromString(text, Qt::ISODate);
+            if (day.isValid()) {
+                when = day.startOfDay();
+            }
+        }
+        if (!when.isValid()) {
+            return usage(QStringLiteral("\"%1\" is not an ISO 8601 date or time").arg(text), help);
+        }
+        filter.since = Timestamp::fromDateTime(when);
+    }
+    if (line.isSet(document)) {
+        auto ref = parsePath(line.value(document));
+        if (!ref) {
+            return 1;
+        }
+        filter.document = ref->path();
+    }
+    if (!openStore()) {
+        return 1;
+    }
+    QEventLoop loop;
+    std::optional<std::vector<AuditRecord>> records;
+    m_store->readAudit(filter, [&](const std::vector<AuditRecord> *found, const StoreError *error) {
+        if (found) {
+            records = *found;
+        } else {
+            fail(error->description);
+        }
+        loop.quit();
+    });
+    loop.exec();
+    if (!records) {
+        return 1;
+    }
+    const bool json = line.isSet(Json);
+    for (const AuditRecord &record : *records) {
+        const QString at = QDateTime::fromMSecsSinceEpoch(record.at.micros / 1000, Qt::UTC)
+                               .toString(Qt::ISODateWithMs);
+        if (json) {
+            printBytes(QJsonDocument(QJsonObject{{QStringLiteral("at"), at},
+                                                 {QStringLiteral("actor"), record.actor},
+                                                 {QStringLiteral("action"), record.action},
+                                                 {QStringLiteral("document"), record.document},
+                                                 {QStringLiteral("fields"),
+                                                  QJsonArray::fromStringList(record.fields)}})
+                           .toJson(QJsonDocument::Compact));
+        } else {
+            print(QStringList{at, record.actor, record.action,
+                              record.document.isEmpty() ? QStringLiteral("-") : record.document,
+                              record.fields.join(QStringLiteral(", "))}
+                      .join(QStringLiteral("  "))
+                      .trimmed());
+        }
     }
     return 0;
 }

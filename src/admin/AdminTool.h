@@ -32,6 +32,9 @@ private:
     int watch(const QStringList &args);
     int importCollection(const QStringList &args);
     int exportCollection(const QStringList &args);
+    int audit(const QStringList &args);
+    // "admin:<system user>": who the audit trail names for this tool's writes.
+    static QString actor();
 
     // Reads a command's words; the exit status when the command ends there (its help was
     // asked for, or the words are wrong).

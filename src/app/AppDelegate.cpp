@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "DoctorSession.h"
+
 #include "AutoLogOff.h"
 #include "MainStoryboard.h"
 #include "model/AccountStore.h"
@@ -81,6 +83,7 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     m_services.documents = m_documents.get();
     m_services.accounts = m_accounts.get();
     m_services.files = m_files.get();
+    recordSessionsInAudit(m_services);
     const QString service =
         m_services.configuration.value(QStringLiteral("pam_service"), QStringLiteral("vendara"));
     m_services.makeOwnerAuthentication = [service]() -> std::unique_ptr<OwnerAuthentication> {

@@ -1,5 +1,6 @@
 #include "LoginTableViewController.h"
 
+#include "DoctorSession.h"
 #include "LoginLayout.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"
@@ -261,6 +262,7 @@ void LoginTableViewController::logIn(QObject *sender) {
         self->m_checking = false;
         self->m_logInButton->setEnabled(true);
         if (!accepted) {
+            recordFailedSignIn(self->m_services, name);
             self->showFailure(tr("Wrong user name or password"), tr("Check both and try again."));
             return;
         }

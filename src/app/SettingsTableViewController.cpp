@@ -1,6 +1,7 @@
 #include "SettingsTableViewController.h"
 
 #include "AutoLogOff.h"
+#include "DoctorSession.h"
 #include "LoginTableViewController.h"
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"

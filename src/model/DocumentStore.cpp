@@ -443,6 +443,47 @@ void DocumentStore::commit(WriteBatch batch, WriteCompletion completion) {
     doCommit(std::move(batch), m_actor, std::move(completion));
 }
 
+void DocumentStore::recordAccountEvent(const QString &action, const QString &account,
+                                       WriteCompletion completion) {
+    AuditRecord record;
+    record.at = Timestamp::now();
+    record.action = action;
+    // A name typed at a failed sign-in is kept only as far as a name can go.
+    record.actor = account.left(256);
+    doRecordAccountEvent(record, std::move(completion));
+}
+
+void DocumentStore::readAudit(const AuditFilter &filter, AuditCallback completion) {
+    if (!filter.document.isEmpty()) {
+        const DocumentRef ref{filter.document.section(QLatin1Char('/'), 0, 0),
+                              filter.document.section(QLatin1Char('/'), 1)};
+        if (auto error = checkRef(ref)) {
+            MainQueue::post(this, [completion, error] {
+                const StoreError e{*error, StoreError::Code::InvalidArgument};
+                completion(nullptr, &e);
+            });
+            return;
+        }
+    }
+    doReadAudit(filter, std::move(completion));
+}
+
+void DocumentStore::finishAuditRead(AuditCallback completion,
+                                    std::optional<std::vector<AuditRecord>> records,
+                                    const QString &error) {
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion), records = std::move(records), error] {
+            if (!records) {
+                const StoreError e{error};
+                completion(nullptr, &e);
+                return;
+            }
+            completion(&*records, nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
 QString DocumentStore::generateId() {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString id;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AuditRecord.h"
 #include "Document.h"
 #include "FieldUpdate.h"
 #include "WriteBatch.h"
@@ -113,6 +114,17 @@ public:
     void setActor(const QString &actor) { m_actor = actor; }
     const QString &actor() const { return m_actor; }
 
+    // The audit trail: each batch records, in its own transaction, one record per document it
+    // changed (who, when, which fields). Account events are recorded here too. Records cannot
+    // be changed or deleted through the store.
+    using AuditCallback =
+        std::function<void(const std::vector<AuditRecord> *records, const StoreError *error)>;
+    // `action` is AuditAction::SignIn, SignInFailed or LogOff; `account` the name given.
+    void recordAccountEvent(const QString &action, const QString &account,
+                            WriteCompletion completion = {});
+    // Oldest first.
+    void readAudit(const AuditFilter &filter, AuditCallback completion);
+
     // 20 characters from [A-Za-z0-9], from the system's cryptographic random source.
     static QString generateId();
 
@@ -144,7 +156,10 @@ protected:
     virtual void doListen(quint64 listenerId, const Query &query) = 0;
     virtual void doStopListening(quint64 listenerId) = 0;
     // The batch is checked and not empty; `actor` is who makes it (see setActor).
+    // The backend records the batch's audit trail in the same transaction.
     virtual void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) = 0;
+    virtual void doRecordAccountEvent(const AuditRecord &record, WriteCompletion completion) = 0;
+    virtual void doReadAudit(const AuditFilter &filter, AuditCallback completion) = 0;
 
     void deliver(quint64 listenerId, const QuerySnapshot &snapshot);
     void deliverError(quint64 listenerId, const StoreError &error);
@@ -158,6 +173,8 @@ protected:
     // (dropped if the store is gone by then). A read reports every document as added.
     void finishWrite(WriteCompletion completion, std::optional<StoreError> error);
     void setSyncStatus(SyncStatus status);
+    void finishAuditRead(AuditCallback completion, std::optional<std::vector<AuditRecord>> records,
+                         const QString &error);
     void finishRead(QueryCallback completion,
                     std::optional<std::vector<DocumentSnapshot>> documents, const QString &error,
                     std::size_t damaged = 0);

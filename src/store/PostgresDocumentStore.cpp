@@ -248,4 +248,19 @@ void PostgresDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                  PostgresWriter &writer) { finishWrite(completion, writer.commit(batch, actor)); });
 }
 
+void PostgresDocumentStore::doRecordAccountEvent(const AuditRecord &record,
+                                                 WriteCompletion completion) {
+    onWriter([this, record, completion = std::move(completion)](PostgresWriter &writer) {
+        finishWrite(completion, writer.recordAccountEvent(record));
+    });
+}
+
+void PostgresDocumentStore::doReadAudit(const AuditFilter &filter, AuditCallback completion) {
+    onReader([this, filter, completion = std::move(completion)](PostgresReader &reader) {
+        QString error;
+        auto records = reader.readAudit(filter, &error);
+        finishAuditRead(completion, std::move(records), error);
+    });
+}
+
 } // namespace vendara

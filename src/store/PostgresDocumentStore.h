@@ -45,6 +45,8 @@ protected:
     void doListen(quint64 listenerId, const Query &query) override;
     void doStopListening(quint64 listenerId) override;
     void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) override;
+    void doRecordAccountEvent(const AuditRecord &record, WriteCompletion completion) override;
+    void doReadAudit(const AuditFilter &filter, AuditCallback completion) override;
 
 private:
     PostgresDocumentStore(const PostgresSettings &settings,

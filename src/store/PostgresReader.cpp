@@ -7,6 +7,8 @@
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -354,6 +356,49 @@ PostgresReader::read(const Query &query, QString *error, std::size_t *damaged) {
     }
     queueProcessing();
     return documents;
+}
+
+// 0001-01-01: earlier than any record, and a time the server can represent.
+constexpr qint64 FirstYear = -62135596800LL * 1000000;
+
+std::optional<std::vector<AuditRecord>> PostgresReader::readAudit(const AuditFilter &filter,
+                                                                  QString *error) {
+    if (!m_online && !reconnect()) {
+        *error = QStringLiteral("cannot reach the store: ") + m_lastError;
+        return std::nullopt;
+    }
+    PostgresResult result = m_connection.exec(
+        PostgresSql::SelectAudit,
+        PostgresParams()
+            .integer(filter.since ? std::max(filter.since->micros, FirstYear) : FirstYear)
+            .text(filter.document),
+        true);
+    takeNotifications();
+    queueProcessing();
+    if (!result.ok()) {
+        if (m_connection.isBroken()) {
+            const QString why = m_connection.lastError();
+            connectionLost(why);
+            *error = QStringLiteral("lost the connection to the store: ") + why;
+        } else {
+            *error = result.error();
+        }
+        return std::nullopt;
+    }
+    std::vector<AuditRecord> records;
+    records.reserve(size_t(result.rows()));
+    for (int row = 0; row < result.rows(); ++row) {
+        AuditRecord record;
+        record.at = Timestamp{result.integer(row, 0)};
+        record.actor = result.text(row, 1);
+        record.action = result.text(row, 2);
+        record.document = result.text(row, 3);
+        for (const QJsonValue &name : QJsonDocument::fromJson(result.bytes(row, 4)).array()) {
+            record.fields << name.toString();
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 void PostgresReader::listen(quint64 listenerId, const Query &query) {

@@ -2,6 +2,7 @@
 
 #include "LiveQuery.h"
 #include "PostgresConnection.h"
+#include "model/AuditRecord.h"
 #include "model/Document.h"
 
 #include <QHash>
@@ -51,6 +52,8 @@ public:
     // `damaged` (when given) counts the stored documents left out because they cannot be read.
     std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error,
                                                       std::size_t *damaged = nullptr);
+    // The audit trail, oldest first.
+    std::optional<std::vector<AuditRecord>> readAudit(const AuditFilter &filter, QString *error);
 
     // Reconnect delays: the first, and the longest.
     static constexpr int FirstRetryMs = 100;

@@ -2,6 +2,7 @@
 
 #include "PostgresConnection.h"
 
+#include <tuple>
 #include <utility>
 
 namespace vendara::PostgresSchema {
@@ -120,6 +121,94 @@ CREATE TABLE vendara_write_keys (
 CREATE INDEX vendara_write_keys_applied_at ON vendara_write_keys (applied_at);
 )sql";
 
+// Version 3: the audit trail. Every document write is recorded by the server, in the write's
+// transaction: who (the transaction's "vendara.actor", set by the client; "db:<role>" for a
+// write without one), when and which database role (the server's own values: clients may
+// insert only the other columns), which document and which fields (names only, from the
+// "written_fields" the client stores with each write). Nobody may change or delete a record:
+// the privileges are withdrawn, owner included, and a trigger refuses it as well.
+constexpr const char *Version3Sql = R"sql(
+ALTER TABLE vendara_documents ADD COLUMN written_fields text[];
+
+CREATE TABLE vendara_audit (
+    seq bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    at timestamptz NOT NULL DEFAULT now(),
+    db_user text NOT NULL DEFAULT session_user,
+    actor text NOT NULL,
+    action text NOT NULL,
+    document text COLLATE "C" NOT NULL DEFAULT '',
+    fields text[] NOT NULL DEFAULT '{}'
+);
+CREATE INDEX vendara_audit_document ON vendara_audit (document, seq);
+CREATE INDEX vendara_audit_at ON vendara_audit (at);
+
+CREATE FUNCTION vendara_audit_refuse() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'audit records cannot be changed or deleted' USING ERRCODE = '42501';
+END
+$$;
+CREATE TRIGGER vendara_audit_kept BEFORE UPDATE OR DELETE ON vendara_audit
+    FOR EACH ROW EXECUTE FUNCTION vendara_audit_refuse();
+CREATE TRIGGER vendara_audit_not_truncated BEFORE TRUNCATE ON vendara_audit
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_audit_refuse();
+
+CREATE FUNCTION vendara_documents_audit() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    who text := coalesce(nullif(current_setting('vendara.actor', true), ''),
+                         'db:' || session_user);
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO vendara_audit (actor, action, document, fields)
+        SELECT who, 'create', n.collection || '/' || n.id, coalesce(n.written_fields, '{}')
+        FROM new_rows n;
+    ELSIF TG_OP = 'UPDATE' THEN
+        INSERT INTO vendara_audit (actor, action, document, fields)
+        SELECT who, 'update', n.collection || '/' || n.id, coalesce(n.written_fields, '{}')
+        FROM new_rows n;
+    ELSE
+        INSERT INTO vendara_audit (actor, action, document)
+        SELECT who, 'delete', o.collection || '/' || o.id FROM old_rows o;
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER vendara_documents_audited_insert AFTER INSERT ON vendara_documents
+    REFERENCING NEW TABLE AS new_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
+CREATE TRIGGER vendara_documents_audited_update AFTER UPDATE ON vendara_documents
+    REFERENCING NEW TABLE AS new_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
+CREATE TRIGGER vendara_documents_audited_delete AFTER DELETE ON vendara_documents
+    REFERENCING OLD TABLE AS old_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
+)sql";
+
+// Run by every init: what each role may do with the audit trail. Clients insert the record's
+// content only; its time, role and number are the server's. Tablets' login roles belong to
+// "vendara_client" (see the README); init creates that role when its own role may.
+constexpr const char *GrantsSql = R"sql(
+REVOKE ALL ON vendara_audit FROM PUBLIC;
+REVOKE UPDATE, DELETE, TRUNCATE, INSERT ON vendara_audit FROM CURRENT_USER;
+GRANT SELECT, INSERT (actor, action, document, fields) ON vendara_audit TO CURRENT_USER;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'vendara_client') THEN
+        BEGIN
+            CREATE ROLE vendara_client NOLOGIN;
+        EXCEPTION WHEN insufficient_privilege THEN
+            RETURN;
+        END;
+    END IF;
+    GRANT SELECT, INSERT, UPDATE, DELETE ON vendara_documents, vendara_field_index
+        TO vendara_client;
+    GRANT SELECT ON vendara_meta TO vendara_client;
+    GRANT SELECT, INSERT (actor, action, document, fields) ON vendara_audit TO vendara_client;
+    GRANT SELECT, INSERT, UPDATE, DELETE ON vendara_accounts TO vendara_client;
+    GRANT SELECT, INSERT, DELETE ON vendara_write_keys TO vendara_client;
+END
+$$;
+)sql";
+
 bool fail(PostgresConnection &connection, QString *error, const QString &text) {
     connection.script("ROLLBACK");
     if (error) {
@@ -180,16 +269,24 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
                         .arg(found)
                         .arg(Version));
     }
-    static_assert(Version == 2, "add the migration from the previous version here");
-    for (const auto &[version, sql] : {std::pair{1, Version1Sql}, std::pair{2, Version2Sql}}) {
+    static_assert(Version == 3, "add the migration from the previous version here");
+    for (const auto &[version, sql, what] : {std::tuple{1, Version1Sql, "the store's tables"},
+                                             std::tuple{2, Version2Sql, "the write keys"},
+                                             std::tuple{3, Version3Sql, "the audit trail"}}) {
         if (found >= version) {
             continue;
         }
         PostgresResult created = connection.script(sql);
         if (!created.ok()) {
             return fail(connection, error,
-                        QStringLiteral("cannot create the store's tables: ") + created.error());
+                        QStringLiteral("cannot create %1: ").arg(QLatin1String(what)) +
+                            created.error());
         }
+    }
+    PostgresResult granted = connection.script(GrantsSql);
+    if (!granted.ok()) {
+        return fail(connection, error,
+                    QStringLiteral("cannot set the audit trail's privileges: ") + granted.error());
     }
     PostgresResult set = connection.exec(SetVersionSql, PostgresParams().integer(Version));
     if (!set.ok()) {

@@ -10,7 +10,7 @@ class PostgresConnection;
 // statements that use them.
 namespace PostgresSchema {
 
-constexpr int Version = 2;
+constexpr int Version = 3;
 // The channel the trigger notifies with a JSON array [collection, id, operation].
 constexpr const char *Channel = "vendara_documents";
 
@@ -83,14 +83,28 @@ inline constexpr const char *LockKeys =
     "JOIN unnest($1::text[], $2::text[]) AS k(collection, id) "
     "ON d.collection = k.collection AND d.id = k.id "
     "ORDER BY d.collection, d.id FOR UPDATE OF d";
+// $4: the names of the fields each write named, as a JSON array (for the audit trail).
 inline constexpr const char *InsertDocuments =
-    "INSERT INTO vendara_documents (collection, id, data, version) "
-    "SELECT t.collection, t.id, t.data, 1 "
-    "FROM unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, data)";
+    "INSERT INTO vendara_documents (collection, id, data, version, written_fields) "
+    "SELECT t.collection, t.id, t.data, 1, "
+    "ARRAY(SELECT jsonb_array_elements_text(convert_from(t.fields, 'UTF8')::jsonb)) "
+    "FROM unnest($1::text[], $2::text[], $3::bytea[], $4::bytea[]) AS t(collection, id, data, "
+    "fields)";
 inline constexpr const char *UpdateDocuments =
-    "UPDATE vendara_documents AS d SET data = t.data, version = d.version + 1 "
-    "FROM unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, data) "
+    "UPDATE vendara_documents AS d SET data = t.data, version = d.version + 1, "
+    "written_fields = ARRAY(SELECT jsonb_array_elements_text(convert_from(t.fields, "
+    "'UTF8')::jsonb)) "
+    "FROM unnest($1::text[], $2::text[], $3::bytea[], $4::bytea[]) AS t(collection, id, data, "
+    "fields) "
     "WHERE d.collection = t.collection AND d.id = t.id";
+inline constexpr const char *InsertAccountEvent =
+    "INSERT INTO vendara_audit (actor, action) VALUES ($1::text, $2::text)";
+// $1: microseconds since the epoch; $2: "collection/id" or empty for every document.
+inline constexpr const char *SelectAudit =
+    "SELECT (extract(epoch FROM at) * 1000000)::int8, actor, action, document, "
+    "array_to_json(fields)::text FROM vendara_audit "
+    "WHERE at >= 'epoch'::timestamptz + $1::int8 * interval '1 microsecond' "
+    "AND ($2::text = '' OR document = $2::text) ORDER BY seq";
 inline constexpr const char *DeleteDocuments =
     "DELETE FROM vendara_documents AS d USING unnest($1::text[], $2::text[]) AS t(collection, id) "
     "WHERE d.collection = t.collection AND d.id = t.id";

@@ -5,6 +5,8 @@
 #include "model/ValueCodec.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace vendara {
@@ -231,8 +233,8 @@ void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcome
                                      std::vector<PostgresConnection::Statement> &statements) {
     using namespace PostgresSql;
     Rows deleted{DeleteDocuments, {}, {}, {}, {}, 2};
-    Rows updated{UpdateDocuments, {}, {}, {}, {}, 3};
-    Rows inserted{InsertDocuments, {}, {}, {}, {}, 3};
+    Rows updated{UpdateDocuments, {}, {}, {}, {}, 4};
+    Rows inserted{InsertDocuments, {}, {}, {}, {}, 4};
     Rows droppedKeys{DeleteFieldKeys, {}, {}, {}, {}, 3};
     Rows keys{UpsertFieldKeys, {}, {}, {}, {}, 4};
     for (const DocumentOutcome &outcome : outcomes) {
@@ -241,7 +243,10 @@ void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcome
             continue;
         }
         const Value::Map &after = *outcome.after;
-        (outcome.before ? updated : inserted).add(outcome.ref, ValueCodec::encodeMap(after));
+        (outcome.before ? updated : inserted)
+            .add(outcome.ref, ValueCodec::encodeMap(after),
+                 QJsonDocument(QJsonArray::fromStringList(outcome.fields))
+                     .toJson(QJsonDocument::Compact));
         // Only the fields whose sort key changed are touched.
         const Value::Map *before = outcome.before ? &*outcome.before : nullptr;
         if (before) {
@@ -265,6 +270,25 @@ void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcome
     for (const Rows *rows : {&deleted, &updated, &inserted, &droppedKeys, &keys}) {
         rows->flush(statements);
     }
+}
+
+std::optional<StoreError> PostgresWriter::recordAccountEvent(const AuditRecord &record) {
+    if (!m_connection.isOpen()) {
+        QString why;
+        if (!m_connection.open(&why)) {
+            return StoreError{QStringLiteral("cannot reach the store: ") + why};
+        }
+    }
+    PostgresResult result =
+        m_connection.exec(PostgresSql::InsertAccountEvent,
+                          PostgresParams().text(record.actor).text(record.action), true);
+    if (!result.ok()) {
+        if (m_connection.isBroken()) {
+            m_connection.close();
+        }
+        return StoreError{result.error()};
+    }
+    return std::nullopt;
 }
 
 } // namespace vendara

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostgresConnection.h"
+#include "model/AuditRecord.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
 #include "model/WriteBatch.h"
@@ -26,6 +27,8 @@ public:
     // Unavailable when the store could not decide, so that the batch can be sent again.
     std::optional<StoreError> commit(const WriteBatch &batch, const QString &actor,
                                      const QString *key = nullptr);
+    // A sign-in, failed sign-in or log-off; the server stamps the time.
+    std::optional<StoreError> recordAccountEvent(const AuditRecord &record);
 
 private:
     enum class Outcome { Done, Failed, Retry };

@@ -67,4 +67,19 @@ void SqliteDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                  SqliteEngine &engine) { finishWrite(completion, engine.commit(batch, actor)); });
 }
 
+void SqliteDocumentStore::doRecordAccountEvent(const AuditRecord &record,
+                                               WriteCompletion completion) {
+    onWorker([this, record, completion = std::move(completion)](SqliteEngine &engine) {
+        finishWrite(completion, engine.recordAccountEvent(record));
+    });
+}
+
+void SqliteDocumentStore::doReadAudit(const AuditFilter &filter, AuditCallback completion) {
+    onWorker([this, filter, completion = std::move(completion)](SqliteEngine &engine) {
+        QString error;
+        auto records = engine.readAudit(filter, &error);
+        finishAuditRead(completion, std::move(records), error);
+    });
+}
+
 } // namespace vendara

@@ -7,17 +7,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace vendara {
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+// 2: the audit table (made by the same IF NOT EXISTS script on a version 1 store).
+constexpr int SchemaVersion = 2;
 // How many change records to keep for other processes that look only now and then; one
 // that falls further behind re-reads its queries whole.
 constexpr qint64 ChangesKept = 10000;
@@ -34,7 +38,33 @@ CREATE TABLE IF NOT EXISTS field_index(
 CREATE INDEX IF NOT EXISTS field_index_value ON field_index(collection, field, rank, value, id);
 CREATE TABLE IF NOT EXISTS changes(
     seq INTEGER PRIMARY KEY AUTOINCREMENT, collection TEXT NOT NULL, id TEXT NOT NULL);
+-- The audit trail: one row per document a write changed (field names as a JSON array, never
+-- values) and per account event, written in the write's own transaction. Never changed.
+CREATE TABLE IF NOT EXISTS audit(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, actor TEXT NOT NULL,
+    action TEXT NOT NULL, document TEXT NOT NULL DEFAULT '', fields TEXT NOT NULL DEFAULT '[]');
+CREATE INDEX IF NOT EXISTS audit_document ON audit(document, seq);
+CREATE TRIGGER IF NOT EXISTS audit_kept BEFORE UPDATE ON audit
+BEGIN SELECT RAISE(ABORT, 'audit records cannot be changed'); END;
+CREATE TRIGGER IF NOT EXISTS audit_not_removed BEFORE DELETE ON audit
+BEGIN SELECT RAISE(ABORT, 'audit records cannot be deleted'); END;
 )sql";
+
+QString actionOf(const DocumentOutcome &outcome) {
+    switch (outcome.kind()) {
+    case DocumentOutcome::Kind::Create:
+        return AuditAction::Create;
+    case DocumentOutcome::Kind::Update:
+        return AuditAction::Update;
+    case DocumentOutcome::Kind::Delete:
+        break;
+    }
+    return AuditAction::Delete;
+}
+
+QByteArray namesJson(const QStringList &names) {
+    return QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -61,6 +91,8 @@ SqliteEngine::~SqliteEngine() {
     m_begin.reset();
     m_commit.reset();
     m_rollback.reset();
+    m_insertAudit.reset();
+    m_selectAudit.reset();
     sqlite3_close(m_db);
 }
 
@@ -168,7 +200,9 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *e
     }
     QString why;
     if ((mode != StoreOpenMode::Read &&
-         !engine->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", &why)) ||
+         !engine->exec(
+             "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;",
+             &why)) ||
         !engine->prepare(mode != StoreOpenMode::Read, &why)) {
         return refuse(QStringLiteral("cannot use %1 as a store: %2").arg(path, why));
     }
@@ -235,13 +269,13 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
                 return false;
             }
         }
-        exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 1)");
+        exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 2)");
         if (!exec("COMMIT", error)) {
             exec("ROLLBACK");
             return false;
         }
     }
-    static_assert(SchemaVersion == 1, "migrate older stores here");
+    static_assert(SchemaVersion == 2, "migrate older stores here");
 
     auto make = [this](const char *sql) { return std::make_unique<SqliteStatement>(m_db, sql); };
     m_selectOne = make("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
@@ -273,10 +307,15 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
     m_begin = make("BEGIN IMMEDIATE");
     m_commit = make("COMMIT");
     m_rollback = make("ROLLBACK");
+    m_insertAudit =
+        make("INSERT INTO audit(at, actor, action, document, fields) VALUES (?1, ?2, ?3, ?4, ?5)");
+    m_selectAudit = make("SELECT at, actor, action, document, fields FROM audit "
+                         "WHERE at >= ?1 AND (?2 = '' OR document = ?2) ORDER BY seq");
     for (auto *statement :
          {&m_selectOne, &m_selectCollection, &m_selectRange, &m_selectRankOnly, &m_selectOrdered,
           &m_upsert, &m_deleteDoc, &m_deleteIndex, &m_insertIndex, &m_insertChange, &m_changesSince,
-          &m_maxSeq, &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit, &m_rollback}) {
+          &m_maxSeq, &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit, &m_rollback,
+          &m_insertAudit, &m_selectAudit}) {
         if (!(*statement)->isValid()) {
             if (error) {
                 *error = lastError();
@@ -458,7 +497,6 @@ bool SqliteEngine::writeDocument(const DocumentOutcome &outcome) {
 }
 
 std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QString &actor) {
-    Q_UNUSED(actor);
     {
         SqliteReset reset(*m_begin);
         if (m_begin->step() != SQLITE_DONE) {
@@ -486,8 +524,11 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     if (refused) {
         return rollback(*refused);
     }
+    const qint64 now = Timestamp::now().micros;
+    const QString who = actor.isEmpty() ? QStringLiteral("unknown") : actor;
     for (const DocumentOutcome &outcome : outcomes) {
-        if (!writeDocument(outcome)) {
+        if (!writeDocument(outcome) ||
+            !insertAudit(now, who, actionOf(outcome), outcome.ref.path(), outcome.fields)) {
             return rollback(StoreError{lastError()});
         }
     }
@@ -499,6 +540,48 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     }
     processChanges();
     return std::nullopt;
+}
+
+bool SqliteEngine::insertAudit(qint64 at, const QString &actor, const QString &action,
+                               const QString &document, const QStringList &fields) {
+    SqliteReset reset(*m_insertAudit);
+    m_insertAudit->bind(1, at).bind(2, actor).bind(3, action).bind(4, document);
+    const QByteArray names = namesJson(fields);
+    m_insertAudit->bind(5, QString::fromUtf8(names));
+    return m_insertAudit->step() == SQLITE_DONE;
+}
+
+std::optional<StoreError> SqliteEngine::recordAccountEvent(const AuditRecord &record) {
+    if (!insertAudit(record.at.micros, record.actor, record.action, QString(), {})) {
+        return StoreError{lastError()};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<AuditRecord>> SqliteEngine::readAudit(const AuditFilter &filter,
+                                                                QString *error) {
+    SqliteReset reset(*m_selectAudit);
+    m_selectAudit->bind(1, filter.since ? filter.since->micros : std::numeric_limits<qint64>::min())
+        .bind(2, filter.document);
+    std::vector<AuditRecord> records;
+    int rc;
+    while ((rc = m_selectAudit->step()) == SQLITE_ROW) {
+        AuditRecord record;
+        record.at = Timestamp{m_selectAudit->columnInt(0)};
+        record.actor = m_selectAudit->columnText(1);
+        record.action = m_selectAudit->columnText(2);
+        record.document = m_selectAudit->columnText(3);
+        for (const QJsonValue &name :
+             QJsonDocument::fromJson(m_selectAudit->columnText(4).toUtf8()).array()) {
+            record.fields << name.toString();
+        }
+        records.push_back(std::move(record));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = lastError();
+        return std::nullopt;
+    }
+    return records;
 }
 
 std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collection,

@@ -2,6 +2,7 @@
 
 #include "LiveQuery.h"
 #include "SqliteStatement.h"
+#include "model/AuditRecord.h"
 #include "StoreFactory.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
@@ -50,6 +51,8 @@ public:
 
     // Applies the batch in one transaction, all or none, then tells the live queries once.
     std::optional<StoreError> commit(const WriteBatch &batch, const QString &actor);
+    std::optional<StoreError> recordAccountEvent(const AuditRecord &record);
+    std::optional<std::vector<AuditRecord>> readAudit(const AuditFilter &filter, QString *error);
 
     // Reads what other processes wrote since the last look and tells the live queries.
     void processChanges();
@@ -68,6 +71,8 @@ private:
     std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed, bool *damaged);
     // Within a write transaction: store (or delete, when `after` is nullopt) the document.
     bool writeDocument(const DocumentOutcome &outcome);
+    bool insertAudit(qint64 at, const QString &actor, const QString &action,
+                     const QString &document, const QStringList &fields);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
     void refreshAll();
@@ -83,7 +88,7 @@ private:
     std::unique_ptr<SqliteStatement> m_selectOne, m_selectCollection, m_selectRange,
         m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_insertIndex,
         m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges, m_dataVersionStmt, m_begin,
-        m_commit, m_rollback;
+        m_commit, m_rollback, m_insertAudit, m_selectAudit;
 };
 
 } // namespace vendara

@@ -376,9 +376,8 @@ TEST_F(ImportKilledMidway, TheStoreStillOpensPassesItsIntegrityCheckAndReads) {
     EXPECT_TRUE(exported.out.contains(R"("id":"before")"));
 }
 
-// Holds once an import is one transaction (branch storewrites); until then a killed import
-// leaves the documents it had written, so this is disabled here.
-TEST_F(ImportKilledMidway, DISABLED_TheStoreIsUntouchedOrFullyImported) {
+// An import is one transaction: a kill leaves none of it or all of it.
+TEST_F(ImportKilledMidway, TheStoreIsUntouchedOrFullyImported) {
     importAndKill(20000);
     ASSERT_EQ(admin({"init"}).exitCode, 0);
     const Result exported = admin({"export", "notes"});

@@ -4,11 +4,17 @@
 #include "store/PostgresTestDatabase.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -102,6 +108,35 @@ TEST_P(AdminImport, AnImportThatFailsInItsLastDocumentLeavesTheStoreExactlyAsBef
     const AdminResult replaced = admin({"get", "appointments/replaced", "--json"});
     EXPECT_EQ(replaced.out.trimmed(), R"({"id":"replaced","patient_first_name":"Changed"})");
     EXPECT_EQ(admin({"export", "appointments"}).out.count("\"id\""), 302);
+}
+
+TEST_P(AdminImport, EachWriteOfTheToolLeavesOneAuditRecordNamingTheSystemUser) {
+    const passwd *user = getpwuid(geteuid());
+    ASSERT_TRUE(user);
+    const QString actor = QStringLiteral("admin:") + QString::fromLocal8Bit(user->pw_name);
+    ASSERT_EQ(admin({"set", "appointments/a1", "notes=private words", "case_category=2"}).exitCode,
+              0);
+    ASSERT_EQ(admin({"set", "appointments/a2", "n=1"}).exitCode, 0);
+    const QString deep = QString(65, QLatin1Char('[')) + QString(65, QLatin1Char(']'));
+    ASSERT_EQ(admin({"set", "appointments/a1", "x=" + deep}).exitCode, 1); // refused: no record
+
+    const AdminResult one = admin({"audit", "--json", "--document", "appointments/a1"});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    const QStringList lines = one.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << one.out.toStdString();
+    const QJsonObject record = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    EXPECT_EQ(record["actor"].toString(), actor);
+    EXPECT_EQ(record["action"].toString(), "create");
+    EXPECT_EQ(record["document"].toString(), "appointments/a1");
+    EXPECT_EQ(record["fields"].toArray(), QJsonArray({"case_category", "notes"}));
+    EXPECT_FALSE(one.out.contains("private"));
+
+    const AdminResult all = admin({"audit"});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.out.count('\n'), 2) << all.out.toStdString();
+    EXPECT_TRUE(all.out.contains(actor + "  create  appointments/a2  n")) << all.out.toStdString();
+    EXPECT_EQ(admin({"audit", "--since", "2999-01-01"}).out, "");
+    EXPECT_EQ(admin({"audit", "--since", "someday"}).exitCode, 2);
 }
 
 } // namespace

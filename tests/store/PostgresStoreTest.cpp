@@ -316,7 +316,7 @@ TEST_F(PostgresStore, HostileNamesTravelThroughNotificationsVerbatim) {
                     "WHERE schemaname = current_schema()");
     ASSERT_TRUE(tables.ok());
     EXPECT_EQ(tables.text(0, 0),
-              "vendara_accounts,vendara_documents,vendara_field_index,vendara_meta,"
+              "vendara_accounts,vendara_audit,vendara_documents,vendara_field_index,vendara_meta,"
               "vendara_write_keys");
 }
 

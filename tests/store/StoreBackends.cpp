@@ -35,6 +35,20 @@ public:
         EXPECT_EQ(sqlite3_changes(db), 1);
         sqlite3_close(db);
     }
+    QString execBehindTheStore(const QString &sql) override {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(m_dir.filePath(QStringLiteral("store.sqlite")).toUtf8(), &db),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char *message = nullptr;
+        QString refused;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            refused = QString::fromUtf8(message ? message : "refused");
+        }
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return refused;
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -57,6 +71,14 @@ public:
                                    .toUtf8();
         PostgresResult result = connection->exec(sql.constData());
         EXPECT_TRUE(result.ok()) << result.error().toStdString();
+    }
+    QString execBehindTheStore(const QString &sql) override {
+        auto connection = m_database.connect();
+        const QByteArray text = sql.toUtf8();
+        PostgresResult result = connection->exec(text.constData());
+        return result.ok() ? QString()
+                           : QStringLiteral("%1 (%2)").arg(result.error(),
+                                                           QString::fromLatin1(result.sqlState()));
     }
 
 private:

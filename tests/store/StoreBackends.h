@@ -17,6 +17,9 @@ public:
     // Overwrites a stored document's bytes with ones no reader understands, behind the
     // store's back, as a failing disk or a foreign program would.
     virtual void damage(const QString &collection, const QString &id) = 0;
+    // Runs one SQL statement on the store's own tables behind the store's back, as any client
+    // of the database could; the refusal's text, or empty when it ran.
+    virtual QString execBehindTheStore(const QString &sql) = 0;
 };
 
 // The backends this build can test: "sqlite" always, others when their server is running.
