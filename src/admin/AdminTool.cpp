@@ -745,9 +745,10 @@ int AdminTool::audit(const QStringList &args) {
         filter.since = Timestamp::fromDateTime(when);
     }
     if (line.isSet(document)) {
-        auto ref = parsePath(line.value(document));
+        QString error;
+        auto ref = parsePath(line.value(document), &error);
         if (!ref) {
-            return 1;
+            return usage(error, help);
         }
         filter.document = ref->path();
     }
