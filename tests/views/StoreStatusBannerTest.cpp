@@ -24,6 +24,8 @@ protected:
     void doListen(quint64, const Query &) override {}
     void doStopListening(quint64) override {}
     void doCommit(WriteBatch, const QString &, WriteCompletion) override {}
+    void doRecordAccountEvent(const AuditRecord &, WriteCompletion) override {}
+    void doReadAudit(const AuditFilter &, AuditCallback) override {}
 };
 
 } // namespace
