@@ -105,9 +105,9 @@ void write(DocumentStore &client, const QString &name, int i) {
 
 } // namespace
 
-// Disabled while a known fault is open: since the batch, audit and hardening branches came
-// together, 3 of the 502 writes of this run never reach the store and nothing reports them
-// (the last writes before the restart, or those made during it). Enable again with the fix.
+// Disabled while a known fault is open: on a quiet machine 2 or 3 of the 502 writes of this
+// run never reach the store and nothing reports them (under heavy load the run passes). Enable
+// again with the fix.
 TEST_F(PostgresOutage,
        DISABLED_WritesFromTwoTabletsLandExactlyOnceInOrderThroughAnOutageAndARestart) {
     Lines console;
