@@ -105,11 +105,7 @@ void write(DocumentStore &client, const QString &name, int i) {
 
 } // namespace
 
-// Disabled while a known fault is open: on a quiet machine 2 or 3 of the 502 writes of this
-// run never reach the store and nothing reports them (under heavy load the run passes). Enable
-// again with the fix.
-TEST_F(PostgresOutage,
-       DISABLED_WritesFromTwoTabletsLandExactlyOnceInOrderThroughAnOutageAndARestart) {
+TEST_F(PostgresOutage, WritesFromTwoTabletsLandExactlyOnceInOrderThroughAnOutageAndARestart) {
     Lines console;
     QTemporaryDir dataA, dataB;
     auto a = tablet(dataA);

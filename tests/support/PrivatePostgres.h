@@ -22,7 +22,9 @@ public:
                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::ExeOther);
-        m_ready = run(QStringLiteral("postgres.start"), {m_dir.path()});
+        // Durable: a stop is a crash, and a crash must keep every commit the server
+        // acknowledged (the shared test server's asynchronous commit would lose the last ones).
+        m_ready = run(QStringLiteral("postgres.start"), {m_dir.path(), QStringLiteral("durable")});
         QFile env(m_dir.filePath(QStringLiteral("env")));
         if (m_ready && env.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : env.readAll().split('\n')) {
