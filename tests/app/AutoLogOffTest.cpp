@@ -188,7 +188,8 @@ TEST_P(AutoLogOffUnlock, IdleShowsTheLoginScreenAndTheSameDoctorComesBackToTheSa
     // Left alone: the login screen covers the consultation, which stays as it was under it.
     QPointer<LoginTableViewController> login = waitForLogOff();
     ASSERT_TRUE(login);
-    EXPECT_TRUE(coversWindow(login));
+    // The owner-unlock dialog may still be coming in over it.
+    EXPECT_TRUE(waitUntil([&] { return coversWindow(login); }, 3000));
     EXPECT_TRUE(driver.app->services().signedInDoctor.isEmpty());
     ASSERT_EQ(logOffs.size(), 1u);
     EXPECT_EQ(logOffs[0].doctor, Meera);
