@@ -140,6 +140,10 @@ protected:
             const ViewController *owner = nullptr;
             for (QWidget *up = hit; up && !owner; up = up->parentWidget()) {
                 owner = qobject_cast<ViewController *>(up);
+                // The dimmed backdrop around a presented dialog belongs to that dialog.
+                if (auto *backdrop = qobject_cast<PresentationLayer *>(up); backdrop && !owner) {
+                    owner = backdrop->presented();
+                }
             }
             while (owner && owner != screen) {
                 owner = owner->presentingViewController();
