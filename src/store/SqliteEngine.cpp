@@ -99,8 +99,26 @@ QString actionOf(const DocumentOutcome &outcome) {
     return AuditAction::Delete;
 }
 
+// A JSON array of the names, written directly: a large import records one per document.
 QByteArray namesJson(const QStringList &names) {
-    return QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+    QByteArray json = "[";
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        json += i ? ",\"" : "\"";
+        for (const char c : names[i].toUtf8()) {
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (uchar(c) < 0x20) {
+                json += "\\u00";
+                json += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+    json += ']';
+    return json;
 }
 
 } // namespace
@@ -840,7 +858,7 @@ bool SqliteEngine::insertAudit(qint64 at, const QString &actor, const QString &a
     SqliteReset reset(*m_insertAudit);
     m_insertAudit->bind(1, at).bind(2, actor).bind(3, action).bind(4, document);
     const QByteArray names = namesJson(fields);
-    m_insertAudit->bind(5, QString::fromUtf8(names));
+    m_insertAudit->bindUtf8(5, names);
     return m_insertAudit->step() == SQLITE_DONE;
 }
 
@@ -896,6 +914,21 @@ std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collec
 }
 
 void SqliteEngine::processChanges() {
+    if (m_live.isEmpty()) {
+        // Nobody listens: only where the changes end matters (a large import writes 100,000).
+        qint64 last = m_lastSeq;
+        {
+            SqliteReset reset(*m_maxSeq);
+            if (m_maxSeq->step() == SQLITE_ROW) {
+                last = m_maxSeq->columnInt(0);
+            }
+        }
+        if (last > m_lastSeq) {
+            pruneChanges(m_lastSeq, last);
+            m_lastSeq = last;
+        }
+        return;
+    }
     QHash<QString, QSet<QString>> changed; // collection -> ids
     qint64 first = -1;
     qint64 last = m_lastSeq;
@@ -917,11 +950,7 @@ void SqliteEngine::processChanges() {
     const bool missedSome = first != m_lastSeq + 1;
     const qint64 previous = m_lastSeq;
     m_lastSeq = last;
-    if (last / 1000 != previous / 1000 && last > ChangesKept) {
-        SqliteReset reset(*m_pruneChanges);
-        m_pruneChanges->bind(1, last - ChangesKept);
-        m_pruneChanges->step();
-    }
+    pruneChanges(previous, last);
     if (missedSome) {
         refreshAll();
         return;
@@ -945,6 +974,14 @@ void SqliteEngine::processChanges() {
         if (auto snapshot = it.value()->apply(states[collection]); snapshot && m_sinks.snapshot) {
             m_sinks.snapshot(it.key(), std::move(*snapshot));
         }
+    }
+}
+
+void SqliteEngine::pruneChanges(qint64 previous, qint64 last) {
+    if (last / 1000 != previous / 1000 && last > ChangesKept) {
+        SqliteReset reset(*m_pruneChanges);
+        m_pruneChanges->bind(1, last - ChangesKept);
+        m_pruneChanges->step();
     }
 }
 

@@ -101,6 +101,8 @@ private:
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
     void refreshAll();
+    // Drops the change records other programs no longer need, now and then.
+    void pruneChanges(qint64 previous, qint64 last);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -21,6 +21,11 @@ SqliteStatement &SqliteStatement::bind(int index, const QString &text) {
     return *this;
 }
 
+SqliteStatement &SqliteStatement::bindUtf8(int index, const QByteArray &text) {
+    sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
 SqliteStatement &SqliteStatement::bind(int index, qint64 number) {
     sqlite3_bind_int64(m_stmt, index, number);
     return *this;

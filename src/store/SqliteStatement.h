@@ -36,6 +36,7 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
 
     SqliteStatement &bind(int index, const QString &text);
+    SqliteStatement &bindUtf8(int index, const QByteArray &text);
     SqliteStatement &bind(int index, qint64 number);
     SqliteStatement &bindBlob(int index, const QByteArray &bytes);
     // Binds a value as the field index stores it (see SqliteDocumentStore).
