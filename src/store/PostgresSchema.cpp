@@ -183,6 +183,17 @@ CREATE TRIGGER vendara_documents_audited_delete AFTER DELETE ON vendara_document
     FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
 )sql";
 
+// Version 4: passwords are hashed and checked by the clients (Argon2id), so that no password
+// travels to the server, where a statement log would keep it. The functions that took
+// passwords go; the accounts' bcrypt hashes stay and are checked by the clients, which replace
+// each with an Argon2id hash at its next successful sign-in.
+constexpr const char *Version4Sql = R"sql(
+DROP FUNCTION vendara_verify_password(text, bytea);
+DROP FUNCTION vendara_set_password(text, bytea);
+DROP FUNCTION vendara_add_account(text, bytea);
+DROP FUNCTION vendara_password_digest(bytea);
+)sql";
+
 // Run by every init: what each role may do with the audit trail. Clients insert the record's
 // content only; its time, role and number are the server's. Tablets' login roles belong to
 // "vendara_client" (see the README); init creates that role when its own role may.
@@ -249,7 +260,8 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
     }
 
     // One transaction: a failed migration leaves the store as it was.
-    for (const char *sql : {"BEGIN", LockSql, MetaSql}) {
+    // A migration may take long on a big store; waiting for another client's lock stays bounded.
+    for (const char *sql : {"BEGIN", "SET LOCAL statement_timeout = 0", LockSql, MetaSql}) {
         PostgresResult step = connection.script(sql);
         if (!step.ok()) {
             return fail(connection, error,
@@ -269,10 +281,11 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
                         .arg(found)
                         .arg(Version));
     }
-    static_assert(Version == 3, "add the migration from the previous version here");
+    static_assert(Version == 4, "add the migration from the previous version here");
     for (const auto &[version, sql, what] : {std::tuple{1, Version1Sql, "the store's tables"},
                                              std::tuple{2, Version2Sql, "the write keys"},
-                                             std::tuple{3, Version3Sql, "the audit trail"}}) {
+                                             std::tuple{3, Version3Sql, "the audit trail"},
+                                             std::tuple{4, Version4Sql, "the account checks"}}) {
         if (found >= version) {
             continue;
         }
