@@ -1,5 +1,6 @@
 #include "StoreFactory.h"
 
+#include "PostgresConnection.h"
 #include "PostgresDocumentStore.h"
 #include "SqliteDocumentStore.h"
 #include "model/Configuration.h"

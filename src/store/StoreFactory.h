@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PostgresConnection.h"
 #include "model/DocumentStore.h"
 
 #include <memory>
@@ -9,6 +8,7 @@
 namespace vendara {
 
 class Configuration;
+struct PostgresSettings;
 
 enum class StoreOpenMode {
     Use,        // the app and the commands that write: an embedded store is created or
