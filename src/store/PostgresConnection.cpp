@@ -238,8 +238,8 @@ bool PostgresConnection::open(QString *error) {
 }
 
 bool PostgresConnection::applyLimits(QString *error) {
-    // For the session, so that every statement from here on is bounded (a URL's own
-    // "options" are left alone).
+    // For the session, after connecting, so that every statement from here on is bounded
+    // whatever the URL's "options" say.
     const bool keepIdle = m_settings.listens && PQserverVersion(m_conn) >= 140000;
     const char *sql = keepIdle ? "SELECT set_config('lock_timeout', $1::text, false), "
                                  "set_config('statement_timeout', $2::text, false), "
