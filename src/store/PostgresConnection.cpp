@@ -144,12 +144,28 @@ QByteArray PostgresResult::sqlState() const {
     return m_result ? QByteArray(PQresultErrorField(m_result, PG_DIAG_SQLSTATE)) : QByteArray();
 }
 
+bool PostgresResult::busy() const {
+    const QByteArray state = sqlState();
+    return state == "55P03"     // lock_not_available: lock_timeout
+           || state == "57014"; // query_canceled: statement_timeout
+}
+
 QString PostgresResult::error() const {
     if (!m_result) {
         return QStringLiteral("no result from the server");
     }
     const char *primary = PQresultErrorField(m_result, PG_DIAG_MESSAGE_PRIMARY);
-    return oneLine(primary ? primary : PQresultErrorMessage(m_result));
+    const QString message = oneLine(primary ? primary : PQresultErrorMessage(m_result));
+    if (sqlState() == "55P03") {
+        return QStringLiteral("store busy: another client holds a lock on this data (%1); "
+                              "try again")
+            .arg(message);
+    }
+    if (sqlState() == "57014") {
+        return QStringLiteral("store busy: the store did not finish in time (%1); try again")
+            .arg(message);
+    }
+    return message;
 }
 
 PostgresConnection::PostgresConnection(PostgresSettings settings)
@@ -216,7 +232,32 @@ bool PostgresConnection::open(QString *error) {
     // Server notices (NOTICE, the FATAL text of a killed session) are not for the console.
     PQsetNoticeProcessor(
         m_conn, [](void *, const char *) {}, nullptr);
+    if (!applyLimits(error)) {
+        close();
+        return false;
+    }
     PQsetnonblocking(m_conn, 1);
+    return true;
+}
+
+bool PostgresConnection::applyLimits(QString *error) {
+    // For the session, after connecting, so that every statement from here on is bounded
+    // whatever the URL's "options" say.
+    const bool keepIdle = m_settings.listens && PQserverVersion(m_conn) >= 140000;
+    const char *sql = keepIdle ? "SELECT set_config('lock_timeout', $1::text, false), "
+                                 "set_config('statement_timeout', $2::text, false), "
+                                 "set_config('idle_session_timeout', '0', false)"
+                               : "SELECT set_config('lock_timeout', $1::text, false), "
+                                 "set_config('statement_timeout', $2::text, false)";
+    PostgresResult set = exec(sql, PostgresParams()
+                                       .integer(qMax(0, m_settings.lockTimeoutMs))
+                                       .integer(qMax(0, m_settings.statementTimeoutMs)));
+    if (!set.ok()) {
+        if (error) {
+            *error = QStringLiteral("cannot set the store's timeouts: ") + set.error();
+        }
+        return false;
+    }
     return true;
 }
 

@@ -183,6 +183,17 @@ CREATE TRIGGER vendara_documents_audited_delete AFTER DELETE ON vendara_document
     FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
 )sql";
 
+// Version 4: passwords are hashed and checked by the clients (Argon2id), so that no password
+// travels to the server, where a statement log would keep it. The functions that took
+// passwords go; the accounts' bcrypt hashes stay and are checked by the clients, which replace
+// each with an Argon2id hash at its next successful sign-in.
+constexpr const char *Version4Sql = R"sql(
+DROP FUNCTION IF EXISTS vendara_verify_password(text, bytea);
+DROP FUNCTION IF EXISTS vendara_set_password(text, bytea);
+DROP FUNCTION IF EXISTS vendara_add_account(text, bytea);
+DROP FUNCTION IF EXISTS vendara_password_digest(bytea);
+)sql";
+
 // Version 5 (4 is the accounts'): the field index without its foreign key. Checking it cost
 // one trigger call per index row, about twenty per document, for an import of 100,000
 // documents 2.2 million; the writer removes a deleted document's keys itself, in the same
@@ -258,7 +269,8 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
     }
 
     // One transaction: a failed migration leaves the store as it was.
-    for (const char *sql : {"BEGIN", LockSql, MetaSql}) {
+    // A migration may take long on a big store; waiting for another client's lock stays bounded.
+    for (const char *sql : {"BEGIN", "SET LOCAL statement_timeout = 0", LockSql, MetaSql}) {
         PostgresResult step = connection.script(sql);
         if (!step.ok()) {
             return fail(connection, error,
@@ -283,6 +295,7 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
          {std::tuple{1, Version1Sql, "the store's tables"},
           std::tuple{2, Version2Sql, "the write keys"},
           std::tuple{3, Version3Sql, "the audit trail"},
+          std::tuple{4, Version4Sql, "the account checks"},
           std::tuple{5, Version5Sql, "the field index without its foreign key"}}) {
         if (found >= version) {
             continue;

@@ -6,8 +6,7 @@ namespace vendara {
 
 class PostgresConnection;
 
-// The tables, the change trigger and the account functions of a shared store, and the
-// statements that use them.
+// The tables and the change trigger of a shared store, and the statements that use them.
 namespace PostgresSchema {
 
 constexpr int Version = 5;
@@ -121,9 +120,17 @@ inline constexpr const char *UpsertFieldKeys =
     "SELECT * FROM unnest($1::text[], $2::text[], $3::bytea[], $4::bytea[]) "
     "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
 
-inline constexpr const char *AddAccount = "SELECT vendara_add_account($1::text, $2::bytea)";
-inline constexpr const char *SetPassword = "SELECT vendara_set_password($1::text, $2::bytea)";
-inline constexpr const char *VerifyPassword = "SELECT vendara_verify_password($1::text, $2::bytea)";
+// Accounts: hashes are made and checked by the client (PasswordHash); no password is sent.
+inline constexpr const char *AddAccount =
+    "INSERT INTO vendara_accounts (name, hash) "
+    "VALUES ($1::text, $2::text) ON CONFLICT (name) DO NOTHING";
+inline constexpr const char *SetPassword =
+    "UPDATE vendara_accounts SET hash = $2::text WHERE name = $1::text";
+inline constexpr const char *AccountHash =
+    "SELECT hash FROM vendara_accounts WHERE name = $1::text";
+// $2: the hash checked; $3: its replacement, stored only if $2 is still the account's.
+inline constexpr const char *RenewHash =
+    "UPDATE vendara_accounts SET hash = $3::text WHERE name = $1::text AND hash = $2::text";
 inline constexpr const char *RemoveAccount = "DELETE FROM vendara_accounts WHERE name = $1::text";
 inline constexpr const char *AccountNames = "SELECT name FROM vendara_accounts ORDER BY name";
 
