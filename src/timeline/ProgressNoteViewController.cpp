@@ -80,13 +80,23 @@ QImage cropProgressNote(const CanvasView &canvas) {
     if (height <= 0 || width <= 0) {
         return QImage();
     }
-    QImage note(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))),
-                QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(int(std::ceil(width * scale)), int(std::ceil(height * scale)));
+    const QImage picture = canvas.image();
+    if (picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        picture.devicePixelRatio() != scale) {
+        // Not the canvas's own raster (a picture set from outside): drawn at the note's scale.
+        QImage note(pixels, QImage::Format_ARGB32_Premultiplied);
+        note.setDevicePixelRatio(scale);
+        note.fill(Qt::transparent);
+        QPainter painter(&note);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), picture);
+        return note;
+    }
+    // The written rows of the canvas's own pixels, one copy, no drawing; rows below the canvas
+    // (none in practice) come out transparent.
+    QImage note = picture.copy(QRect(QPoint(0, 0), pixels));
     note.setDevicePixelRatio(scale);
-    note.fill(Qt::transparent);
-    QPainter painter(&note);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), canvas.image());
     return note;
 }
 
