@@ -131,7 +131,8 @@ void BM_CropAndSaveNote(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CropAndSaveNote)->Unit(benchmark::kMillisecond);
+// A fixed count: each save's worker and store time is waited for off the clock.
+BENCHMARK(BM_CropAndSaveNote)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The worker's share: the PNG of a full 400-point note.
 void BM_EncodeNotePng(benchmark::State &state) {

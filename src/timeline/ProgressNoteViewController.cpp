@@ -93,9 +93,20 @@ QImage cropProgressNote(const CanvasView &canvas) {
         painter.drawImage(QPointF(0, 0), picture);
         return note;
     }
-    // The written rows of the canvas's own pixels, one copy, no drawing; rows below the canvas
-    // (none in practice) come out transparent.
-    QImage note = picture.copy(QRect(QPoint(0, 0), pixels));
+    if (pixels.width() > picture.width() || pixels.height() > picture.height()) {
+        // Ink reached below the canvas's raster: the rows past it come out transparent.
+        QImage note = picture.copy(QRect(QPoint(0, 0), pixels));
+        note.setDevicePixelRatio(scale);
+        return note;
+    }
+    // The written rows are the top of the canvas's own pixels: the note is a read-only view
+    // of them, kept alive with the canvas's picture, so nothing is copied or drawn. Either side
+    // that writes afterwards gets its own copy first.
+    auto *pixelsOwner = new QImage(picture);
+    QImage note(
+        pixelsOwner->constBits(), pixels.width(), pixels.height(), pixelsOwner->bytesPerLine(),
+        pixelsOwner->format(), [](void *owner) { delete static_cast<QImage *>(owner); },
+        pixelsOwner);
     note.setDevicePixelRatio(scale);
     return note;
 }
