@@ -322,15 +322,17 @@ int AdminTool::demo(const QStringList &args) {
     }
     // The earlier visits' case sheets and notes go into the clinic's file storage first, so
     // that no document links to a file that is not there.
+    // The day is what the demo is for: without the storage the history comes without files.
     auto files = openFileStore(m_configuration.filesUrl(), m_configuration, &error);
-    if (!files) {
-        return fail(QStringLiteral("file storage: ") + error);
-    }
     // Signed by the demo account the run script creates.
-    if (!DemoHistory::fileAll(*files, earlier,
+    if (!files ||
+        !DemoHistory::fileAll(*files, earlier,
                               qEnvironmentVariable("VENDARA_DEMO_ACCOUNT", QStringLiteral("demo")),
                               &error)) {
-        return fail(error);
+        m_err << QStringLiteral("vendara-admin: warning: file storage: %1; the earlier visits are "
+                                "loaded without their case sheets and notes\n")
+                     .arg(DocumentText::terminalSafe(error));
+        m_err.flush();
     }
     for (DemoEarlierVisit &visit : earlier) {
         documents.push_back(std::move(visit.appointment));

@@ -272,6 +272,10 @@ bool DemoHistory::fileAll(FileStore &files, std::vector<DemoEarlierVisit> &visit
                 loop.exec();
             }
             if (failure) {
+                // What was stored is linked; the rest of the history comes without its files.
+                for (DemoEarlierVisit &linked : visits) {
+                    linked.link(addresses, doctor);
+                }
                 if (error) {
                     *error = QStringLiteral("cannot store %1 in %2: %3")
                                  .arg(file->name, files.location(), failure->description);

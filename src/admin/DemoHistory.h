@@ -50,8 +50,8 @@ public:
                                                        const QDateTime &now);
 
     // Puts every file of `visits` into `files` (waiting for each) and links the stored
-    // addresses into their appointments, the notes signed by `doctor`. False and `error` when
-    // a file cannot be stored.
+    // addresses into their appointments, the notes signed by `doctor`. At the first file that
+    // cannot be stored it stops: false and `error`, and only the files stored are linked.
     static bool fileAll(FileStore &files, std::vector<DemoEarlierVisit> &visits,
                         const QString &doctor, QString *error);
 

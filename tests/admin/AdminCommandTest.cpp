@@ -520,6 +520,19 @@ TEST_F(AdminCommand, DemoClinicFilesTheEarlierVisitsCaseSheetsAndNotesInTheFileS
               earlier);
 }
 
+TEST_F(AdminCommand, DemoClinicLoadsWithoutItsFilesWhenTheFileStorageIsDown) {
+    QProcessEnvironment env = environment();
+    env.insert("VENDARA_FILES", "http://127.0.0.1:1/files/");
+    const Result demo = vendara::test::runAdmin(env, {"demo"}, {});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    EXPECT_TRUE(demo.err.contains("warning: file storage")) << demo.err.toStdString();
+    const Result visit = admin({"get", "appointments/DemoEarlierVisit0001", "--json"});
+    ASSERT_EQ(visit.exitCode, 0);
+    EXPECT_TRUE(visit.out.contains("Knee pain on stairs"));
+    EXPECT_FALSE(visit.out.contains("case_sheet_url")) << "no link to a file that is not there";
+    EXPECT_EQ(admin({"today"}).out.count('\n'), 12);
+}
+
 TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess) {
     ASSERT_EQ(admin({"demo"}).exitCode, 0);
     QProcess watcher;
