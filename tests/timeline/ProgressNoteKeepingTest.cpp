@@ -181,6 +181,24 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }
 
+    // The one note listed with the appointment, once the store has it.
+    std::optional<Value::Map> listedNote(const QString &name) {
+        std::optional<Value::Map> entry;
+        waitUntil(
+            [&] {
+                const Value::Map stored = fields(name);
+                const auto list = stored.find(QStringLiteral("progress_notes"));
+                if (list != stored.end() && list->second.arrayOfMaps() &&
+                    !list->second.array()->empty()) {
+                    EXPECT_EQ(list->second.array()->size(), 1u);
+                    entry = *list->second.array()->front().map();
+                }
+                return entry.has_value();
+            },
+            15000);
+        return entry;
+    }
+
     // Storage that is down: a port where nothing listens (WebDAV) or a folder that cannot be
     // made (folder).
     std::unique_ptr<FileStore> downStorage() {
@@ -321,19 +339,8 @@ TEST_P(ProgressNoteKeeping, ANoteStoredByTheUploadQueueAfterARestartIsListedWith
     EXPECT_FALSE(fields(QStringLiteral("first")).count(QStringLiteral("progress_notes")));
 
     QueuedFileStore queued(std::move(files), queue, store.get(), fast);
-    std::optional<Value::Map> entry;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const Value::Map stored = fields(QStringLiteral("first"));
-            const auto list = stored.find(QStringLiteral("progress_notes"));
-            if (list != stored.end() && list->second.arrayOfMaps() &&
-                !list->second.array()->empty()) {
-                EXPECT_EQ(list->second.array()->size(), 1u);
-                entry = *list->second.array()->front().map();
-            }
-            return entry.has_value();
-        },
-        15000));
+    const std::optional<Value::Map> entry = listedNote(QStringLiteral("first"));
+    ASSERT_TRUE(entry);
     const QString name = stringIn(*entry, QLatin1String("name")).value_or(QString());
     EXPECT_TRUE(name.startsWith(ids[QStringLiteral("first")] + QStringLiteral("-progress-note-")));
     EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name));
@@ -354,6 +361,32 @@ TEST_P(ProgressNoteKeeping, ANoteStoredByTheUploadQueueAfterARestartIsListedWith
         waitUntil([&] { return rig.noteScreen() && !rig.navigation->isAnimating(); }, 15000));
     const QImage shown = rig.noteScreen()->progressNoteCanvas()->image();
     EXPECT_EQ(qRound(shown.height() / shown.devicePixelRatio()), 180);
+}
+
+TEST_P(ProgressNoteKeeping, ANoteSavedAsTheApplicationQuitsIsLeftInTheUploadQueueAndFiledLater) {
+    const QString queue = m_temp.filePath(QStringLiteral("upload-queue"));
+    const QueuedFileStore::Retry fast{50, 400};
+    {
+        QueuedFileStore queued(downStorage(), queue, store.get(), fast);
+        ProgressNoteArchive archive(*store, queued);
+        QImage note(QSize(1600, 500), QImage::Format_ARGB32_Premultiplied);
+        note.setDevicePixelRatio(2);
+        note.fill(Qt::transparent);
+        for (int x = 100; x < 1500; ++x) {
+            note.setPixel(x, 200 + x % 40, qRgba(0, 0, 0, 255));
+        }
+        archive.keep(ids[QStringLiteral("first")], patientId, QStringLiteral("dr.rao"), note,
+                     QDateTime::currentDateTimeUtc(), nullptr);
+        // The application goes at once: the PNG is still being made on the worker.
+    }
+    QueuedFileStore queued(std::move(files), queue, store.get(), fast);
+    const std::optional<Value::Map> entry = listedNote(QStringLiteral("first"));
+    ASSERT_TRUE(entry) << "the note was handed to the queue as the archive went";
+    const QString name = stringIn(*entry, QLatin1String("name")).value_or(QString());
+    QImage stored(folder + QLatin1Char('/') + name);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.size(), QSize(1600, 500));
+    EXPECT_EQ(qAlpha(stored.pixel(300, 200 + 300 % 40)), 255);
 }
 
 TEST_P(ProgressNoteKeeping, ThePatientsVisitsAndFiledCaseSheetsShowAndASheetOpensInTheViewer) {
