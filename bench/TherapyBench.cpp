@@ -53,11 +53,11 @@ QStringList keystrokes() {
 }
 
 void BM_ExerciseSearchPerKeystroke(benchmark::State &state) {
-    const std::vector<exerciseObjectRef> exercises = catalogue();
+    const TextSearchIndex names = ExerciseChoice::nameIndex(catalogue());
     const QStringList texts = keystrokes();
     qsizetype next = 0;
     for (auto _ : state) {
-        auto found = ExerciseChoice::search(exercises, texts[next]);
+        auto found = names.find(texts[next]);
         benchmark::DoNotOptimize(found.data());
         next = (next + 1) % texts.size();
     }

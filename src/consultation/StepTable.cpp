@@ -3,6 +3,7 @@
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/Theme.h"
+#include "platform/ThinScrollBar.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -17,23 +18,13 @@ constexpr int SelectorDurationMs = 500;
 constexpr qreal SelectorSeconds = SelectorDurationMs / 1000.0;
 } // namespace
 
-namespace {
-// The steps' lists show a thin scroll indicator.
-const char *const ThinScrollBar =
-    "QScrollBar:vertical { background: transparent; width: 7px; margin: 3px 2px 3px 0; }"
-    "QScrollBar::handle:vertical { background: rgba(60, 60, 67, 80); border-radius: 2px;"
-    " min-height: 28px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
-} // namespace
-
 StepTable::StepTable(const QString &name, Selection selection, QWidget *parent)
     : QObject(parent)
     , m_view(new TableView(TableView::Style::Plain, parent)) {
     setObjectName(name);
     m_view->setObjectName(name);
     m_view->setAllowsMultipleSelection(selection == Selection::Multiple);
-    m_view->verticalScrollBar()->setStyleSheet(QLatin1String(ThinScrollBar));
+    thinScrollBar(m_view);
     m_view->setDataSource(this);
     m_view->setDelegate(this);
 }

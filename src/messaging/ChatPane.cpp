@@ -4,6 +4,7 @@
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/TableView.h"
+#include "platform/ThinScrollBar.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -61,15 +62,6 @@ QWidget *conversationHeader(const QString &picture, const QString &name, const Q
     texts->addStretch();
     row->addLayout(texts, 1);
     return header;
-}
-
-void thinScrollBar(TableView *table) {
-    table->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 7px; margin: 3px 2px 3px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(60, 60, 67, 80); border-radius: 2px;"
-        " min-height: 28px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
 void showLatest(TableView *conversation) {

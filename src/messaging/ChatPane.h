@@ -21,8 +21,6 @@ QWidget *listColumn(const QString &title, TableView *list);
 QWidget *conversationHeader(const QString &picture, const QString &name, const QString &detail);
 // A conversation's table on the conversation grey, without separators.
 void styleConversation(TableView *conversation);
-// A slim scroll bar without arrows, as a touch list has.
-void thinScrollBar(TableView *table);
 // The conversation scrolled to its newest message.
 void showLatest(TableView *conversation);
 // Whether the conversation is scrolled to its end.

@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "CachedSvgRenderer.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -45,7 +47,8 @@ private:
 } // namespace
 
 Image Image::fromSvg(const QByteArray &data) {
-    auto renderer = std::make_shared<QSvgRenderer>(data);
+    // On screen drawn from kept rasters, in PDFs and print as vectors.
+    auto renderer = std::make_shared<CachedSvgRenderer>(data);
     if (!renderer->isValid()) {
         return {};
     }
@@ -69,7 +72,8 @@ QSizeF Image::size() const {
 
 void Image::draw(QPainter &painter, const QRectF &target) const {
     if (m_svg) {
-        m_svg->render(&painter, target);
+        // Every vector Image is made by fromSvg.
+        static_cast<CachedSvgRenderer *>(m_svg.get())->draw(painter, target);
     } else if (!m_raster.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,9 +1,40 @@
 #include "ImageView.h"
 
+#include "CachedSvgRenderer.h"
+
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace vendara {
+
+namespace {
+// The rounded corners as an alpha mask, made once per size and radius in device pixels: on
+// screen a rounded picture is cut with plain image copies instead of an anti-aliased clip
+// path on every paint.
+QImage cornerMask(const QSize &pixels, qreal radius) {
+    static QHash<QString, QImage> masks;
+    const QString key =
+        QStringLiteral("%1x%2r%3").arg(pixels.width()).arg(pixels.height()).arg(radius);
+    const auto kept = masks.constFind(key);
+    if (kept != masks.constEnd()) {
+        return *kept;
+    }
+    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
+    painter.end();
+    if (masks.size() > 32) {
+        masks.clear();
+    }
+    masks.insert(key, mask);
+    return mask;
+}
+} // namespace
 
 ImageView::ImageView(QWidget *parent)
     : QWidget(parent) {}
@@ -63,6 +94,27 @@ void ImageView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform toDevice = painter.deviceTransform();
+    if (m_cornerRadius > 0 && CachedSvgRenderer::paintsScreenPixels(painter) &&
+        toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
+        qFuzzyCompare(toDevice.m11(), toDevice.m22())) {
+        const qreal ratio = toDevice.m11();
+        QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter cut(&picture);
+        cut.setRenderHint(QPainter::Antialiasing);
+        cut.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_image.draw(cut, imageRect(m_image.size(), rect(), m_mode));
+        cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QImage mask =
+            cornerMask(picture.size(), qMin(m_cornerRadius, qMin(width(), height()) / 2.0) * ratio);
+        mask.setDevicePixelRatio(ratio);
+        cut.drawImage(QPointF(0, 0), mask);
+        cut.end();
+        painter.drawImage(QPointF(0, 0), picture);
+        return;
+    }
     if (m_cornerRadius > 0) {
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);

@@ -571,11 +571,12 @@ void TableView::releaseRow(TableRow *row) {
     if (!row) {
         return;
     }
-    row->hide();
-    // A row whose cell has a reuse identifier waits, hidden, for the next row that asks for
-    // one; the others go.
+    // A row whose cell has a reuse identifier waits for the next row that asks for one; it
+    // stays shown until makeVisibleRows is done, so a row reused at once is not hidden and
+    // shown again (makeVisibleRows hides the surplus). The others go.
     const QString identifier = row->cell()->property("reuseIdentifier").toString();
     if (identifier.isEmpty()) {
+        row->hide();
         row->deleteLater();
         return;
     }
@@ -662,6 +663,18 @@ void TableView::makeVisibleRows() {
         for (int r = first; r <= last; ++r) {
             row(s, r);
         }
+    }
+    // Rows released above and not reused go out of sight, and so does a row whose cell was
+    // dequeued but not handed back (row() shows it again if it comes).
+    for (const QList<TableRow *> &pool : std::as_const(m_reusable)) {
+        for (TableRow *waiting : pool) {
+            if (!waiting->isHidden()) {
+                waiting->hide();
+            }
+        }
+    }
+    for (TableRow *unclaimed : std::as_const(m_dequeued)) {
+        unclaimed->hide();
     }
 }
 

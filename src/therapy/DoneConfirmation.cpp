@@ -37,10 +37,11 @@ void DoneConfirmation::returnHome(NavigationController &stack) {
 
 DoneConfirmation *DoneConfirmation::present(ViewController *screen) {
     NavigationController *navigation = screen->navigationController();
-    QWidget *host = navigation ? static_cast<QWidget *>(navigation) : screen;
+    // The whole window, navigation bar included: nothing but the picture is live.
+    QWidget *host = screen->window();
     auto *overlay = new DoneConfirmation(host);
-    // The frame of the screen's view, on top of the whole stack.
-    overlay->setGeometry(QRect(screen->mapTo(host, QPoint(0, 0)), screen->size()));
+    overlay->setGeometry(host->rect());
+    host->installEventFilter(overlay);
     overlay->show();
     overlay->raise();
     QPointer<DoneConfirmation> guard(overlay);
@@ -53,6 +54,14 @@ DoneConfirmation *DoneConfirmation::present(ViewController *screen) {
         }
     });
     return overlay;
+}
+
+bool DoneConfirmation::eventFilter(QObject *watched, QEvent *event) {
+    // The window turned or resized: still all of it.
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DoneConfirmation::paintEvent(QPaintEvent *) {

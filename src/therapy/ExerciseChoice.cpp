@@ -4,18 +4,13 @@
 
 namespace vendara::ExerciseChoice {
 
-std::vector<exerciseObjectRef> search(const std::vector<exerciseObjectRef> &catalogue,
-                                      const QString &text) {
-    if (text.isEmpty()) {
-        return catalogue;
-    }
-    std::vector<exerciseObjectRef> found;
+TextSearchIndex nameIndex(const std::vector<exerciseObjectRef> &catalogue) {
+    QStringList names;
+    names.reserve(qsizetype(catalogue.size()));
     for (const exerciseObjectRef &exercise : catalogue) {
-        if (exercise->exerciseName && exercise->exerciseName->contains(text, Qt::CaseInsensitive)) {
-            found.push_back(exercise);
-        }
+        names.append(exercise->exerciseName.value_or(QString()));
     }
-    return found;
+    return TextSearchIndex(names);
 }
 
 bool contains(const std::vector<exerciseObjectRef> &list, const exerciseObject &exercise) {

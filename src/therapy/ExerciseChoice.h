@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SampleRecords.h"
+#include "platform/TextSearchIndex.h"
 
 #include <QString>
 
@@ -12,10 +13,10 @@ namespace vendara {
 // What the exercise plan and its chooser do with their lists, apart from the widgets.
 namespace ExerciseChoice {
 
-// The catalogue entries whose name contains `text`, ignoring case, in catalogue order; the
-// whole catalogue for an empty text. Entries without a name never match a search.
-std::vector<exerciseObjectRef> search(const std::vector<exerciseObjectRef> &catalogue,
-                                      const QString &text);
+// The catalogue's names, prepared for searching: find(text) gives the positions of the
+// entries whose name contains `text`, ignoring case, in catalogue order, and the whole
+// catalogue for an empty text. Entries without a name never match a search.
+TextSearchIndex nameIndex(const std::vector<exerciseObjectRef> &catalogue);
 
 bool contains(const std::vector<exerciseObjectRef> &list, const exerciseObject &exercise);
 // Removes the first exercise equal to `exercise`; false when there was none.

@@ -7,6 +7,7 @@
 #include "platform/NavigationController.h"
 #include "platform/TableView.h"
 #include "platform/Theme.h"
+#include "platform/ThinScrollBar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
     m_table->setObjectName(QStringLiteral("exerciseTableView"));
     m_table->setRowBackground(Qt::white);
     m_table->setAllowsMultipleSelection(true);
+    thinScrollBar(m_table);
     m_rows.showSelection = [](QWidget *cell, bool selected) {
         static_cast<ExerciseCell *>(cell)->setSelected(selected);
     };
@@ -67,13 +69,13 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
     m_rows.rowCount = [this] { return dataSourceArray ? int(dataSourceArray->size()) : 0; };
     m_rows.cell = [this](const IndexPath &path) { return exerciseCell(path); };
     m_rows.selected = [this](const IndexPath &path) {
-        if (dataSourceArray && path.row < int(dataSourceArray->size())) {
-            selectedExercises.push_back(dataSourceArray->at(size_t(path.row)));
+        if (exerciseObjectRef exercise = exerciseAt(path.row)) {
+            selectedExercises.push_back(std::move(exercise));
         }
     };
     m_rows.deselected = [this](const IndexPath &path) {
-        if (dataSourceArray && path.row < int(dataSourceArray->size())) {
-            ExerciseChoice::removeFirst(selectedExercises, *dataSourceArray->at(size_t(path.row)));
+        if (const exerciseObjectRef exercise = exerciseAt(path.row)) {
+            ExerciseChoice::removeFirst(selectedExercises, *exercise);
         }
     };
     m_rows.attach(m_table);
@@ -81,7 +83,12 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
 
 void ExerciseSelectionViewController::viewDidLoad() {
     m_table->setTableFooterView(new QWidget);
-    dataSourceArray = exerciseList;
+    if (exerciseList) {
+        m_names = ExerciseChoice::nameIndex(*exerciseList);
+        dataSourceArray = m_names.find(QString());
+    } else {
+        dataSourceArray.reset();
+    }
     m_table->reloadData();
     updateEmptyState();
 }
@@ -92,7 +99,11 @@ QWidget *ExerciseSelectionViewController::exerciseCell(const IndexPath &indexPat
         cell = new ExerciseCell;
         TableView::setReuseIdentifier(cell, ReuseIdentifier);
     }
-    const exerciseObjectRef &exercise = dataSourceArray->at(size_t(indexPath.row));
+    const exerciseObjectRef exercise = exerciseAt(indexPath.row);
+    Q_ASSERT(exercise);
+    if (!exercise) {
+        return cell;
+    }
     cell->setThumbnailName(exercise->thumbnailUrlString.value_or(QString()));
     cell->nameLabel()->setText(exercise->exerciseName.value_or(QStringLiteral("Empty")));
     if (ExerciseChoice::contains(selectedExercises, *exercise)) {
@@ -101,11 +112,23 @@ QWidget *ExerciseSelectionViewController::exerciseCell(const IndexPath &indexPat
     return cell;
 }
 
+exerciseObjectRef ExerciseSelectionViewController::exerciseAt(int row) const {
+    if (!exerciseList || !dataSourceArray || row < 0 || row >= int(dataSourceArray->size())) {
+        return nullptr;
+    }
+    const int position = (*dataSourceArray)[size_t(row)];
+    return position < int(exerciseList->size()) ? (*exerciseList)[size_t(position)] : nullptr;
+}
+
 void ExerciseSelectionViewController::searchBarTextDidChange(const QString &text) {
-    const std::vector<exerciseObjectRef> catalogue =
-        exerciseList.value_or(std::vector<exerciseObjectRef>());
-    dataSourceArray =
-        text.isEmpty() ? exerciseList : std::optional(ExerciseChoice::search(catalogue, text));
+    if (!exerciseList) {
+        dataSourceArray = text.isEmpty() ? std::nullopt : std::optional(std::vector<int>());
+    } else {
+        if (m_names.size() != qsizetype(exerciseList->size())) {
+            m_names = ExerciseChoice::nameIndex(*exerciseList);
+        }
+        dataSourceArray = m_names.find(text);
+    }
     m_table->reloadData();
     updateEmptyState();
 }

@@ -2,6 +2,7 @@
 
 #include "ExerciseSelectionDelegate.h"
 #include "TableHandlers.h"
+#include "platform/TextSearchIndex.h"
 #include "platform/ViewController.h"
 
 #include <QPointer>
@@ -28,8 +29,13 @@ public:
     // so a plan already gone is not called.
     QPointer<QObject> selectionDelegate;
     std::optional<std::vector<exerciseObjectRef>> exerciseList;
-    std::optional<std::vector<exerciseObjectRef>> dataSourceArray;
+    // The catalogue entries shown, after search, as positions in exerciseList: a keystroke
+    // filters positions instead of copying the catalogue.
+    std::optional<std::vector<int>> dataSourceArray;
     std::vector<exerciseObjectRef> selectedExercises;
+
+    // The exercise shown in a row of the list.
+    exerciseObjectRef exerciseAt(int row) const;
 
     TableView *exerciseTableView() const { return m_table; }
     QLineEdit *searchBar() const { return m_search; }
@@ -52,6 +58,8 @@ private:
     QLabel *m_empty;
     QPushButton *m_backButton;
     TableHandlers m_rows;
+    // exerciseList's names, folded once when the list loads.
+    TextSearchIndex m_names;
 };
 
 } // namespace vendara

@@ -13,6 +13,7 @@
 #include "platform/Storyboard.h"
 #include "platform/TableView.h"
 #include "platform/Theme.h"
+#include "platform/ThinScrollBar.h"
 #include "platform/ViewTag.h"
 
 #include <QBoxLayout>
@@ -183,6 +184,7 @@ ExerciseViewController::ExerciseViewController(DocumentStore *store, QString sam
 
     m_table->setObjectName(QStringLiteral("exerciseTableView"));
     m_table->setRowBackground(Qt::white);
+    thinScrollBar(m_table);
     m_rows.showSelection = [](QWidget *cell, bool selected) {
         static_cast<BasicCell *>(cell)->setSelected(selected);
     };

@@ -10,6 +10,7 @@
 #include "platform/Storyboard.h"
 #include "platform/TableView.h"
 #include "platform/Theme.h"
+#include "platform/ThinScrollBar.h"
 #include "platform/ViewTag.h"
 
 #include <QLabel>
@@ -31,6 +32,7 @@ TableView *makeList(const QString &name, QWidget *parent) {
     auto *table = new TableView(TableView::Style::Plain, parent);
     table->setObjectName(name);
     table->setRowBackground(Qt::white);
+    thinScrollBar(table);
     return table;
 }
 

@@ -222,6 +222,14 @@ const Case cases[] = {
          }
          return Expected{{1}, {}};
      }},
+    {"a reload to a few entries, after a search say: the rows left over go",
+     [](Rows &rows) {
+         rows.table.setRowSelected({0, 1}, true);
+         rows.entries.resize(3);
+         renameAndFlipPhoto(rows, 2);
+         rows.table.reloadData();
+         return Expected{};
+     }},
     {"a row scrolled into sight after reloadRows while it was away",
      [](Rows &rows) {
          rows.table.setRowSelected({0, 150}, true);
@@ -279,4 +287,42 @@ TEST(TableViewReuse, AFixedRowHeightPlacesRowsWithoutAskingEachRow) {
     table.scrollToRow({0, 50000});
     EXPECT_EQ(static_cast<QLabel *>(table.cellForRow({0, 50000}))->text(), QStringLiteral("50000"));
     EXPECT_LT(rows.made, 200);
+}
+
+TEST(TableViewReuse, AReloadKeepsTheRowsItReusesShownAndHidesOnlyTheSurplus) {
+    // Counts the cells hidden (with their row) and shown again.
+    class Visibility : public QObject {
+    public:
+        int hidden = 0;
+        int shown = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            hidden += event->type() == QEvent::Hide;
+            shown += event->type() == QEvent::Show;
+            return false;
+        }
+    } visibility;
+    Rows rows(true);
+    ASSERT_TRUE(waitUntil([&] { return rows.table.isVisible(); }));
+    const QList<QWidget *> cells =
+        rows.table.widget()->findChildren<QWidget *>(QStringLiteral("entryCell"));
+    ASSERT_FALSE(cells.isEmpty());
+    int shownBefore = 0;
+    for (QWidget *cell : cells) {
+        cell->installEventFilter(&visibility);
+        shownBefore += cell->isVisible();
+    }
+    for (int r = 0; r < rows.entries.size(); ++r) {
+        renameAndFlipPhoto(rows, r);
+    }
+    rows.table.reloadData();
+    EXPECT_EQ(visibility.hidden, 0);
+    EXPECT_EQ(visibility.shown, 0);
+    expectRowsInSightAreTheirOwn(rows, Expected{}, "same number of entries");
+
+    // Fewer entries: the rows no longer needed are hidden, the others stay.
+    rows.entries.resize(2);
+    rows.table.reloadData();
+    EXPECT_EQ(visibility.shown, 0);
+    EXPECT_EQ(visibility.hidden, shownBefore - 2);
+    expectRowsInSightAreTheirOwn(rows, Expected{}, "two entries");
 }

@@ -2,6 +2,8 @@
 #include "TherapyTestSupport.h"
 
 #include "platform/ImageView.h"
+#include "platform/NavigationBar.h"
+#include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
 #include "platform/ViewTag.h"
 #include "therapy/DoneConfirmation.h"
@@ -135,8 +137,8 @@ TEST(ExerciseChooser, SearchMatchesNamesIgnoringCaseAndClearingRestoresTheCatalo
     EXPECT_EQ(chooserRows(flow.chooser), catalogue);
 }
 
-TEST(ExerciseChooser, TicksStayWithTheirExercisesThroughSearchAndScroll) {
-    SampleFolder samples;
+// A catalogue of 60 exercises named "Exercise 1" to "Exercise 60".
+void writeLongCatalogue(SampleFolder &samples) {
     QByteArray json = "[";
     for (int i = 1; i <= 60; ++i) {
         json += QStringLiteral("%1{\"exerciseId\": %2, \"exerciseName\": \"Exercise %2\","
@@ -147,6 +149,11 @@ TEST(ExerciseChooser, TicksStayWithTheirExercisesThroughSearchAndScroll) {
                     .toUtf8();
     }
     samples.write("exercise", json + "]");
+}
+
+TEST(ExerciseChooser, TicksStayWithTheirExercisesThroughSearchAndScroll) {
+    SampleFolder samples;
+    writeLongCatalogue(samples);
     PlanAndChooser flow(samples.path());
     ASSERT_TRUE(flow.chooser);
     tapNamed(flow.chooser, QStringLiteral("Exercise 2"));
@@ -162,6 +169,33 @@ TEST(ExerciseChooser, TicksStayWithTheirExercisesThroughSearchAndScroll) {
     EXPECT_EQ(tickedRows(flow.chooser), (QStringList{"Exercise 58"}));
     search(flow.chooser, {});
     EXPECT_EQ(tickedRows(flow.chooser), (QStringList{"Exercise 2", "Exercise 58"}));
+}
+
+TEST(ExerciseChooser, ScrollsWithTheAppsThinScrollBar) {
+    SampleFolder samples;
+    writeLongCatalogue(samples);
+    PlanAndChooser flow(samples.path());
+    ASSERT_TRUE(flow.chooser);
+    TableView *table = flow.chooser->exerciseTableView();
+    QScrollBar *bar = table->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum() / 2);
+    // A slim bar: the rows keep nearly the whole width.
+    EXPECT_LE(bar->width(), 9);
+    EXPECT_GE(table->viewport()->width(), table->width() - 9);
+    // No groove and no arrows: away from the handle the bar's column shows the white list.
+    const QImage shot = table->grab().toImage();
+    const int x = bar->mapTo(table, bar->rect().center()).x();
+    int white = 0;
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const QColor pixel = shot.pixelColor(x, y);
+        white += pixel.lightness() >= 250;
+        dark += pixel.lightness() < 200;
+    }
+    EXPECT_GT(white, shot.height() / 2);
+    EXPECT_GT(dark, 20); // the handle
+    EXPECT_LT(dark, shot.height() / 3);
 }
 
 TEST(ExerciseChooser, UntickingRemovesOnlyTheFirstEqualExercise) {
@@ -338,10 +372,18 @@ TEST(DoneConfirmation, DoneShowsThePictureForTwoSecondsThenReturnsToTheRoot) {
         QElapsedTimer clock;
         clock.start();
         tap(done);
-        auto *overlay = scene.navigation()->findChild<DoneConfirmation *>();
+        auto *overlay = scene.window.findChild<DoneConfirmation *>();
         ASSERT_TRUE(overlay);
         EXPECT_TRUE(overlay->isVisible());
-        EXPECT_EQ(overlay->geometry().size(), screen->size());
+        // The whole window: the navigation bar is dimmed with the screen.
+        EXPECT_EQ(overlay->geometry(), scene.window.rect());
+        const QImage shot = scene.window.grab().toImage();
+        const QWidget *bar = scene.navigation()->navigationBar();
+        const QPoint inBar = bar->mapTo(&scene.window, QPoint(bar->width() - 4, 4));
+        EXPECT_LT(shot.pixelColor(inBar).lightness(), 140) << "the bar is not dimmed";
+        EXPECT_LT(shot.pixelColor(screen->mapTo(&scene.window, QPoint(4, screen->height() - 4)))
+                      .lightness(),
+                  140);
         auto *picture = overlay->findChild<ImageView *>(QStringLiteral("popUpImage"));
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->size(), QSize(500, 500));
@@ -353,7 +395,7 @@ TEST(DoneConfirmation, DoneShowsThePictureForTwoSecondsThenReturnsToTheRoot) {
         ASSERT_TRUE(
             waitUntil([&] { return scene.navigation()->topViewController() == scene.home; }, 3000));
         EXPECT_GE(clock.elapsed(), 2000);
-        EXPECT_FALSE(scene.navigation()->findChild<DoneConfirmation *>());
+        EXPECT_FALSE(scene.window.findChild<DoneConfirmation *>());
     }
 }
 

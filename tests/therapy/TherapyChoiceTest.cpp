@@ -96,10 +96,10 @@ TEST(ExerciseChoice, SearchSkipsUnnamedExercisesAndKeepsCatalogueOrder) {
     const std::vector<exerciseObjectRef> catalogue{
         exercise(1, QStringLiteral("Leg Raise")), exercise(2, std::nullopt),
         exercise(3, QStringLiteral("Arm Stretch")), exercise(4, QStringLiteral("Forearm Curl"))};
-    EXPECT_EQ(ExerciseChoice::search(catalogue, QStringLiteral("aRm")).size(), 2u);
-    EXPECT_EQ(ExerciseChoice::search(catalogue, QStringLiteral("aRm"))[0], catalogue[2]);
-    EXPECT_EQ(ExerciseChoice::search(catalogue, QString()).size(), 4u);
-    EXPECT_TRUE(ExerciseChoice::search(catalogue, QStringLiteral("e")).size() == 3u);
+    const TextSearchIndex names = ExerciseChoice::nameIndex(catalogue);
+    EXPECT_EQ(names.find(QStringLiteral("aRm")), (std::vector<int>{2, 3}));
+    EXPECT_EQ(names.find(QString()), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(names.find(QStringLiteral("e")), (std::vector<int>{0, 2, 3}));
 }
 
 TEST(TherapyPlanRecords, StoredPlanComesBackAsTheCatalogueRecords) {
