@@ -93,6 +93,8 @@ SqliteEngine::~SqliteEngine() {
     m_rollback.reset();
     m_insertAudit.reset();
     m_selectAudit.reset();
+    m_countRanges.reset();
+    m_selectRangeFields.reset();
     sqlite3_close(m_db);
 }
 
@@ -311,11 +313,33 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
         make("INSERT INTO audit(at, actor, action, document, fields) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_selectAudit = make("SELECT at, actor, action, document, fields FROM audit "
                          "WHERE at >= ?1 AND (?2 = '' OR document = ?2) ORDER BY seq");
+    // Counts per range, one statement for all the ranges: ?4 is the bounds as a JSON array;
+    // each range is a scan of the field index between two keys, no document is read.
+    m_countRanges = make("WITH bounds(i, lo, hi) AS ("
+                         "SELECT key, value, lead(value) OVER (ORDER BY key) FROM json_each(?4)) "
+                         "SELECT b.i, count(f.id) FROM bounds b LEFT JOIN field_index f "
+                         "ON f.collection = ?1 AND f.field = ?2 AND f.rank = ?3 "
+                         "AND f.value >= b.lo AND f.value < b.hi "
+                         "WHERE b.hi IS NOT NULL GROUP BY b.i ORDER BY b.i");
+    // A range query's chosen fields (?6, a JSON array of names) from the field index, a row
+    // per document and field; only arrays and maps, which the index does not hold, need the
+    // document itself.
+    m_selectRangeFields =
+        make("SELECT f.id, p.field, p.rank, p.value, "
+             "CASE WHEN p.rank >= 6 THEN (SELECT d.data FROM documents d "
+             "WHERE d.collection = f.collection AND d.id = f.id) END "
+             "FROM field_index f CROSS JOIN field_index p "
+             "ON p.collection = f.collection AND p.id = f.id "
+             "AND p.field IN (SELECT value FROM json_each(?6)) "
+             "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3 AND f.value >= ?4 "
+             "AND f.value < ?5 ORDER BY f.value, f.id");
     for (auto *statement :
-         {&m_selectOne, &m_selectCollection, &m_selectRange, &m_selectRankOnly, &m_selectOrdered,
-          &m_upsert, &m_deleteDoc, &m_deleteIndex, &m_insertIndex, &m_insertChange, &m_changesSince,
-          &m_maxSeq, &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit, &m_rollback,
-          &m_insertAudit, &m_selectAudit}) {
+         {&m_selectOne,        &m_selectCollection, &m_selectRange,  &m_selectRankOnly,
+          &m_selectOrdered,    &m_upsert,           &m_deleteDoc,    &m_deleteIndex,
+          &m_insertIndex,      &m_insertChange,     &m_changesSince, &m_maxSeq,
+          &m_pruneChanges,     &m_dataVersionStmt,  &m_begin,        &m_commit,
+          &m_rollback,         &m_insertAudit,      &m_selectAudit,  &m_countRanges,
+          &m_selectRangeFields}) {
         if (!(*statement)->isValid()) {
             if (error) {
                 *error = lastError();
@@ -337,7 +361,7 @@ void SqliteEngine::startWatching(int intervalMs) {
     m_watch = new QTimer(this);
     m_watch->setInterval(intervalMs);
     QObject::connect(m_watch, &QTimer::timeout, this, [this] {
-        if (m_live.isEmpty()) {
+        if (m_live.isEmpty() && m_liveCounts.isEmpty()) {
             return;
         }
         qint64 version = -1;
@@ -357,6 +381,10 @@ void SqliteEngine::startWatching(int intervalMs) {
 
 std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &query, QString *error,
                                                                 std::size_t *damaged) {
+    if (query.kind == Query::Kind::Range && !query.fields.isEmpty() &&
+        query.lower.typeOrder() >= 1 && query.lower.typeOrder() <= 5) {
+        return readProjected(query, error, damaged);
+    }
     SqliteStatement *statement = nullptr;
     switch (query.kind) {
     case Query::Kind::Document:
@@ -398,7 +426,7 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
             }
             continue;
         }
-        documents.emplace_back(id, std::move(*data));
+        documents.push_back(query.project(DocumentSnapshot(id, std::move(*data))));
     }
     if (rc != SQLITE_DONE) {
         if (error) {
@@ -414,6 +442,188 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
         std::stable_sort(documents.begin(), documents.end(), less);
     }
     return documents;
+}
+
+namespace {
+
+QString jsonArray(const QJsonArray &array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// A field's value as the field index holds it (rank and column); nullopt for arrays and maps,
+// which only the document holds.
+std::optional<Value> indexedValue(const SqliteStatement &row, int rankColumn, int valueColumn) {
+    const int rank = int(row.columnInt(rankColumn));
+    const int type = row.columnType(valueColumn);
+    switch (rank) {
+    case 0:
+        return Value();
+    case 1:
+        return Value(row.columnInt(valueColumn) != 0);
+    case 2:
+        if (type == SQLITE_INTEGER) {
+            return Value(row.columnInt(valueColumn));
+        }
+        // NaN is indexed as NULL.
+        return Value(type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                         : row.columnDouble(valueColumn));
+    case 3:
+        return Value(Timestamp{row.columnInt(valueColumn)});
+    case 4:
+        return Value(row.columnText(valueColumn));
+    case 5:
+        return Value::bytes(row.columnBlob(valueColumn));
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<DocumentSnapshot>>
+SqliteEngine::readProjected(const Query &query, QString *error, std::size_t *damaged) {
+    QJsonArray names;
+    for (const QString &name : query.fields) {
+        names.append(name);
+    }
+    SqliteStatement &statement = *m_selectRangeFields;
+    SqliteReset reset(statement);
+    statement.bind(1, query.collection)
+        .bind(2, query.field)
+        .bind(3, qint64(query.lower.typeOrder()))
+        .bindIndexValue(4, query.lower)
+        .bindIndexValue(5, query.upper)
+        .bind(6, jsonArray(names));
+    std::vector<DocumentSnapshot> documents;
+    QString id;
+    Value::Map fields;
+    bool broken = false;
+    auto finish = [&] {
+        if (id.isEmpty()) {
+            return;
+        }
+        if (broken) {
+            Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
+                              .arg(query.collection, id));
+            if (damaged) {
+                ++*damaged;
+            }
+        } else {
+            documents.emplace_back(id, Value(std::move(fields)));
+        }
+        fields = {};
+        broken = false;
+    };
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        const QString rowId = statement.columnText(0);
+        if (rowId != id) {
+            finish();
+            id = rowId;
+        }
+        const QString field = statement.columnText(1);
+        if (auto value = indexedValue(statement, 2, 3)) {
+            fields.insert_or_assign(field, std::move(*value));
+            continue;
+        }
+        const auto whole = ValueCodec::decodeMap(statement.columnBlob(4));
+        const auto it = whole ? whole->find(field) : Value::Map::const_iterator();
+        if (!whole || it == whole->end()) {
+            broken = true;
+            continue;
+        }
+        fields.insert_or_assign(field, it->second);
+    }
+    finish();
+    if (rc != SQLITE_DONE) {
+        if (error) {
+            *error = failure();
+        }
+        return std::nullopt;
+    }
+    std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
+    auto less = [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {
+        return query.lessThan(a, b);
+    };
+    if (!std::is_sorted(documents.begin(), documents.end(), less)) {
+        std::stable_sort(documents.begin(), documents.end(), less);
+    }
+    return documents;
+}
+
+std::optional<std::vector<qint64>> SqliteEngine::count(const CountQuery &query, QString *error) {
+    QJsonArray bounds;
+    for (const Value &bound : query.bounds) {
+        switch (bound.type()) {
+        case Value::Type::Timestamp:
+            bounds.append(QJsonValue(bound.toTimestamp()->micros));
+            break;
+        case Value::Type::Integer:
+            bounds.append(QJsonValue(*bound.toInteger()));
+            break;
+        default:
+            bounds.append(*bound.toString());
+            break;
+        }
+    }
+    SqliteStatement &statement = *m_countRanges;
+    SqliteReset reset(statement);
+    statement.bind(1, query.collection)
+        .bind(2, query.field)
+        .bind(3, qint64(query.bounds.front().typeOrder()))
+        .bind(4, jsonArray(bounds));
+    std::vector<qint64> counts(query.bounds.size() - 1, 0);
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        const qint64 range = statement.columnInt(0);
+        if (range >= 0 && range < qint64(counts.size())) {
+            counts[size_t(range)] = statement.columnInt(1);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        if (error) {
+            *error = failure();
+        }
+        return std::nullopt;
+    }
+    return counts;
+}
+
+void SqliteEngine::listenCounts(quint64 listenerId, const CountQuery &query) {
+    QString error;
+    auto counts = count(query, &error);
+    if (!counts) {
+        if (m_sinks.error) {
+            m_sinks.error(listenerId, StoreError{error});
+        }
+        return;
+    }
+    m_liveCounts.insert(listenerId, {query, *counts});
+    if (m_sinks.counts) {
+        m_sinks.counts(listenerId, std::move(*counts));
+    }
+}
+
+void SqliteEngine::recount(const QSet<QString> &collections) {
+    for (auto it = m_liveCounts.begin(); it != m_liveCounts.end(); ++it) {
+        if (!collections.isEmpty() && !collections.contains(it->query.collection)) {
+            continue;
+        }
+        QString error;
+        auto counts = count(it->query, &error);
+        if (!counts) {
+            if (m_sinks.error) {
+                m_sinks.error(it.key(), StoreError{error});
+            }
+            continue;
+        }
+        if (*counts != it->counts) {
+            it->counts = *counts;
+            if (m_sinks.counts) {
+                m_sinks.counts(it.key(), std::move(*counts));
+            }
+        }
+    }
 }
 
 void SqliteEngine::listen(quint64 listenerId, const Query &query) {
@@ -434,6 +644,7 @@ void SqliteEngine::listen(quint64 listenerId, const Query &query) {
 
 void SqliteEngine::stopListening(quint64 listenerId) {
     m_live.remove(listenerId);
+    m_liveCounts.remove(listenerId);
 }
 
 std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed,
@@ -631,7 +842,15 @@ void SqliteEngine::processChanges() {
     }
     if (missedSome) {
         refreshAll();
+        recount({});
         return;
+    }
+    if (!m_liveCounts.isEmpty()) {
+        QSet<QString> collections;
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            collections.insert(it.key());
+        }
+        recount(collections);
     }
     // Read each changed document once, then give every interested query its batch.
     QHash<QString, std::vector<DocumentSnapshot>> states;

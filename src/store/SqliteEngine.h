@@ -2,14 +2,15 @@
 
 #include "LiveQuery.h"
 #include "SqliteStatement.h"
-#include "model/AuditRecord.h"
 #include "StoreFactory.h"
+#include "model/AuditRecord.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
 #include "model/FieldUpdate.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -29,6 +30,7 @@ public:
     struct Sinks {
         std::function<void(quint64 listenerId, QuerySnapshot)> snapshot;
         std::function<void(quint64 listenerId, StoreError)> error;
+        std::function<void(quint64 listenerId, std::vector<qint64>)> counts;
     };
 
     // Opens the store as `mode` says (see StoreOpenMode). nullptr and `error` on failure.
@@ -46,7 +48,12 @@ public:
     std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error,
                                                       std::size_t *damaged = nullptr);
 
+    // Counts per range from the field index, in one statement; nullopt and `error` on failure.
+    std::optional<std::vector<qint64>> count(const CountQuery &query, QString *error);
+
     void listen(quint64 listenerId, const Query &query);
+    void listenCounts(quint64 listenerId, const CountQuery &query);
+    // Stops a query or a count listener.
     void stopListening(quint64 listenerId);
 
     // Applies the batch in one transaction, all or none, then tells the live queries once.
@@ -75,6 +82,12 @@ private:
                      const QString &document, const QStringList &fields);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
+    // A range query's chosen fields, from the field index (see Query::fields).
+    std::optional<std::vector<DocumentSnapshot>> readProjected(const Query &query, QString *error,
+                                                               std::size_t *damaged);
+    // Counts again for the count listeners of these collections (all when empty); tells those
+    // whose counts changed.
+    void recount(const QSet<QString> &collections);
     void refreshAll();
 
     sqlite3 *m_db = nullptr;
@@ -84,11 +97,16 @@ private:
     QTimer *m_watch = nullptr;
     Sinks m_sinks;
     QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+    struct LiveCount {
+        CountQuery query;
+        std::vector<qint64> counts; // as last told
+    };
+    QHash<quint64, LiveCount> m_liveCounts;
 
     std::unique_ptr<SqliteStatement> m_selectOne, m_selectCollection, m_selectRange,
         m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_insertIndex,
         m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges, m_dataVersionStmt, m_begin,
-        m_commit, m_rollback, m_insertAudit, m_selectAudit;
+        m_commit, m_rollback, m_insertAudit, m_selectAudit, m_countRanges, m_selectRangeFields;
 };
 
 } // namespace vendara

@@ -31,6 +31,9 @@ public:
     void reset();
 
     qint64 columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    double columnDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int columnType(int column) const { return sqlite3_column_type(m_stmt, column); }
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const; // a copy
     bool columnIsNull(int column) const {
