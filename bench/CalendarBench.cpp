@@ -129,8 +129,14 @@ QDateTime appointmentTime(int week, int i) {
                      QTimeZone(Zone));
 }
 
+// Closed before the application object goes: its worker thread quits through the event loop.
+std::unique_ptr<DocumentStore> openedStore;
+
 DocumentStore &benchStore() {
-    static std::unique_ptr<DocumentStore> store = [] {
+    if (openedStore) {
+        return *openedStore;
+    }
+    openedStore = [] {
         const QString path =
             QCoreApplication::applicationDirPath() + QStringLiteral("/bench-100-weeks.sqlite");
         const bool exists = QFileInfo::exists(path);
@@ -162,7 +168,7 @@ DocumentStore &benchStore() {
         }
         return opened;
     }();
-    return *store;
+    return *openedStore;
 }
 
 CalendarContext clockAt(const QDate &day) {
@@ -266,5 +272,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    openedStore.reset();
     return 0;
 }
