@@ -36,42 +36,45 @@ PostgresParams &PostgresParams::integer(qint64 value) {
 
 namespace {
 
-// One quoted element of an array literal: backslashes and quotes escaped.
-void appendElement(QByteArray &literal, const QByteArray &element) {
-    literal += '"';
-    for (const char c : element) {
-        if (c == '"' || c == '\\') {
-            literal += '\\';
-        }
-        literal += c;
+// An array in PostgreSQL's binary form (what array_recv reads): one dimension, no nulls, each
+// element as its length and bytes. A large import sends millions of elements, which the text
+// form (quoted, and hex for bytea) made the server parse character by character.
+template <typename List, typename Bytes>
+QByteArray binaryArray(quint32 elementType, const List &values, Bytes bytesOf) {
+    QByteArray array;
+    auto appendInt = [&array](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        array.append(bytes, 4);
+    };
+    const bool empty = values.isEmpty();
+    appendInt(empty ? 0 : 1); // dimensions
+    appendInt(0);             // no nulls
+    appendInt(elementType);
+    if (!empty) {
+        appendInt(quint32(values.size()));
+        appendInt(1); // lower bound
     }
-    literal += '"';
+    for (const auto &value : values) {
+        const QByteArray element = bytesOf(value);
+        appendInt(quint32(element.size()));
+        array.append(element);
+    }
+    return array;
 }
+
+constexpr quint32 ByteaOid = 17;
+constexpr quint32 TextOid = 25;
 
 } // namespace
 
 PostgresParams &PostgresParams::textArray(const QStringList &values) {
-    QByteArray literal = "{";
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            literal += ',';
-        }
-        appendElement(literal, values[i].toUtf8());
-    }
-    literal += '}';
-    return add(literal, 0);
+    return add(binaryArray(TextOid, values, [](const QString &value) { return value.toUtf8(); }),
+               1);
 }
 
 PostgresParams &PostgresParams::bytesArray(const QList<QByteArray> &values) {
-    QByteArray literal = "{";
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            literal += ',';
-        }
-        appendElement(literal, "\\x" + values[i].toHex());
-    }
-    literal += '}';
-    return add(literal, 0);
+    return add(binaryArray(ByteaOid, values, [](const QByteArray &value) { return value; }), 1);
 }
 
 std::vector<const char *> PostgresParams::values() const {

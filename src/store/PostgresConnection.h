@@ -29,7 +29,7 @@ public:
     PostgresParams &text(const QString &value);
     PostgresParams &bytes(const QByteArray &value);
     PostgresParams &integer(qint64 value);
-    // Array literals for $n::text[] and $n::bytea[].
+    // Arrays (binary form) for $n::text[] and $n::bytea[].
     PostgresParams &textArray(const QStringList &values);
     PostgresParams &bytesArray(const QList<QByteArray> &values);
 

@@ -183,6 +183,15 @@ CREATE TRIGGER vendara_documents_audited_delete AFTER DELETE ON vendara_document
     FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
 )sql";
 
+// Version 5 (4 is the accounts'): the field index without its foreign key. Checking it cost
+// one trigger call per index row, about twenty per document, for an import of 100,000
+// documents 2.2 million; the writer removes a deleted document's keys itself, in the same
+// statement (see PostgresSql::DeleteDocuments), and readers join each key to its document.
+constexpr const char *Version5Sql = R"sql(
+ALTER TABLE vendara_field_index
+    DROP CONSTRAINT IF EXISTS vendara_field_index_collection_id_fkey;
+)sql";
+
 // Run by every init: what each role may do with the audit trail. Clients insert the record's
 // content only; its time, role and number are the server's. Tablets' login roles belong to
 // "vendara_client" (see the README); init creates that role when its own role may.
@@ -269,10 +278,12 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
                         .arg(found)
                         .arg(Version));
     }
-    static_assert(Version == 3, "add the migration from the previous version here");
-    for (const auto &[version, sql, what] : {std::tuple{1, Version1Sql, "the store's tables"},
-                                             std::tuple{2, Version2Sql, "the write keys"},
-                                             std::tuple{3, Version3Sql, "the audit trail"}}) {
+    static_assert(Version == 5, "add the migration from the previous version here");
+    for (const auto &[version, sql, what] :
+         {std::tuple{1, Version1Sql, "the store's tables"},
+          std::tuple{2, Version2Sql, "the write keys"},
+          std::tuple{3, Version3Sql, "the audit trail"},
+          std::tuple{5, Version5Sql, "the field index without its foreign key"}}) {
         if (found >= version) {
             continue;
         }

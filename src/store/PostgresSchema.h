@@ -10,7 +10,7 @@ class PostgresConnection;
 // statements that use them.
 namespace PostgresSchema {
 
-constexpr int Version = 3;
+constexpr int Version = 5;
 // The channel the trigger notifies with a JSON array [collection, id, operation].
 constexpr const char *Channel = "vendara_documents";
 
@@ -114,9 +114,13 @@ inline constexpr const char *SelectAudit =
     "array_to_json(fields)::text FROM vendara_audit "
     "WHERE at >= 'epoch'::timestamptz + $1::int8 * interval '1 microsecond' "
     "AND ($2::text = '' OR document = $2::text) ORDER BY seq";
+// The documents and their keys (the field index has no foreign key to remove them).
 inline constexpr const char *DeleteDocuments =
-    "DELETE FROM vendara_documents AS d USING unnest($1::text[], $2::text[]) AS t(collection, id) "
-    "WHERE d.collection = t.collection AND d.id = t.id";
+    "WITH gone AS (DELETE FROM vendara_documents AS d "
+    "USING unnest($1::text[], $2::text[]) AS t(collection, id) "
+    "WHERE d.collection = t.collection AND d.id = t.id RETURNING d.collection, d.id) "
+    "DELETE FROM vendara_field_index AS f USING gone "
+    "WHERE f.collection = gone.collection AND f.id = gone.id";
 inline constexpr const char *DeleteFieldKeys =
     "DELETE FROM vendara_field_index AS f "
     "USING unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, field) "
