@@ -1031,8 +1031,9 @@ std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collec
 }
 
 void SqliteEngine::processChanges() {
-    if (m_live.isEmpty()) {
-        // Nobody listens: only where the changes end matters (a large import writes 100,000).
+    if (m_live.isEmpty() && m_liveCounts.isEmpty()) {
+        // Nobody listens or counts: only where the changes end matters (a large import writes
+        // 100,000).
         qint64 last = m_lastSeq;
         {
             SqliteReset reset(*m_maxSeq);
