@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -128,8 +129,14 @@ QDateTime appointmentTime(int week, int i) {
                      QTimeZone(Zone));
 }
 
+// Closed before the application object goes: its worker thread quits through the event loop.
+std::unique_ptr<DocumentStore> openedStore;
+
 DocumentStore &benchStore() {
-    static std::unique_ptr<DocumentStore> store = [] {
+    if (openedStore) {
+        return *openedStore;
+    }
+    openedStore = [] {
         const QString path =
             QCoreApplication::applicationDirPath() + QStringLiteral("/bench-100-weeks.sqlite");
         const bool exists = QFileInfo::exists(path);
@@ -161,7 +168,7 @@ DocumentStore &benchStore() {
         }
         return opened;
     }();
-    return *store;
+    return *openedStore;
 }
 
 CalendarContext clockAt(const QDate &day) {
@@ -173,12 +180,15 @@ CalendarContext clockAt(const QDate &day) {
     return context;
 }
 
-// Runs the event loop until `done`, for at most ten seconds.
+// Runs the event loop until `done`, for at most ten seconds. It sleeps between events, as the
+// app's loop does: a loop that spins takes the store's worker's core on a small machine.
 bool spinUntil(const std::function<bool()> &done) {
     QElapsedTimer clock;
     clock.start();
+    QTimer deadline;
+    deadline.start(10000);
     while (!done() && clock.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return done();
 }
@@ -206,7 +216,12 @@ void BM_WeekFirstFill(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WeekFirstFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+// CPU is the whole process's: the store's worker included.
+BENCHMARK(BM_WeekFirstFill)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(10);
 
 void BM_MonthCounts42(benchmark::State &state) {
     DocumentStore &store = benchStore();
@@ -239,7 +254,11 @@ void BM_MonthCounts42(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MonthCounts42)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_MonthCounts42)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(10);
 
 } // namespace
 
@@ -253,5 +272,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    openedStore.reset();
     return 0;
 }

@@ -19,6 +19,27 @@ DayRange DayCounts::range() const {
     return {m_first.startOfDay(m_zone), m_first.addDays(days()).startOfDay(m_zone)};
 }
 
+CountQuery DayCounts::countQuery() const {
+    CountQuery query;
+    query.collection = QStringLiteral("appointments");
+    query.field = QStringLiteral("appointment_date");
+    query.bounds.reserve(m_starts.size());
+    for (const qint64 start : m_starts) {
+        query.bounds.emplace_back(Timestamp{start});
+    }
+    return query;
+}
+
+bool DayCounts::setCounts(const std::vector<qint64> &counts) {
+    if (counts.size() != m_counts.size()) {
+        return false;
+    }
+    for (size_t day = 0; day < counts.size(); ++day) {
+        m_counts[day] = int(counts[day]);
+    }
+    return true;
+}
+
 void DayCounts::add(const Timestamp &start) {
     if (m_counts.empty() || start.micros < m_starts.front() || start.micros >= m_starts.back()) {
         return;

@@ -21,6 +21,12 @@ public:
     // The first day's start to the start of the day after the last.
     DayRange range() const;
 
+    // The store's count of "appointments" by "appointment_date" per day of the run: the
+    // days' bounds as the clock of the zone has them, one count query for all the days.
+    CountQuery countQuery() const;
+    // The counts that query gave, one per day; false (and nothing changed) for any other size.
+    bool setCounts(const std::vector<qint64> &counts);
+
     // Counts one appointment on the day that holds `start`; outside the days it is left out.
     void add(const Timestamp &start);
     void clear();

@@ -171,29 +171,25 @@ void MonthViewController::listenToGrid() {
     if (!m_store) {
         return;
     }
-    m_listener = m_store->listen(this, appointmentsQuery(m_storeCounts.range()),
-                                 [this](const QuerySnapshot *snapshot, const StoreError *error) {
-                                     handleGridSnapshot(snapshot, error);
-                                 });
+    // The store counts the grid's days in one query and counts again on every change of the
+    // appointments; no appointment is read.
+    m_listener =
+        m_store->listenCounts(this, m_storeCounts.countQuery(),
+                              [this](const std::vector<qint64> *counts, const StoreError *error) {
+                                  handleGridCounts(counts, error);
+                              });
 }
 
-void MonthViewController::handleGridSnapshot(const QuerySnapshot *snapshot,
-                                             const StoreError *error) {
+void MonthViewController::handleGridCounts(const std::vector<qint64> *counts,
+                                           const StoreError *error) {
     if (error) {
         // The grid keeps the counts it showed.
         Console::line(QStringLiteral("Error getting document:") + error->description);
         return;
     }
-    m_storeCounts.clear();
-    const QLatin1String field("appointment_date");
-    for (const DocumentSnapshot &document : snapshot->documents) {
-        if (const Value *date = document.field(field)) {
-            if (const std::optional<Timestamp> start = date->toTimestamp()) {
-                m_storeCounts.add(*start);
-            }
-        }
+    if (m_storeCounts.setCounts(*counts)) {
+        m_calendarCV->reloadData();
     }
-    m_calendarCV->reloadData();
 }
 
 void MonthViewController::changeMonthWithSender(QObject *sender) {

@@ -54,8 +54,8 @@ public:
 
     // The store's appointments per day of the grid shown.
     const DayCounts &storeCounts() const { return m_storeCounts; }
-    // The grid's listener callback (public so that a benchmark can feed it a grid).
-    void handleGridSnapshot(const QuerySnapshot *snapshot, const StoreError *error);
+    // The grid's count listener callback: one count per day of the grid.
+    void handleGridCounts(const std::vector<qint64> *counts, const StoreError *error);
 
 protected:
     void viewDidLoad() override;

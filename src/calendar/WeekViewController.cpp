@@ -22,6 +22,15 @@ namespace {
 // A page without the clinic's store shows the design's count on every day.
 const QString SampleDayCount = QStringLiteral("(12)");
 const QSize OptionsSize(180, 240);
+
+// The week's appointments with only what the grid shows: the time and the name. An option
+// reads the whole appointment when it is chosen.
+Query weekQuery(const DayRange &range) {
+    Query query = appointmentsQuery(range);
+    query.fields = {QStringLiteral("appointment_date"), QStringLiteral("patient_first_name"),
+                    QStringLiteral("patient_last_name"), QStringLiteral("patient_viewable_id")};
+    return query;
+}
 } // namespace
 
 WeekViewController::WeekViewController(CalendarContext context, DocumentStore *store,
@@ -137,7 +146,7 @@ void WeekViewController::listenToWeek() {
     if (!m_store) {
         return;
     }
-    m_listener = m_store->listen(this, appointmentsQuery(m_bookings.range()),
+    m_listener = m_store->listen(this, weekQuery(m_bookings.range()),
                                  [this](const QuerySnapshot *snapshot, const StoreError *error) {
                                      handleWeekSnapshot(snapshot, error);
                                  });
@@ -318,7 +327,34 @@ void WeekViewController::didSelectOption(const QString &title) {
         Console::line(QStringLiteral("error:no sample appointment to open in \"%1\"").arg(title));
         return;
     }
-    performSegue(title, this);
+    if (!storeBooking || !m_store || !m_optionsFor->appointment->appointmentId) {
+        performSegue(title, this);
+        return;
+    }
+    // The grid holds the name and time only: the screen gets the whole appointment as the
+    // store has it now.
+    QPointer<WeekViewController> self(this);
+    const ShownBooking booking = *m_optionsFor;
+    m_store->getDocument(
+        m_store->document(QStringLiteral("appointments"), *booking.appointment->appointmentId),
+        [self, booking, title](const DocumentSnapshot *document, const StoreError *error) {
+            if (!self) {
+                return;
+            }
+            if (error) {
+                Console::line(QStringLiteral("Error getting document:") + error->description);
+                return;
+            }
+            if (!document->exists()) {
+                Console::line(QStringLiteral("Error getting document:") +
+                              QStringLiteral("appointments/%1 is no longer in the store")
+                                  .arg(document->id()));
+                return;
+            }
+            self->m_optionsFor = booking;
+            self->m_optionsFor->appointment = appointmentFromDocument(*document);
+            self->performSegue(title, self);
+        });
 }
 
 void WeekViewController::prepare(const StoryboardSegue &segue, QObject *) {

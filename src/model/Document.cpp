@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include <algorithm>
+
 namespace vendara {
 
 const Value::Map &DocumentSnapshot::fields() const {
@@ -49,6 +51,27 @@ bool Query::matches(const DocumentSnapshot &document) const {
     }
     }
     return false;
+}
+
+DocumentSnapshot Query::project(DocumentSnapshot document) const {
+    if (fields.isEmpty() || !document.exists()) {
+        return document;
+    }
+    const Value::Map &all = document.fields();
+    // Already projected (as a backend reads it): nothing to copy.
+    if (std::all_of(all.begin(), all.end(),
+                    [this](const auto &entry) { return fields.contains(entry.first); })) {
+        return document;
+    }
+    Value::Map chosen;
+    for (const QString &name : fields) {
+        if (auto it = all.find(name); it != all.end()) {
+            chosen.insert(*it);
+        }
+    }
+    DocumentSnapshot projected(document.id(), Value(std::move(chosen)));
+    projected.setHasPendingWrites(document.hasPendingWrites());
+    return projected;
 }
 
 bool Query::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const {

@@ -3,6 +3,7 @@
 #include "Value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -97,10 +98,26 @@ struct Query {
     Value lower, upper; // Range: lower inclusive, upper exclusive
     bool ascending = true;
     QString documentId; // Document
+    // Only these top-level fields of each document, plus the range or order field; empty:
+    // every field. A screen that shows a few fields of many documents reads no more.
+    QStringList fields;
 
     bool matches(const DocumentSnapshot &document) const;
+    // The document as this query returns it: only the chosen fields when there is a choice.
+    DocumentSnapshot project(DocumentSnapshot document) const;
     // Strict weak order of the query's results: true when `a` comes before `b`.
     bool lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const;
+};
+
+// How many documents of `collection` have `field` in each range [bounds[i], bounds[i + 1]),
+// counted in the store's field index without reading the documents: bounds.size() - 1 counts.
+// The bounds ascend and are all timestamps, all integers within +-2^53, or all texts under
+// 64 UTF-8 bytes (what every backend counts exactly).
+struct CountQuery {
+    QString collection;
+    QString field;
+    std::vector<Value> bounds;
+    bool operator==(const CountQuery &) const = default;
 };
 
 } // namespace vendara

@@ -58,6 +58,11 @@ Query DocumentStore::collectionQuery(const CollectionRef &collection) const {
     return query;
 }
 
+CountQuery DocumentStore::countQuery(const CollectionRef &collection, const QString &field,
+                                     std::vector<Value> bounds) const {
+    return {collection.path, field, std::move(bounds)};
+}
+
 namespace {
 
 // A name is compared and stored byte for byte: it must be text that encodes one way only
@@ -118,8 +123,57 @@ std::optional<QString> DocumentStore::checkQuery(const Query &query) const {
     if (query.kind == Query::Kind::Range && query.lower.typeOrder() != query.upper.typeOrder()) {
         return QStringLiteral("range bounds of different types");
     }
+    for (const QString &field : query.fields) {
+        if (auto error = checkFieldName(field)) {
+            return error;
+        }
+    }
     if (query.kind == Query::Kind::Document) {
         return checkName(QStringLiteral("document identifier"), query.documentId);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DocumentStore::checkCountQuery(const CountQuery &query) {
+    if (auto error = checkName(QStringLiteral("collection"), query.collection)) {
+        return error;
+    }
+    if (auto error = checkFieldName(query.field)) {
+        return error;
+    }
+    if (query.bounds.size() < 2) {
+        return QStringLiteral("a count needs at least two bounds");
+    }
+    // Kinds whose index keys order exactly as the values do, in every backend.
+    constexpr qint64 ExactInteger = qint64(1) << 53;
+    constexpr qsizetype ShortText = 64;
+    const Value::Type type = query.bounds.front().type();
+    for (size_t i = 0; i < query.bounds.size(); ++i) {
+        const Value &bound = query.bounds[i];
+        if (bound.type() != type) {
+            return QStringLiteral("count bounds of different types");
+        }
+        bool exact = false;
+        switch (type) {
+        case Value::Type::Timestamp:
+            exact = true;
+            break;
+        case Value::Type::Integer:
+            exact = *bound.toInteger() >= -ExactInteger && *bound.toInteger() <= ExactInteger;
+            break;
+        case Value::Type::String:
+            exact = bound.toString()->toUtf8().size() < ShortText;
+            break;
+        default:
+            break;
+        }
+        if (!exact) {
+            return QStringLiteral("count bounds must be timestamps, integers within 2^53 or "
+                                  "texts under 64 bytes");
+        }
+        if (i > 0 && !(query.bounds[i - 1] < bound)) {
+            return QStringLiteral("count bounds must ascend");
+        }
     }
     return std::nullopt;
 }
@@ -187,6 +241,16 @@ std::optional<QString> checkFields(const FieldUpdates &updates) {
     return std::nullopt;
 }
 
+// A projection always keeps the field that places a document in the results.
+Query withOrderField(Query query) {
+    if (!query.fields.isEmpty() &&
+        (query.kind == Query::Kind::Range || query.kind == Query::Kind::Ordered) &&
+        !query.fields.contains(query.field)) {
+        query.fields << query.field;
+    }
+    return query;
+}
+
 Query documentQuery(const DocumentRef &ref) {
     Query query;
     query.kind = Query::Kind::Document;
@@ -205,7 +269,7 @@ void DocumentStore::getDocuments(const Query &query, QueryCallback completion) {
         });
         return;
     }
-    doGet(query, std::move(completion));
+    doGet(withOrderField(query), std::move(completion));
 }
 
 void DocumentStore::getDocument(const DocumentRef &ref, DocumentCallback completion) {
@@ -232,14 +296,47 @@ ListenerRegistration DocumentStore::listen(QObject *owner, const Query &query,
         });
         return {};
     }
+    addListener(id, owner, std::move(callback), {});
+    doListen(id, withOrderField(query));
+    return ListenerRegistration(this, id);
+}
+
+void DocumentStore::addListener(quint64 id, QObject *owner, QueryCallback callback,
+                                CountCallback countCallback) {
     auto listener = std::make_shared<Listener>();
     listener->owner = owner;
     listener->callback = std::move(callback);
+    listener->countCallback = std::move(countCallback);
     // Tied to the owner's lifetime: no callback may reach a destroyed screen.
     listener->ownerConnection =
         QObject::connect(owner, &QObject::destroyed, this, [this, id] { removeListener(id); });
     m_listeners.insert(id, listener);
-    doListen(id, query);
+}
+
+void DocumentStore::getCounts(const CountQuery &query, CountCallback completion) {
+    if (auto error = checkCountQuery(query)) {
+        MainQueue::post(this, [completion, error] {
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
+            completion(nullptr, &e);
+        });
+        return;
+    }
+    doGetCounts(query, std::move(completion));
+}
+
+ListenerRegistration DocumentStore::listenCounts(QObject *owner, const CountQuery &query,
+                                                 CountCallback callback) {
+    Q_ASSERT_X(owner, "DocumentStore::listenCounts", "a listener needs an owner");
+    const quint64 id = m_nextListenerId++;
+    if (auto error = checkCountQuery(query)) {
+        MainQueue::post(owner, [callback, error] {
+            const StoreError e{*error, StoreError::Code::InvalidArgument};
+            callback(nullptr, &e);
+        });
+        return {};
+    }
+    addListener(id, owner, {}, std::move(callback));
+    doListenCounts(id, query);
     return ListenerRegistration(this, id);
 }
 
@@ -280,7 +377,9 @@ void DocumentStore::deliver(quint64 listenerId, const QuerySnapshot &snapshot) {
     }
     // Keep the listener alive while its callback runs, even if the callback removes it.
     const std::shared_ptr<Listener> listener = *it;
-    listener->callback(&snapshot, nullptr);
+    if (listener->callback) {
+        listener->callback(&snapshot, nullptr);
+    }
 }
 
 void DocumentStore::deliverError(quint64 listenerId, const StoreError &error) {
@@ -289,7 +388,40 @@ void DocumentStore::deliverError(quint64 listenerId, const StoreError &error) {
         return;
     }
     const std::shared_ptr<Listener> listener = *it;
-    listener->callback(nullptr, &error);
+    if (listener->callback) {
+        listener->callback(nullptr, &error);
+    } else if (listener->countCallback) {
+        listener->countCallback(nullptr, &error);
+    }
+}
+
+void DocumentStore::queueCountDelivery(quint64 listenerId, std::vector<qint64> counts) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, listenerId, counts = std::move(counts)] {
+            auto it = m_listeners.find(listenerId);
+            if (it == m_listeners.end() || !(*it)->owner || !(*it)->countCallback) {
+                return;
+            }
+            const std::shared_ptr<Listener> listener = *it;
+            listener->countCallback(&counts, nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void DocumentStore::finishCounts(CountCallback completion,
+                                 std::optional<std::vector<qint64>> counts, const QString &error) {
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion), counts = std::move(counts), error] {
+            if (!counts) {
+                const StoreError e{error};
+                completion(nullptr, &e);
+                return;
+            }
+            completion(&*counts, nullptr);
+        },
+        Qt::QueuedConnection);
 }
 
 void DocumentStore::complete(const WriteCompletion &completion, const StoreError *error) {

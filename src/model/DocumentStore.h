@@ -49,6 +49,8 @@ class DocumentStore : public QObject {
 public:
     using QueryCallback = std::function<void(const QuerySnapshot *, const StoreError *)>;
     using DocumentCallback = std::function<void(const DocumentSnapshot *, const StoreError *)>;
+    // One count per range of the CountQuery, in order.
+    using CountCallback = std::function<void(const std::vector<qint64> *, const StoreError *)>;
     // Called with nullptr on success. When no completion is given, a failure is written to
     // the console as "Error : " followed by the description.
     using WriteCompletion = std::function<void(const StoreError *)>;
@@ -72,6 +74,8 @@ public:
     Query orderedQuery(const CollectionRef &collection, const QString &field,
                        bool ascending = true) const;
     Query collectionQuery(const CollectionRef &collection) const;
+    CountQuery countQuery(const CollectionRef &collection, const QString &field,
+                          std::vector<Value> bounds) const;
 
     // One-time reads.
     void getDocuments(const Query &query, QueryCallback completion);
@@ -83,6 +87,14 @@ public:
     ListenerRegistration listen(QObject *owner, const CollectionRef &collection,
                                 QueryCallback callback);
     ListenerRegistration listen(QObject *owner, const DocumentRef &ref, DocumentCallback callback);
+
+    // Counts without reading documents: once, or live (a call with the current counts, then
+    // one whenever a change in the collection changes them).
+    void getCounts(const CountQuery &query, CountCallback completion);
+    ListenerRegistration listenCounts(QObject *owner, const CountQuery &query,
+                                      CountCallback callback);
+    // The reason when a count query cannot be served (see CountQuery).
+    static std::optional<QString> checkCountQuery(const CountQuery &query);
 
     // Partial update: the given fields replaced or transformed, the others kept. An update of
     // a document that does not exist changes nothing and fails.
@@ -154,7 +166,11 @@ protected:
     // through the completion or through deliver()/deliverError(), also on the main thread.
     virtual void doGet(const Query &query, QueryCallback completion) = 0;
     virtual void doListen(quint64 listenerId, const Query &query) = 0;
+    // Stops a query or a count listener.
     virtual void doStopListening(quint64 listenerId) = 0;
+    // The count query is checked.
+    virtual void doGetCounts(const CountQuery &query, CountCallback completion) = 0;
+    virtual void doListenCounts(quint64 listenerId, const CountQuery &query) = 0;
     // The batch is checked and not empty; `actor` is who makes it (see setActor).
     // The backend records the batch's audit trail in the same transaction.
     virtual void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) = 0;
@@ -167,6 +183,11 @@ protected:
     // by then).
     void queueDelivery(quint64 listenerId, QuerySnapshot snapshot);
     void queueDeliveryError(quint64 listenerId, StoreError error);
+    // From a backend's worker thread: a count listener's new counts, on the main thread.
+    void queueCountDelivery(quint64 listenerId, std::vector<qint64> counts);
+    // From a backend's worker thread: finish a one-time count on the main thread.
+    void finishCounts(CountCallback completion, std::optional<std::vector<qint64>> counts,
+                      const QString &error);
     // Completes a write on the main thread, with the console fallback.
     static void complete(const WriteCompletion &completion, const StoreError *error);
     // From a backend's worker thread: finish a write or a one-time read on the main thread
@@ -183,13 +204,16 @@ private:
     friend class ListenerRegistration;
     struct Listener {
         QPointer<QObject> owner;
-        QueryCallback callback;
+        QueryCallback callback;      // a query listener
+        CountCallback countCallback; // a count listener
         QMetaObject::Connection ownerConnection;
     };
     void removeListener(quint64 id);
     // Fails the write with `error` when there is one; returns whether it did.
     bool refuse(const std::optional<QString> &error, const WriteCompletion &completion);
     std::optional<QString> checkQuery(const Query &query) const;
+    void addListener(quint64 id, QObject *owner, QueryCallback callback,
+                     CountCallback countCallback);
     static std::optional<QString> checkBatch(const WriteBatch &batch);
 
     QHash<quint64, std::shared_ptr<Listener>> m_listeners;

@@ -177,7 +177,108 @@ public:
         return std::nullopt;
     }
 
+    // Steps over one value as value() would read it, building nothing.
+    bool skip(int depth) {
+        int major;
+        quint64 arg;
+        uchar info;
+        if (depth > MaxFieldNesting + 1 || !head(major, arg, info)) {
+            return false;
+        }
+        switch (major) {
+        case 0:
+        case 1:
+            return arg <= quint64(std::numeric_limits<qint64>::max());
+        case 2:
+        case 3:
+            if (!has(arg)) {
+                return false;
+            }
+            m_p += arg;
+            return true;
+        case 4:
+            for (quint64 i = 0; i < arg; ++i) {
+                if (!skip(depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
+        case 5:
+            for (quint64 i = 0; i < arg; ++i) {
+                if (!key(nullptr) || !skip(depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
+        case 6: {
+            if (arg != quint64(TimestampTag)) {
+                return false;
+            }
+            int innerMajor;
+            quint64 micros;
+            uchar innerInfo;
+            return head(innerMajor, micros, innerInfo) && innerMajor <= 1 &&
+                   micros <= quint64(std::numeric_limits<qint64>::max());
+        }
+        case 7:
+            return info == 20 || info == 21 || info == 22 || info == 25 || info == 26 || info == 27;
+        }
+        return false;
+    }
+
+    // The top-level map, with only the fields in `wanted` built.
+    std::optional<Value::Map> fields(const QStringList &wanted) {
+        int major;
+        quint64 arg;
+        uchar info;
+        if (!head(major, arg, info) || major != 5) {
+            return std::nullopt;
+        }
+        Value::Map entries;
+        for (quint64 i = 0; i < arg; ++i) {
+            QString name;
+            if (!key(&name)) {
+                return std::nullopt;
+            }
+            if (!wanted.contains(name)) {
+                if (!skip(1)) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            auto element = value(1);
+            if (!element) {
+                return std::nullopt;
+            }
+            entries.insert_or_assign(entries.end(), std::move(name), std::move(*element));
+        }
+        return entries;
+    }
+
 private:
+    // A map key (text); its name when `name` is given.
+    bool key(QString *name) {
+        int keyMajor;
+        quint64 keyLength;
+        uchar keyInfo;
+        if (!head(keyMajor, keyLength, keyInfo) || keyMajor != 3) {
+            return false;
+        }
+        if (!name) {
+            if (!has(keyLength)) {
+                return false;
+            }
+            m_p += keyLength;
+            return true;
+        }
+        auto text = internedKey(keyLength);
+        if (!text) {
+            return false;
+        }
+        *name = *text;
+        return true;
+    }
+
     const uchar *m_p;
     const uchar *m_end;
 
@@ -331,6 +432,15 @@ std::optional<Value::Map> decodeMap(const QByteArray &bytes) {
         return std::nullopt;
     }
     return *value->map();
+}
+
+std::optional<Value::Map> decodeFields(const QByteArray &bytes, const QStringList &fields) {
+    Reader reader(bytes);
+    auto map = reader.fields(fields);
+    if (!map || !reader.atEnd()) {
+        return std::nullopt;
+    }
+    return map;
 }
 
 } // namespace vendara::ValueCodec

@@ -3,6 +3,7 @@
 #include "Value.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,9 @@ inline constexpr qint64 MaxDocumentBytes = qint64(16) << 20;
 // nullopt when the bytes are not an encoding we wrote.
 std::optional<Value> decode(const QByteArray &bytes);
 std::optional<Value::Map> decodeMap(const QByteArray &bytes);
+// Only the top-level fields named in `fields`; the others are checked and stepped over
+// without being built. nullopt as decodeMap.
+std::optional<Value::Map> decodeFields(const QByteArray &bytes, const QStringList &fields);
 
 } // namespace ValueCodec
 

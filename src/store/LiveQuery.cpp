@@ -28,6 +28,9 @@ QuerySnapshot LiveQuery::snapshot(std::vector<DocumentChange> changes) const {
 
 std::optional<QuerySnapshot> LiveQuery::reset(std::vector<DocumentSnapshot> fresh) {
     std::erase_if(fresh, [this](const DocumentSnapshot &d) { return !m_query.matches(d); });
+    for (DocumentSnapshot &document : fresh) {
+        document = m_query.project(std::move(document));
+    }
     if (!m_delivered) {
         m_delivered = true;
         std::sort(fresh.begin(), fresh.end(), Less{&m_query});
@@ -66,7 +69,9 @@ std::optional<QuerySnapshot> LiveQuery::apply(const std::vector<DocumentSnapshot
     // the query's order, so that every index refers to the list as it stands at that change.
     std::vector<DocumentSnapshot> removed;
     std::vector<std::pair<DocumentSnapshot, std::optional<DocumentSnapshot>>> upserts;
-    for (const DocumentSnapshot &document : documents) {
+    for (const DocumentSnapshot &changed : documents) {
+        // A change to a field the query leaves out changes nothing here.
+        const DocumentSnapshot document = m_query.project(changed);
         auto old = m_byId.constFind(document.id());
         const bool wasIn = old != m_byId.constEnd();
         const bool isIn = m_query.matches(document);

@@ -86,6 +86,9 @@ PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
         [this](quint64 id, StoreError error) { queueDeliveryError(id, std::move(error)); },
         {},
         {},
+        [this](quint64 id, std::vector<qint64> counts) {
+            queueCountDelivery(id, std::move(counts));
+        },
     };
     if (m_replayer) {
         sinks.snapshot = [this](quint64 id, QuerySnapshot snapshot) {
@@ -232,6 +235,20 @@ void PostgresDocumentStore::doListen(quint64 listenerId, const Query &query) {
         m_overlay.addListener(listenerId, query);
     }
     onReader([listenerId, query](PostgresReader &reader) { reader.listen(listenerId, query); });
+}
+
+void PostgresDocumentStore::doGetCounts(const CountQuery &query, CountCallback completion) {
+    onReader([this, query, completion = std::move(completion)](PostgresReader &reader) {
+        QString error;
+        auto counts = reader.count(query, &error);
+        finishCounts(completion, std::move(counts), error);
+    });
+}
+
+void PostgresDocumentStore::doListenCounts(quint64 listenerId, const CountQuery &query) {
+    // Counts are the shared store's: a change waiting in the outbox counts once it is sent.
+    onReader(
+        [listenerId, query](PostgresReader &reader) { reader.listenCounts(listenerId, query); });
 }
 
 void PostgresDocumentStore::doStopListening(quint64 listenerId) {

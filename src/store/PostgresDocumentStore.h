@@ -44,6 +44,8 @@ protected:
     void doGet(const Query &query, QueryCallback completion) override;
     void doListen(quint64 listenerId, const Query &query) override;
     void doStopListening(quint64 listenerId) override;
+    void doGetCounts(const CountQuery &query, CountCallback completion) override;
+    void doListenCounts(quint64 listenerId, const CountQuery &query) override;
     void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) override;
     void doRecordAccountEvent(const AuditRecord &record, WriteCompletion completion) override;
     void doReadAudit(const AuditFilter &filter, AuditCallback completion) override;

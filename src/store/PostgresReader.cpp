@@ -178,13 +178,21 @@ void PostgresReader::processPending() {
         return;
     }
     QStringList collections, ids;
+    QSet<QString> changedCollections;
     for (const auto &[collection, id] : std::as_const(m_pending)) {
+        changedCollections.insert(collection);
         if (wanted(collection, id)) {
             collections << collection;
             ids << id;
         }
     }
     m_pending.clear();
+    if (!changedCollections.isEmpty() && !m_liveCounts.isEmpty()) {
+        recount(changedCollections);
+        if (!m_online) {
+            return;
+        }
+    }
     if (ids.isEmpty()) {
         return;
     }
@@ -260,6 +268,10 @@ void PostgresReader::refreshAll() {
         }
         send(id, live->reset(std::move(*documents)));
     }
+    recount({});
+    if (!m_online) {
+        return;
+    }
     const QList<quint64> tokens = std::exchange(m_syncTokens, {});
     for (const quint64 token : tokens) {
         if (m_sinks.synced) {
@@ -328,8 +340,11 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
     documents.reserve(size_t(result.rows()));
     for (int row = 0; row < result.rows(); ++row) {
         const QString id = result.text(row, 0);
-        auto data = ValueCodec::decode(result.bytes(row, 1));
-        if (!data || !data->map()) {
+        // With a projection only the chosen fields are built; the rest is stepped over.
+        auto data = query.fields.isEmpty()
+                        ? ValueCodec::decodeMap(result.bytes(row, 1))
+                        : ValueCodec::decodeFields(result.bytes(row, 1), query.fields);
+        if (!data) {
             Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
                               .arg(query.collection, id));
             if (damaged) {
@@ -337,7 +352,7 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
             }
             continue;
         }
-        documents.emplace_back(id, std::move(*data));
+        documents.emplace_back(id, Value(std::move(*data)));
     }
     // The index narrows; the query decides (exact bounds, exact order).
     std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
@@ -435,6 +450,92 @@ void PostgresReader::listen(quint64 listenerId, const Query &query) {
 
 void PostgresReader::stopListening(quint64 listenerId) {
     m_live.remove(listenerId);
+    m_liveCounts.remove(listenerId);
+}
+
+std::optional<std::vector<qint64>> PostgresReader::runCount(const CountQuery &query,
+                                                            QString *error) {
+    QList<QByteArray> keys;
+    for (const Value &bound : query.bounds) {
+        keys << PostgresIndexKey::of(bound);
+    }
+    PostgresResult result = m_connection.exec(
+        PostgresSql::CountRanges,
+        PostgresParams().text(query.collection).bytes(query.field.toUtf8()).bytesArray(keys), true);
+    takeNotifications();
+    if (!result.ok()) {
+        if (m_connection.isBroken()) {
+            const QString why = m_connection.lastError();
+            connectionLost(why);
+            *error = QStringLiteral("lost the connection to the store: ") + why;
+        } else {
+            *error = result.error();
+        }
+        return std::nullopt;
+    }
+    std::vector<qint64> counts(query.bounds.size() - 1, 0);
+    for (int row = 0; row < result.rows(); ++row) {
+        const qint64 range = result.integer(row, 0);
+        if (range >= 0 && range < qint64(counts.size())) {
+            counts[size_t(range)] = result.integer(row, 1);
+        }
+    }
+    return counts;
+}
+
+std::optional<std::vector<qint64>> PostgresReader::count(const CountQuery &query, QString *error) {
+    if (!m_online && !reconnect()) {
+        *error = QStringLiteral("cannot reach the store: ") + m_lastError;
+        return std::nullopt;
+    }
+    auto counts = runCount(query, error);
+    if (!counts && !m_online && reconnect()) {
+        counts = runCount(query, error); // the connection had gone; one more try
+    }
+    queueProcessing();
+    return counts;
+}
+
+void PostgresReader::listenCounts(quint64 listenerId, const CountQuery &query) {
+    m_liveCounts.insert(listenerId, {query, std::nullopt});
+    if (!m_online) {
+        // The first counts come with the reconnection's refresh.
+        if (!reconnect() && m_sinks.error) {
+            m_sinks.error(listenerId,
+                          StoreError{QStringLiteral("cannot reach the store: ") + m_lastError});
+        }
+        return;
+    }
+    recount({query.collection});
+    queueProcessing();
+}
+
+void PostgresReader::recount(const QSet<QString> &collections) {
+    const QList<quint64> ids = m_liveCounts.keys();
+    for (const quint64 id : ids) {
+        auto it = m_liveCounts.find(id);
+        if (it == m_liveCounts.end() ||
+            (!collections.isEmpty() && !collections.contains(it->query.collection))) {
+            continue;
+        }
+        QString error;
+        auto counts = runCount(it->query, &error);
+        if (!m_online) {
+            return; // lost; the reconnection counts everything again
+        }
+        if (!counts) {
+            if (m_sinks.error) {
+                m_sinks.error(id, StoreError{error});
+            }
+            continue;
+        }
+        if (it->counts != counts) {
+            it->counts = counts;
+            if (m_sinks.counts) {
+                m_sinks.counts(id, std::move(*counts));
+            }
+        }
+    }
 }
 
 } // namespace vendara

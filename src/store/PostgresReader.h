@@ -34,6 +34,8 @@ public:
         std::function<void(bool online)> connection;
         // Every snapshot that follows a sync() request's re-read has been handed on.
         std::function<void(quint64 token)> synced;
+        // A count listener's new counts.
+        std::function<void(quint64 listenerId, std::vector<qint64>)> counts;
     };
 
     explicit PostgresReader(PostgresSettings settings);
@@ -44,7 +46,11 @@ public:
     // Everything below runs on the reader thread.
     void start();
     void listen(quint64 listenerId, const Query &query);
+    void listenCounts(quint64 listenerId, const CountQuery &query);
+    // Stops a query or a count listener.
     void stopListening(quint64 listenerId);
+    // Counts per range from the field index in one statement; nullopt and `error` on failure.
+    std::optional<std::vector<qint64>> count(const CountQuery &query, QString *error);
     // Re-reads these documents for every live query now (a change this client made must be
     // in its listeners' results), then answers with `token`. While offline, the answer waits
     // for the reconnection's full refresh.
@@ -69,6 +75,10 @@ private:
     void refreshAll();
     std::optional<std::vector<DocumentSnapshot>> run(const Query &query, QString *error,
                                                      std::size_t *damaged = nullptr);
+    std::optional<std::vector<qint64>> runCount(const CountQuery &query, QString *error);
+    // Counts again for the count listeners of these collections (all when empty) and tells
+    // those whose counts changed.
+    void recount(const QSet<QString> &collections);
     bool wanted(const QString &collection, const QString &id) const;
     void send(quint64 listenerId, std::optional<QuerySnapshot> snapshot);
 
@@ -84,6 +94,11 @@ private:
     bool m_refreshPending = false;
     QSet<std::pair<QString, QString>> m_pending; // (collection, id) to re-read
     QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+    struct LiveCount {
+        CountQuery query;
+        std::optional<std::vector<qint64>> counts; // as last told
+    };
+    QHash<quint64, LiveCount> m_liveCounts;
     QList<quint64> m_syncTokens; // answered after the next full refresh
 };
 

@@ -37,6 +37,15 @@ inline constexpr const char *SelectRange =
     "ON d.collection = f.collection AND d.id = f.id "
     "WHERE f.collection = $1::text AND f.field = $2::bytea AND f.key >= $3::bytea "
     "AND f.key <= $4::bytea ORDER BY f.key, f.id";
+// Counts per range [$3[i], $3[i + 1]) of the field's index keys, one statement for all the
+// ranges; no document is read. Exact for the bounds DocumentStore::checkCountQuery allows.
+inline constexpr const char *CountRanges =
+    "SELECT (b.i - 1)::int8, count(f.id)::int8 FROM ("
+    "SELECT u.i, u.k AS lo, lead(u.k) OVER (ORDER BY u.i) AS hi "
+    "FROM unnest($3::bytea[]) WITH ORDINALITY AS u(k, i)) b "
+    "LEFT JOIN vendara_field_index f ON f.collection = $1::text AND f.field = $2::bytea "
+    "AND f.key >= b.lo AND f.key < b.hi "
+    "WHERE b.hi IS NOT NULL GROUP BY b.i ORDER BY b.i";
 inline constexpr const char *SelectOrderedAscending =
     "SELECT d.id, d.data FROM vendara_field_index f JOIN vendara_documents d "
     "ON d.collection = f.collection AND d.id = f.id "

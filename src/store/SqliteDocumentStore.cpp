@@ -22,6 +22,9 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engi
     m_engine->setSinks({
         [this](quint64 id, QuerySnapshot snapshot) { queueDelivery(id, std::move(snapshot)); },
         [this](quint64 id, StoreError error) { queueDeliveryError(id, std::move(error)); },
+        [this](quint64 id, std::vector<qint64> counts) {
+            queueCountDelivery(id, std::move(counts));
+        },
     });
     m_engine->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
@@ -55,6 +58,18 @@ void SqliteDocumentStore::doGet(const Query &query, QueryCallback completion) {
 
 void SqliteDocumentStore::doListen(quint64 listenerId, const Query &query) {
     onWorker([listenerId, query](SqliteEngine &engine) { engine.listen(listenerId, query); });
+}
+
+void SqliteDocumentStore::doGetCounts(const CountQuery &query, CountCallback completion) {
+    onWorker([this, query, completion = std::move(completion)](SqliteEngine &engine) {
+        QString error;
+        auto counts = engine.count(query, &error);
+        finishCounts(completion, std::move(counts), error);
+    });
+}
+
+void SqliteDocumentStore::doListenCounts(quint64 listenerId, const CountQuery &query) {
+    onWorker([listenerId, query](SqliteEngine &engine) { engine.listenCounts(listenerId, query); });
 }
 
 void SqliteDocumentStore::doStopListening(quint64 listenerId) {

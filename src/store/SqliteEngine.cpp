@@ -154,6 +154,7 @@ SqliteEngine::~SqliteEngine() {
     m_rollback.reset();
     m_insertAudit.reset();
     m_selectAudit.reset();
+    m_countRanges.reset();
     sqlite3_close(m_db);
 }
 
@@ -400,6 +401,13 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
         make("INSERT INTO audit(at, actor, action, document, fields) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_selectAudit = make("SELECT at, actor, action, document, fields FROM audit "
                          "WHERE at >= ?1 AND (?2 = '' OR document = ?2) ORDER BY seq");
+    // Counts per range, one statement for all the ranges: ?3 is the bounds as a JSON array;
+    // each range is a scan of the field index between two keys, no document is read.
+    m_countRanges = make("WITH bounds(i, lo, hi) AS ("
+                         "SELECT key, value, lead(value) OVER (ORDER BY key) FROM json_each(?3)) "
+                         "SELECT b.i, count(f.doc) FROM bounds b LEFT JOIN field_index_value f "
+                         "ON f.field = ?1 AND f.rank = ?2 AND f.value >= b.lo AND f.value < b.hi "
+                         "WHERE b.hi IS NOT NULL GROUP BY b.i ORDER BY b.i");
     for (auto *statement : {&m_selectOne,
                             &m_selectCollection,
                             &m_selectRange,
@@ -424,7 +432,8 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
                             &m_commit,
                             &m_rollback,
                             &m_insertAudit,
-                            &m_selectAudit}) {
+                            &m_selectAudit,
+                            &m_countRanges}) {
         if (!(*statement)->isValid()) {
             if (error) {
                 *error = lastError();
@@ -446,7 +455,7 @@ void SqliteEngine::startWatching(int intervalMs) {
     m_watch = new QTimer(this);
     m_watch->setInterval(intervalMs);
     QObject::connect(m_watch, &QTimer::timeout, this, [this] {
-        if (m_live.isEmpty()) {
+        if (m_live.isEmpty() && m_liveCounts.isEmpty()) {
             return;
         }
         qint64 version = -1;
@@ -507,8 +516,11 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
     int rc;
     while ((rc = statement->step()) == SQLITE_ROW) {
         const QString id = statement->columnText(0);
-        auto data = ValueCodec::decode(statement->columnBlob(1));
-        if (!data || !data->map()) {
+        // With a projection only the chosen fields are built; the rest is stepped over.
+        auto data = query.fields.isEmpty()
+                        ? ValueCodec::decodeMap(statement->columnBlob(1))
+                        : ValueCodec::decodeFields(statement->columnBlob(1), query.fields);
+        if (!data) {
             Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
                               .arg(query.collection, id));
             if (damaged) {
@@ -516,7 +528,7 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
             }
             continue;
         }
-        documents.emplace_back(id, std::move(*data));
+        documents.emplace_back(id, Value(std::move(*data)));
     }
     if (rc != SQLITE_DONE) {
         if (error) {
@@ -532,6 +544,110 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
         std::stable_sort(documents.begin(), documents.end(), less);
     }
     return documents;
+}
+
+namespace {
+
+QString jsonArray(const QJsonArray &array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+std::optional<std::vector<qint64>> SqliteEngine::count(const CountQuery &query, QString *error) {
+    std::vector<qint64> counts(query.bounds.size() - 1, 0);
+    const auto field = indexedField(query.collection, query.field);
+    if (!field) {
+        // No index of the field and none can be made now (a read-only or busy store): the
+        // documents of the whole span, placed by their value.
+        Query span;
+        span.kind = Query::Kind::Range;
+        span.collection = query.collection;
+        span.field = query.field;
+        span.lower = query.bounds.front();
+        span.upper = query.bounds.back();
+        span.fields = {query.field};
+        auto documents = read(span, error);
+        if (!documents) {
+            return std::nullopt;
+        }
+        for (const DocumentSnapshot &document : *documents) {
+            const Value &value = *document.field(query.field);
+            const auto after = std::upper_bound(query.bounds.begin(), query.bounds.end(), value);
+            ++counts[size_t(after - query.bounds.begin() - 1)];
+        }
+        return counts;
+    }
+    QJsonArray bounds;
+    for (const Value &bound : query.bounds) {
+        switch (bound.type()) {
+        case Value::Type::Timestamp:
+            bounds.append(QJsonValue(bound.toTimestamp()->micros));
+            break;
+        case Value::Type::Integer:
+            bounds.append(QJsonValue(*bound.toInteger()));
+            break;
+        default:
+            bounds.append(*bound.toString());
+            break;
+        }
+    }
+    SqliteStatement &statement = *m_countRanges;
+    SqliteReset reset(statement);
+    statement.bind(1, *field)
+        .bind(2, qint64(query.bounds.front().typeOrder()))
+        .bind(3, jsonArray(bounds));
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        const qint64 range = statement.columnInt(0);
+        if (range >= 0 && range < qint64(counts.size())) {
+            counts[size_t(range)] = statement.columnInt(1);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        if (error) {
+            *error = failure();
+        }
+        return std::nullopt;
+    }
+    return counts;
+}
+
+void SqliteEngine::listenCounts(quint64 listenerId, const CountQuery &query) {
+    QString error;
+    auto counts = count(query, &error);
+    if (!counts) {
+        if (m_sinks.error) {
+            m_sinks.error(listenerId, StoreError{error});
+        }
+        return;
+    }
+    m_liveCounts.insert(listenerId, {query, *counts});
+    if (m_sinks.counts) {
+        m_sinks.counts(listenerId, std::move(*counts));
+    }
+}
+
+void SqliteEngine::recount(const QSet<QString> &collections) {
+    for (auto it = m_liveCounts.begin(); it != m_liveCounts.end(); ++it) {
+        if (!collections.isEmpty() && !collections.contains(it->query.collection)) {
+            continue;
+        }
+        QString error;
+        auto counts = count(it->query, &error);
+        if (!counts) {
+            if (m_sinks.error) {
+                m_sinks.error(it.key(), StoreError{error});
+            }
+            continue;
+        }
+        if (*counts != it->counts) {
+            it->counts = *counts;
+            if (m_sinks.counts) {
+                m_sinks.counts(it.key(), std::move(*counts));
+            }
+        }
+    }
 }
 
 void SqliteEngine::listen(quint64 listenerId, const Query &query) {
@@ -552,6 +668,7 @@ void SqliteEngine::listen(quint64 listenerId, const Query &query) {
 
 void SqliteEngine::stopListening(quint64 listenerId) {
     m_live.remove(listenerId);
+    m_liveCounts.remove(listenerId);
 }
 
 std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, bool *failed,
@@ -914,8 +1031,9 @@ std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collec
 }
 
 void SqliteEngine::processChanges() {
-    if (m_live.isEmpty()) {
-        // Nobody listens: only where the changes end matters (a large import writes 100,000).
+    if (m_live.isEmpty() && m_liveCounts.isEmpty()) {
+        // Nobody listens or counts: only where the changes end matters (a large import writes
+        // 100,000).
         qint64 last = m_lastSeq;
         {
             SqliteReset reset(*m_maxSeq);
@@ -953,7 +1071,15 @@ void SqliteEngine::processChanges() {
     pruneChanges(previous, last);
     if (missedSome) {
         refreshAll();
+        recount({});
         return;
+    }
+    if (!m_liveCounts.isEmpty()) {
+        QSet<QString> collections;
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            collections.insert(it.key());
+        }
+        recount(collections);
     }
     // Read each changed document once, then give every interested query its batch.
     QHash<QString, std::vector<DocumentSnapshot>> states;

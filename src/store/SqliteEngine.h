@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -29,6 +30,7 @@ public:
     struct Sinks {
         std::function<void(quint64 listenerId, QuerySnapshot)> snapshot;
         std::function<void(quint64 listenerId, StoreError)> error;
+        std::function<void(quint64 listenerId, std::vector<qint64>)> counts;
     };
 
     // Opens the store as `mode` says (see StoreOpenMode). nullptr and `error` on failure.
@@ -46,7 +48,12 @@ public:
     std::optional<std::vector<DocumentSnapshot>> read(const Query &query, QString *error,
                                                       std::size_t *damaged = nullptr);
 
+    // Counts per range from the field index, in one statement; nullopt and `error` on failure.
+    std::optional<std::vector<qint64>> count(const CountQuery &query, QString *error);
+
     void listen(quint64 listenerId, const Query &query);
+    void listenCounts(quint64 listenerId, const CountQuery &query);
+    // Stops a query or a count listener.
     void stopListening(quint64 listenerId);
 
     // Applies the batch in one transaction, all or none, then tells the live queries once.
@@ -100,6 +107,9 @@ private:
                      const QString &document, const QStringList &fields);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
+    // Counts again for the count listeners of these collections (all when empty); tells those
+    // whose counts changed.
+    void recount(const QSet<QString> &collections);
     void refreshAll();
     // Drops the change records other programs no longer need, now and then.
     void pruneChanges(qint64 previous, qint64 last);
@@ -111,6 +121,11 @@ private:
     QTimer *m_watch = nullptr;
     Sinks m_sinks;
     QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+    struct LiveCount {
+        CountQuery query;
+        std::vector<qint64> counts; // as last told
+    };
+    QHash<quint64, LiveCount> m_liveCounts;
     bool m_mayWrite = false;
     // Indexed fields per collection as of generation m_indexGeneration.
     QHash<QString, QHash<QString, qint64>> m_indexedFields;
@@ -120,7 +135,8 @@ private:
         m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_deleteIndexOfDoc,
         m_insertIndex, m_selectFields, m_insertField, m_selectDocs, m_indexGenerationStmt,
         m_bumpIndexGeneration, m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges,
-        m_dataVersionStmt, m_begin, m_commit, m_rollback, m_insertAudit, m_selectAudit;
+        m_dataVersionStmt, m_begin, m_commit, m_rollback, m_insertAudit, m_selectAudit,
+        m_countRanges;
 };
 
 } // namespace vendara

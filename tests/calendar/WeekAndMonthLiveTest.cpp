@@ -1,6 +1,6 @@
-// The week and month pages over a real SQLite store: what the store holds shows on the pages,
-// and a write through a second connection to the same file (another tablet, vendara-admin)
-// shows on the open page without touching it.
+// The week and month pages over a real store, SQLite and PostgreSQL (when scripts/test started
+// its server): what the store holds shows on the pages, and a write through a second client
+// of the same store (another tablet, vendara-admin) shows on the open page without touching it.
 #include "CalendarTestSupport.h"
 #include "calendar/CalendarStoryboard.h"
 #include "calendar/DateCollectionViewCell.h"
@@ -11,6 +11,7 @@
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
+#include "store/PostgresTestDatabase.h"
 #include "store/SqliteDocumentStore.h"
 #include "views/AppointmentReceiver.h"
 #include "views/DayReceiver.h"
@@ -44,11 +45,23 @@ public:
     void showDay(const QDate &day) override { shown.append(day); }
 };
 
-class LiveCalendar : public ::testing::Test {
+class LiveCalendar : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
+        // A new store each time a test starts over.
+        if (GetParam() == "postgres") {
+            if (!PostgresTestDatabase::available()) {
+                GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+            }
+            m_database = std::make_unique<PostgresTestDatabase>();
+            ASSERT_TRUE(m_database->ready());
+            store = m_database->open();
+            ASSERT_TRUE(store);
+            tablet = m_database->open(QStringLiteral("application_name=tablet-b"));
+            ASSERT_TRUE(tablet);
+            return;
+        }
         QString error;
-        // A new file each time a test starts over.
         const QString file = m_dir.filePath(QStringLiteral("store%1.sqlite").arg(m_files++));
         store = SqliteDocumentStore::open(file, &error);
         ASSERT_TRUE(store) << error.toStdString();
@@ -59,6 +72,7 @@ protected:
         window.reset();
         store.reset();
         tablet.reset();
+        m_database.reset();
     }
 
     // An appointment at a wall-clock time in `zone`, written through `through`.
@@ -157,6 +171,7 @@ protected:
 
     QTemporaryDir m_dir;
     int m_files = 0;
+    std::unique_ptr<PostgresTestDatabase> m_database;
     std::unique_ptr<DocumentStore> store;
     std::unique_ptr<DocumentStore> tablet;
     Storyboard board{QStringLiteral("Main")};
@@ -169,7 +184,7 @@ QDateTime wall(const char *zone, int y, int m, int d, int h, int min = 0) {
 }
 } // namespace
 
-TEST_F(LiveCalendar, TheWeekShowsTheStoresAppointmentsInTheirSlotsEastAndWestOfGmt) {
+TEST_P(LiveCalendar, TheWeekShowsTheStoresAppointmentsInTheirSlotsEastAndWestOfGmt) {
     for (const char *zone : {"Asia/Kolkata", "America/Los_Angeles"}) {
         SCOPED_TRACE(zone);
         TearDown();
@@ -198,7 +213,7 @@ TEST_F(LiveCalendar, TheWeekShowsTheStoresAppointmentsInTheirSlotsEastAndWestOfG
     }
 }
 
-TEST_F(LiveCalendar, AWriteFromAnotherTabletShowsOnTheOpenWeekWithinASecond) {
+TEST_P(LiveCalendar, AWriteFromAnotherTabletShowsOnTheOpenWeekWithinASecond) {
     const char *zone = "Asia/Kolkata";
     put(store.get(), "seen", wall(zone, 2024, 11, 9, 9, 0), "First", "Seen");
     showWeek(wall(zone, 2024, 11, 6, 10).toUTC(), zone);
@@ -236,7 +251,7 @@ TEST_F(LiveCalendar, AWriteFromAnotherTabletShowsOnTheOpenWeekWithinASecond) {
     EXPECT_EQ(week->storeBookings().size(), 1);
 }
 
-TEST_F(LiveCalendar, AFullSlotShowsTwoNamesAndMoreWhichListsThemAllForTheirOptions) {
+TEST_P(LiveCalendar, AFullSlotShowsTwoNamesAndMoreWhichListsThemAllForTheirOptions) {
     const char *zone = "Europe/Berlin";
     // Berlin leaves summer time on Sunday 27 October 2024, inside the week shown.
     const char *names[] = {"Anna", "Bernd", "Clara", "Dieter", "Eva"};
@@ -270,7 +285,7 @@ TEST_F(LiveCalendar, AFullSlotShowsTwoNamesAndMoreWhichListsThemAllForTheirOptio
     EXPECT_EQ(details->appointment->patientFirstName, QStringLiteral("Dieter"));
 }
 
-TEST_F(LiveCalendar, ANameOpensItsOwnAppointmentInEveryOption) {
+TEST_P(LiveCalendar, ANameOpensItsOwnAppointmentInEveryOption) {
     const char *zone = "America/New_York";
     put(store.get(), "n1", wall(zone, 2024, 11, 5, 9, 0), "Lena", "Park");
     showWeek(wall(zone, 2024, 11, 5, 8).toUTC(), zone);
@@ -314,7 +329,7 @@ std::vector<MonthDay> monthDays(MonthViewController *month) {
 }
 } // namespace
 
-TEST_F(LiveCalendar, TheMonthCountsTheStoresAppointmentsOnEveryDayOfTheGridLive) {
+TEST_P(LiveCalendar, TheMonthCountsTheStoresAppointmentsOnEveryDayOfTheGridLive) {
     struct Case {
         const char *zone;
         int hour; // the hour of day the appointments are at
@@ -358,7 +373,7 @@ TEST_F(LiveCalendar, TheMonthCountsTheStoresAppointmentsOnEveryDayOfTheGridLive)
     }
 }
 
-TEST_F(LiveCalendar, ADayOfTheMonthOpensTheDayPageOnIt) {
+TEST_P(LiveCalendar, ADayOfTheMonthOpensTheDayPageOnIt) {
     const char *zone = "America/New_York";
     auto *month = new MonthViewController(fixedContext(wall(zone, 2019, 10, 15, 10).toUTC(), zone),
                                           store.get());
@@ -381,3 +396,6 @@ TEST_F(LiveCalendar, ADayOfTheMonthOpensTheDayPageOnIt) {
     // The console line stays as it was.
     EXPECT_EQ(console.all().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, LiveCalendar, ::testing::Values("sqlite", "postgres"),
+                         [](const auto &info) { return info.param; });

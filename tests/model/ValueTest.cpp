@@ -70,6 +70,32 @@ TEST(ValueCodec, RefusesWhatItDidNotWrite) {
     }
 }
 
+TEST(ValueCodec, DecodeFieldsBuildsTheChosenFieldsAndStepsOverEveryOtherKind) {
+    Value::Map document;
+    const std::vector<Value> kinds = everyKind();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        document.emplace(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), kinds[i]);
+    }
+    document.emplace("wanted", Value::Array{Value::Map{{"id", 13}}});
+    const QByteArray bytes = ValueCodec::encodeMap(document);
+    const auto chosen = ValueCodec::decodeFields(bytes, {"wanted", "f04", "absent"});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (Value::Map{{"f04", qint64(41)}, {"wanted", document.at("wanted")}}));
+    EXPECT_EQ(ValueCodec::decodeFields(bytes, {}), Value::Map{});
+    // A cut document is refused wherever the cut falls, also inside a field stepped over.
+    for (qsizetype length = 0; length < bytes.size(); ++length) {
+        EXPECT_FALSE(ValueCodec::decodeFields(bytes.left(length), {"wanted"})) << length;
+    }
+    // What the codec never writes is refused in a field stepped over too.
+    for (const QByteArray &bad :
+         {QByteArray("\xff"), QByteArray("\x9f\x01"), QByteArray("\xd9\x56\x54\x61\x61")}) {
+        const QByteArray twoFields = QByteArray("\xa2\x61\x61") + bad + QByteArray("\x61\x77\x01");
+        EXPECT_FALSE(ValueCodec::decodeFields(twoFields, {"w"})) << twoFields.toHex().toStdString();
+    }
+    EXPECT_EQ(ValueCodec::decodeFields(QByteArray("\xa2\x61\x61\x02\x61\x77\x01"), {"w"}),
+              (Value::Map{{"w", qint64(1)}}));
+}
+
 TEST(JsonValue, ExactFormRoundTripsEveryKind) {
     for (const Value &value : everyKind()) {
         const QByteArray text = JsonValue::write(value);

@@ -23,6 +23,8 @@ protected:
     void doGet(const Query &, QueryCallback) override {}
     void doListen(quint64, const Query &) override {}
     void doStopListening(quint64) override {}
+    void doGetCounts(const CountQuery &, CountCallback) override {}
+    void doListenCounts(quint64, const CountQuery &) override {}
     void doCommit(WriteBatch, const QString &, WriteCompletion) override {}
     void doRecordAccountEvent(const AuditRecord &, WriteCompletion) override {}
     void doReadAudit(const AuditFilter &, AuditCallback) override {}
