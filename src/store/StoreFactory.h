@@ -36,5 +36,7 @@ openDocumentStore(const QString &url, const Configuration &configuration, QStrin
 
 // The tablet's outbox file in the data folder.
 QString outboxPath(const Configuration &configuration);
+// The tablet's copy of its listeners' last results from the shared store, in the data folder.
+QString listenerCachePath(const Configuration &configuration);
 
 } // namespace vendara
