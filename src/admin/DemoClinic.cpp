@@ -2,6 +2,7 @@
 
 #include "model/AppointmentMapping.h"
 #include "model/JsonValue.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,24 +252,22 @@ DemoDocument DemoClinic::doctor(const QString &doctorId) {
 }
 
 bool DemoClinic::installPhotos(const QString &photoDir, QString *error) {
-    if (!QDir().mkpath(photoDir)) {
-        if (error) {
-            *error = QStringLiteral("cannot create %1").arg(photoDir);
-        }
+    // Patients' portraits: owner-only, like the rest of the data folder.
+    if (!PrivateFiles::makeFolder(photoDir, error) || !PrivateFiles::restrict(photoDir, error)) {
         return false;
     }
     const QDir source(QStringLiteral(":/demo/photos"));
     for (const QString &name : source.entryList(QDir::Files)) {
-        const QString target = QDir(photoDir).filePath(name);
-        QFile::remove(target);
-        if (!QFile::copy(source.filePath(name), target)) {
+        QFile photo(source.filePath(name));
+        if (!photo.open(QIODevice::ReadOnly)) {
             if (error) {
-                *error = QStringLiteral("cannot write %1").arg(target);
+                *error = QStringLiteral("cannot read the demo photo %1").arg(name);
             }
             return false;
         }
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                          QFile::ReadOther);
+        if (!PrivateFiles::writeFile(QDir(photoDir).filePath(name), photo.readAll(), error)) {
+            return false;
+        }
     }
     return true;
 }

@@ -24,7 +24,8 @@ struct DemoClinic {
     static std::vector<DemoDocument> catalogs(QString *error);
     static DemoDocument doctor(const QString &doctorId);
 
-    // Copies the demo portraits into `photoDir`; returns false when it cannot.
+    // Copies the demo portraits into `photoDir`, owner-only (folder 0700, files 0600);
+    // returns false when it cannot.
     static bool installPhotos(const QString &photoDir, QString *error);
 };
 

@@ -1,9 +1,15 @@
 #include "admin/DemoClinic.h"
 #include "model/AppointmentMapping.h"
+#include "platform/PrivateFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vendara;
 
@@ -77,4 +83,30 @@ TEST(DemoClinic, CatalogsLoadFromResourcesWithTheirShapes) {
     }
     EXPECT_EQ(collections, (QSet<QString>{"symptoms", "diagnosis", "prescription"}));
     EXPECT_TRUE(counter);
+}
+
+TEST(DemoClinic, PhotosAreOwnerOnlyWhateverTheUmaskAndReplaceWiderOnes) {
+    QTemporaryDir dir;
+    const QString photos = dir.filePath(QStringLiteral("data/demo-photos"));
+    QString error;
+    ASSERT_TRUE(DemoClinic::installPhotos(photos, &error)) << error.toStdString();
+    const QStringList names = QDir(photos).entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    // As an earlier version left them: open to everyone.
+    ::chmod(QFile::encodeName(photos).constData(), 0755);
+    ::chmod(QFile::encodeName(QDir(photos).filePath(names[0])).constData(), 0644);
+
+    const mode_t saved = ::umask(0);
+    const bool installed = DemoClinic::installPhotos(photos, &error);
+    ::umask(saved);
+    ASSERT_TRUE(installed) << error.toStdString();
+    EXPECT_EQ(PrivateFiles::mode(photos), 0700);
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), names) << "a temporary file left";
+    for (const QString &name : names) {
+        const QString path = QDir(photos).filePath(name);
+        EXPECT_EQ(PrivateFiles::mode(path), 0600) << path.toStdString();
+        QFile copy(path), original(QStringLiteral(":/demo/photos/") + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll()) << path.toStdString();
+    }
 }
