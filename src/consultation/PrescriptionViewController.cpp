@@ -271,6 +271,12 @@ void PrescriptionViewController::viewDidLoad() {
     listenPrescriptionCatalog(dataBase, this, [this](const DocumentSnapshot &document) {
         catalogDocumentAdded(document);
     });
+    // The stars follow the doctor's document, also when the step opened before the favourites
+    // reached the step before (a resumed consultation opens the steps one after another).
+    if (!m_settings.doctorId.isEmpty()) {
+        listenFavouriteDrugs(dataBase, this, m_settings.doctorId,
+                             [this](QList<qint64> favourites) { favouritesArrived(favourites); });
+    }
     m_drugs->reloadData();
     m_templates->reloadData();
     m_selected->reloadData();
@@ -294,6 +300,7 @@ void PrescriptionViewController::placeSearchBar() {
 
 void PrescriptionViewController::catalogDocumentAdded(const DocumentSnapshot &document) {
     applyPrescriptionCatalogDocument(document, doctorFavouritedDrugs, allDrugsArray, templateArray);
+    m_favouritesFirst = m_favouritesFirst || doctorFavouritedDrugs.has_value();
     // Drugs of a resumed consultation become the catalog's own as it arrives.
     adoptCatalogDrugs(selectedDrugsArray, allDrugsArray);
     // A new catalog replaces what a search was showing.
@@ -307,6 +314,20 @@ void PrescriptionViewController::catalogDocumentAdded(const DocumentSnapshot &do
         self->showEmptyDrugList();
         self->m_templates->reloadData();
     });
+}
+
+void PrescriptionViewController::favouritesArrived(const QList<qint64> &favourites) {
+    doctorFavouritedDrugs = favourites;
+    // The favourites go to the top once, when they are first known with the catalog; after
+    // that the list keeps its order under the doctor's finger and only the stars change.
+    const bool reorder = !m_favouritesFirst && !allDrugsArray.empty();
+    markFavouriteDrugs(allDrugsArray, favourites, reorder);
+    if (reorder) {
+        m_favouritesFirst = true;
+        datasourceArray = m_searching ? searchDrugs(allDrugsArray, m_searchBar->textField()->text())
+                                      : allDrugsArray;
+    }
+    m_drugs->reloadData();
 }
 
 void PrescriptionViewController::showEmptyDrugList() {

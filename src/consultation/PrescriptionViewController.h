@@ -89,6 +89,7 @@ protected:
 
 private:
     void catalogDocumentAdded(const DocumentSnapshot &document);
+    void favouritesArrived(const QList<qint64> &favourites);
     void drugSelected(int row);
     void drugDeselected(int row);
     void templateSelected(int row);
@@ -111,6 +112,7 @@ private:
     QVariantAnimation *m_searchSlide;
     qreal m_searchBarLeading = 0;
     bool m_searching = false;
+    bool m_favouritesFirst = false; // the drug list has had its favourites put first
     QPointer<EditMenu> m_menu;
 };
 

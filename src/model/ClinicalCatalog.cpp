@@ -192,6 +192,17 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
     }
 }
 
+void markFavouriteDrugs(std::vector<DrugRef> &drugs, const QList<qint64> &favourites,
+                        bool favouritesFirst) {
+    for (const DrugRef &drug : drugs) {
+        drug->isFavourited = drug->drugId() && favourites.contains(*drug->drugId());
+    }
+    if (favouritesFirst) {
+        std::stable_partition(drugs.begin(), drugs.end(),
+                              [](const DrugRef &drug) { return drug->isFavourited == true; });
+    }
+}
+
 ListenerRegistration
 listenPrescriptionCatalog(DocumentStore &store, QObject *owner,
                           std::function<void(const DocumentSnapshot &)> onAdded) {

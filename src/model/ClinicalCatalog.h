@@ -36,6 +36,10 @@ void applyPrescriptionCatalogDocument(const DocumentSnapshot &document,
                                       const std::optional<QList<qint64>> &favourites,
                                       std::vector<DrugRef> &drugs,
                                       std::vector<DrugTemplateRef> &templates);
+// Stars each drug whose id is in `favourites` and unstars the others; with `favouritesFirst`
+// the favourites move to the front, each group keeping its order.
+void markFavouriteDrugs(std::vector<DrugRef> &drugs, const QList<qint64> &favourites,
+                        bool favouritesFirst);
 // Listens to the prescription catalog and calls `onAdded` for each added document.
 ListenerRegistration
 listenPrescriptionCatalog(DocumentStore &store, QObject *owner,

@@ -57,6 +57,10 @@ public:
     // store: what shows is this tablet's view, not yet the clinic's.
     bool hasPendingWrites() const { return m_pending; }
     void setHasPendingWrites(bool pending) { m_pending = pending; }
+    // A document listener's snapshot taken from this tablet's copy of the store's last results
+    // while the store is out of reach (see QuerySnapshot::isFromCache).
+    bool isFromCache() const { return m_fromCache; }
+    void setFromCache(bool fromCache) { m_fromCache = fromCache; }
 
     bool operator==(const DocumentSnapshot &) const = default;
 
@@ -64,6 +68,7 @@ private:
     QString m_id;
     Value m_data;
     bool m_pending = false;
+    bool m_fromCache = false;
 };
 
 struct DocumentChange {
@@ -84,6 +89,9 @@ struct QuerySnapshot {
     // Some of the documents (or documents this tablet removed from the result) carry changes
     // that have not reached the shared store yet.
     bool hasPendingWrites = false;
+    // The results are this tablet's copy of the last ones the store gave, shown while the
+    // store cannot be reached; the store's own replace them when it is back.
+    bool isFromCache = false;
 
     const std::vector<DocumentChange> &documentChanges() const { return changes; }
 };

@@ -353,9 +353,10 @@ ListenerRegistration DocumentStore::listen(QObject *owner, const DocumentRef &re
                           callback(nullptr, error);
                           return;
                       }
-                      const DocumentSnapshot document = snapshot->documents.empty()
-                                                            ? DocumentSnapshot(id, Value())
-                                                            : snapshot->documents[0];
+                      DocumentSnapshot document = snapshot->documents.empty()
+                                                      ? DocumentSnapshot(id, Value())
+                                                      : snapshot->documents[0];
+                      document.setFromCache(snapshot->isFromCache);
                       callback(&document, nullptr);
                   });
 }

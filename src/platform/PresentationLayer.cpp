@@ -156,6 +156,7 @@ void PresentationLayer::setProgress(qreal progress) {
 }
 
 void PresentationLayer::present(bool animated, std::function<void()> completion) {
+    m_focusBefore = parentWidget()->focusWidget();
     raise();
     show();
     m_presented->show();
@@ -228,6 +229,11 @@ void PresentationLayer::finishDismissal(bool, std::function<void()> completion) 
     const bool coversPresenter =
         presented && presented->modalPresentationStyle() == ModalPresentationStyle::FullScreen;
     hide();
+    // What had the focus before gets it back (hiding the layer hands a focus inside it to
+    // whatever comes next, a text field maybe), so the screen below is as it was left.
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) {
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
     if (presenting) {
         presenting->m_presented = nullptr;
     }

@@ -39,6 +39,7 @@ private:
     qreal dimAlpha() const;
 
     QPointer<ViewController> m_presented;
+    QPointer<QWidget> m_focusBefore; // the window's focus when the screen was presented
     QWidget *m_card = nullptr;
     QVariantAnimation m_animation;
     qreal m_progress = 0.0;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -233,6 +234,12 @@ ToolPicker::ToolPicker(QWidget *window)
 
     hide();
     m_window->installEventFilter(this);
+    // Covers already over the window, as the ones that come later.
+    for (QObject *child : m_window->children()) {
+        if (child != this && child->isWidgetType()) {
+            child->installEventFilter(this);
+        }
+    }
     connect(qApp, &QApplication::focusChanged, this, &ToolPicker::focusChanged);
 }
 
@@ -429,10 +436,31 @@ void ToolPicker::responderDidResign(QWidget *responder) {
     updateVisibility();
 }
 
+bool ToolPicker::isCovered(const QWidget *responder) const {
+    // The window's own child the responder lives in, then whatever is stacked above it.
+    const QWidget *holder = responder;
+    while (holder && holder->parentWidget() != m_window) {
+        holder = holder->parentWidget();
+    }
+    const QObjectList &stack = m_window->children(); // bottom to top
+    const qsizetype from = holder ? stack.indexOf(holder) : -1;
+    for (qsizetype i = from + 1; i < stack.size(); ++i) {
+        auto *widget = qobject_cast<QWidget *>(stack[i]);
+        if (widget && widget != this && widget->isVisible() &&
+            widget->property("coversWindow").toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ToolPicker::updateVisibility() {
     m_responders.removeAll(nullptr);
+    // Under an alert, a sheet or a loading cover the palette goes with the focus it follows,
+    // and comes back with it.
     const bool shown = m_firstResponder && m_firstResponder->isVisible() &&
-                       registeredResponderHolding(m_firstResponder) == m_firstResponder;
+                       registeredResponderHolding(m_firstResponder) == m_firstResponder &&
+                       !isCovered(m_firstResponder);
     if (shown && m_shown) {
         // Another responder may sit elsewhere in the window.
         const QPoint before = pos();
@@ -477,6 +505,15 @@ void ToolPicker::placeInWindow() {
 
 bool ToolPicker::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_window) {
+        if (event->type() == QEvent::ChildAdded) {
+            // Covers over the window come and go as its children.
+            auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+            if (child && child != this) {
+                child->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::ChildRemoved) {
+            updateVisibility();
+        }
         if (event->type() == QEvent::Resize) {
             const QPoint before = pos();
             placeInWindow();
@@ -487,8 +524,10 @@ bool ToolPicker::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
-    // A first responder that goes out of sight takes the palette with it.
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+    // A first responder that goes out of sight takes the palette with it; a cover that shows
+    // or goes, too.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+        event->type() == QEvent::ZOrderChange) {
         updateVisibility();
     }
     return false;

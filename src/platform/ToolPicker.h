@@ -44,7 +44,9 @@ private:
 
 // The floating palette of drawing tools at the bottom of a window: pen, marker, eraser, a
 // few colours and widths. One per window; it shows while one of the widgets it was made
-// visible for is the window's first responder, and never takes the focus itself.
+// visible for is the window's first responder and no window-wide cover (a child of the
+// window with the "coversWindow" property: an alert, a sheet, a loading cover) lies above
+// it, and never takes the focus itself.
 //
 // The first responder follows the focus as a tablet's does: a registered widget that takes
 // the focus becomes it, a text input that takes it ends it (the keyboard comes instead), and
@@ -96,6 +98,8 @@ private:
 
     void focusChanged(QWidget *from, QWidget *to);
     QWidget *registeredResponderHolding(QWidget *widget) const;
+    // A window-wide cover ("coversWindow") is stacked above the responder.
+    bool isCovered(const QWidget *responder) const;
     void updateVisibility();
     void choose(Choice choice);
     void chooseColor(int index);

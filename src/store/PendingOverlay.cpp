@@ -99,17 +99,45 @@ std::optional<QuerySnapshot> PendingOverlay::storeSnapshot(quint64 listenerId,
         return snapshot;
     }
     View &view = *it;
-    view.hasStore = true;
-    view.store = snapshot.documents;
-    view.storeIndex.clear();
-    for (qsizetype i = 0; i < qsizetype(view.store.size()); ++i) {
-        view.storeIndex.insert(view.store[size_t(i)].id(), i);
+    if (!view.shown && view.delivered && !pending.empty()) {
+        // The listener has the store's previous results as they were: what it gets now is
+        // told from those.
+        view.shown.emplace(view.query);
+        view.shown->reset(view.store);
     }
+    view.fromCache = false;
+    setStore(view, snapshot.documents);
     if (!view.shown && pending.empty()) {
         view.delivered = true;
         return snapshot; // what was delivered is the store's previous snapshot
     }
     return overlay(view, pending);
+}
+
+std::optional<QuerySnapshot> PendingOverlay::cachedSnapshot(quint64 listenerId,
+                                                            std::vector<DocumentSnapshot> documents,
+                                                            const Pending &pending) {
+    auto it = m_views.find(listenerId);
+    if (it == m_views.end() || it->hasStore) {
+        return std::nullopt;
+    }
+    it->fromCache = true;
+    setStore(*it, std::move(documents));
+    return overlay(*it, pending);
+}
+
+bool PendingOverlay::hasStoreResults(quint64 listenerId) const {
+    auto it = m_views.constFind(listenerId);
+    return it != m_views.constEnd() && it->hasStore && !it->fromCache;
+}
+
+void PendingOverlay::setStore(View &view, std::vector<DocumentSnapshot> documents) {
+    view.hasStore = true;
+    view.store = std::move(documents);
+    view.storeIndex.clear();
+    for (qsizetype i = 0; i < qsizetype(view.store.size()); ++i) {
+        view.storeIndex.insert(view.store[size_t(i)].id(), i);
+    }
 }
 
 std::vector<std::pair<quint64, QuerySnapshot>>
@@ -192,9 +220,12 @@ std::optional<QuerySnapshot> PendingOverlay::overlay(View &view, const Pending &
     // The listener's first snapshot (every document added) when it has had none.
     view.delivered = true;
     std::optional<QuerySnapshot> snapshot = view.shown->reset(std::move(documents));
-    if (!snapshot && anyPending == view.shownPending) {
-        if (touched.isEmpty()) {
-            view.shown.reset(); // shown is the store's results: pass its snapshots through
+    // Shown is the store's own results: its snapshots pass through from here on. A cached
+    // copy is kept to tell the store's results from when they come.
+    const bool passThrough = touched.isEmpty() && !view.fromCache;
+    if (!snapshot && anyPending == view.shownPending && view.fromCache == view.shownFromCache) {
+        if (passThrough) {
+            view.shown.reset();
         }
         return std::nullopt;
     }
@@ -203,8 +234,10 @@ std::optional<QuerySnapshot> PendingOverlay::overlay(View &view, const Pending &
         snapshot->documents = view.shown->documents();
     }
     snapshot->hasPendingWrites = anyPending;
+    snapshot->isFromCache = view.fromCache;
     view.shownPending = anyPending;
-    if (touched.isEmpty()) {
+    view.shownFromCache = view.fromCache;
+    if (passThrough) {
         view.shown.reset();
     }
     return snapshot;

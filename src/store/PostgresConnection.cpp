@@ -1,5 +1,7 @@
 #include "PostgresConnection.h"
 
+#include <QHash>
+
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -202,6 +204,23 @@ std::optional<QString> PostgresConnection::checkUrl(const QString &url) {
     }
     PQconninfoFree(options);
     return error;
+}
+
+QString PostgresConnection::address(const QString &url) {
+    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), nullptr);
+    if (!options) {
+        return {};
+    }
+    QHash<QByteArray, QString> given;
+    for (PQconninfoOption *option = options; option->keyword; ++option) {
+        if (option->val) {
+            given.insert(option->keyword, QString::fromUtf8(option->val));
+        }
+    }
+    PQconninfoFree(options);
+    const QString host = given.value("host", given.value("hostaddr"));
+    return QStringLiteral("%1@%2:%3/%4")
+        .arg(given.value("user"), host, given.value("port"), given.value("dbname"));
 }
 
 bool PostgresConnection::open(QString *error) {

@@ -129,6 +129,9 @@ public:
 
     // Refuses URLs that carry a password or cannot be parsed; nullopt when usable.
     static std::optional<QString> checkUrl(const QString &url);
+    // Which server and database a URL names, and as whom: "user@host:port/dbname", parts left
+    // empty that the URL does not give. Never a password.
+    static QString address(const QString &url);
 
 private:
     bool applyLimits(QString *error);

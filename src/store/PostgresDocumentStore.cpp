@@ -9,10 +9,9 @@
 
 namespace vendara {
 
-std::unique_ptr<PostgresDocumentStore> PostgresDocumentStore::open(const PostgresSettings &settings,
-                                                                   StoreOpenMode mode,
-                                                                   QString *error,
-                                                                   const QString &outboxPath) {
+std::unique_ptr<PostgresDocumentStore>
+PostgresDocumentStore::open(const PostgresSettings &settings, StoreOpenMode mode, QString *error,
+                            const QString &outboxPath, const QString &cachePath) {
     if (auto refused = PostgresConnection::checkUrl(settings.url)) {
         if (error) {
             *error = *refused;
@@ -24,6 +23,15 @@ std::unique_ptr<PostgresDocumentStore> PostgresDocumentStore::open(const Postgre
         outbox = OutboxFile::open(outboxPath, error);
         if (!outbox) {
             return nullptr;
+        }
+    }
+    std::unique_ptr<SnapshotCacheFile> cache;
+    if (outbox && !cachePath.isEmpty()) {
+        // Without its cache a tablet still works: it only shows less while offline.
+        QString why;
+        cache = SnapshotCacheFile::open(cachePath, &why);
+        if (!cache) {
+            Console::line(QStringLiteral("Error : ") + why);
         }
     }
     // Checked once here, so that a missing or newer schema is one clear error at start-up.
@@ -49,13 +57,19 @@ std::unique_ptr<PostgresDocumentStore> PostgresDocumentStore::open(const Postgre
         connection.close();
     }
     return std::unique_ptr<PostgresDocumentStore>(
-        new PostgresDocumentStore(settings, std::move(outbox), reachable));
+        new PostgresDocumentStore(settings, std::move(outbox), std::move(cache), reachable));
 }
 
 PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
-                                             std::unique_ptr<OutboxFile> outbox, bool reachable)
+                                             std::unique_ptr<OutboxFile> outbox,
+                                             std::unique_ptr<SnapshotCacheFile> cache,
+                                             bool reachable)
     : m_reader(new PostgresReader(settings))
     , m_writer(new PostgresWriter(settings)) {
+    if (cache) {
+        m_cache = std::make_unique<SnapshotCache>(std::move(cache));
+        m_address = PostgresConnection::address(settings.url);
+    }
     m_readerThread.setObjectName(QStringLiteral("postgres reader"));
     m_writerThread.setObjectName(QStringLiteral("postgres writer"));
     if (outbox) {
@@ -91,6 +105,10 @@ PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
         },
     };
     if (m_replayer) {
+        sinks.error = [this](quint64 id, StoreError error) {
+            QMetaObject::invokeMethod(
+                this, [this, id, error] { listenerError(id, error); }, Qt::QueuedConnection);
+        };
         sinks.snapshot = [this](quint64 id, QuerySnapshot snapshot) {
             QMetaObject::invokeMethod(
                 this,
@@ -106,6 +124,16 @@ PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
                     m_readerOnline = online;
                     if (online) {
                         m_replayer->storeReachable();
+                    } else {
+                        // Listeners still waiting for their first results (the connection
+                        // went while they were read) get the tablet's copy meanwhile.
+                        for (auto it = m_cachedListeners.begin(); it != m_cachedListeners.end();
+                             ++it) {
+                            if (it->state == CachedListener::State::None &&
+                                !m_overlay.hasStoreResults(it.key())) {
+                                lookUpCache(it.key(), std::nullopt);
+                            }
+                        }
                     }
                     updateStatus();
                 },
@@ -157,9 +185,67 @@ void PostgresDocumentStore::updateStatus() {
 }
 
 void PostgresDocumentStore::storeSnapshot(quint64 listenerId, const QuerySnapshot &snapshot) {
+    auto cached = m_cachedListeners.find(listenerId);
+    if (cached != m_cachedListeners.end()) {
+        // The store's own results: kept for the next time it cannot be reached.
+        cached->state = CachedListener::State::None;
+        cached->unreachable.reset();
+        m_cache->keep(cached->key, snapshot.documents);
+    }
     if (auto shown = m_overlay.storeSnapshot(listenerId, snapshot, m_replayer->pendingBatches())) {
         deliver(listenerId, *shown);
     }
+}
+
+void PostgresDocumentStore::listenerError(quint64 listenerId, const StoreError &error) {
+    auto cached = m_cachedListeners.find(listenerId);
+    if (cached != m_cachedListeners.end() && error.code == StoreError::Code::Unavailable &&
+        !m_overlay.hasStoreResults(listenerId)) {
+        switch (cached->state) {
+        case CachedListener::State::None:
+            lookUpCache(listenerId, error);
+            return;
+        case CachedListener::State::LookingUp:
+            cached->unreachable = error;
+            return;
+        case CachedListener::State::Served:
+            return; // it shows the tablet's copy; the store's results follow when it is back
+        case CachedListener::State::Missed:
+            break;
+        }
+    }
+    deliverError(listenerId, error);
+}
+
+void PostgresDocumentStore::lookUpCache(quint64 listenerId, std::optional<StoreError> unreachable) {
+    auto cached = m_cachedListeners.find(listenerId);
+    if (cached == m_cachedListeners.end()) {
+        return;
+    }
+    cached->state = CachedListener::State::LookingUp;
+    cached->unreachable = std::move(unreachable);
+    m_cache->load(cached->key, [this, listenerId](std::optional<SnapshotCache::Documents> found) {
+        auto cached = m_cachedListeners.find(listenerId);
+        if (cached == m_cachedListeners.end() ||
+            cached->state != CachedListener::State::LookingUp) {
+            return; // gone, or the store's results came first
+        }
+        std::optional<QuerySnapshot> shown;
+        if (found) {
+            shown = m_overlay.cachedSnapshot(listenerId, std::move(*found),
+                                             m_replayer->pendingBatches());
+        }
+        if (shown) {
+            cached->state = CachedListener::State::Served;
+            cached->unreachable.reset();
+            deliver(listenerId, *shown);
+            return;
+        }
+        cached->state = CachedListener::State::Missed;
+        if (const std::optional<StoreError> error = std::exchange(cached->unreachable, {})) {
+            deliverError(listenerId, *error);
+        }
+    });
 }
 
 void PostgresDocumentStore::showPending() {
@@ -234,6 +320,12 @@ void PostgresDocumentStore::doListen(quint64 listenerId, const Query &query) {
     if (m_replayer) {
         m_overlay.addListener(listenerId, query);
     }
+    if (m_cache) {
+        m_cachedListeners.insert(listenerId, {SnapshotCacheFile::key(m_address, actor(), query)});
+        if (!m_readerOnline) {
+            lookUpCache(listenerId, std::nullopt); // at once, without waiting to be told
+        }
+    }
     onReader([listenerId, query](PostgresReader &reader) { reader.listen(listenerId, query); });
 }
 
@@ -253,6 +345,7 @@ void PostgresDocumentStore::doListenCounts(quint64 listenerId, const CountQuery 
 
 void PostgresDocumentStore::doStopListening(quint64 listenerId) {
     m_overlay.removeListener(listenerId);
+    m_cachedListeners.remove(listenerId);
     onReader([listenerId](PostgresReader &reader) { reader.stopListening(listenerId); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "PendingOverlay.h"
 #include "PostgresConnection.h"
+#include "SnapshotCache.h"
 #include "StoreFactory.h"
 #include "model/DocumentStore.h"
 
@@ -32,10 +33,14 @@ class PostgresDocumentStore : public DocumentStore {
 public:
     // Connects, then creates or migrates the schema (Initialize) or checks it (Use).
     // nullptr and a one-line `error` when that fails. With `outboxPath`, a store that cannot be
-    // reached is opened all the same and works from the outbox until it can.
+    // reached is opened all the same and works from the outbox until it can. With `cachePath`
+    // as well, each live query's last results from the store are kept there, and a listener
+    // started while the store is out of reach is given them at once (isFromCache), with this
+    // tablet's waiting changes laid over, until the store's own results come.
     static std::unique_ptr<PostgresDocumentStore> open(const PostgresSettings &settings,
                                                        StoreOpenMode mode, QString *error,
-                                                       const QString &outboxPath = {});
+                                                       const QString &outboxPath = {},
+                                                       const QString &cachePath = {});
     ~PostgresDocumentStore() override;
 
     QString backendName() const override { return QStringLiteral("postgres"); }
@@ -52,7 +57,8 @@ protected:
 
 private:
     PostgresDocumentStore(const PostgresSettings &settings,
-                          std::unique_ptr<class OutboxFile> outbox, bool reachable);
+                          std::unique_ptr<class OutboxFile> outbox,
+                          std::unique_ptr<SnapshotCacheFile> cache, bool reachable);
     void onReader(std::function<void(PostgresReader &)> work);
     void onWriter(std::function<void(PostgresWriter &)> work);
 
@@ -60,6 +66,9 @@ private:
     bool keep(const WriteBatch &batch, const QString &actor, WriteCompletion &completion);
     void send(const OutboxEntry &entry, quint64 round);
     void storeSnapshot(quint64 listenerId, const QuerySnapshot &snapshot);
+    void listenerError(quint64 listenerId, const StoreError &error);
+    // Gives the listener the cache's copy of its results, if there is one; else `unreachable`.
+    void lookUpCache(quint64 listenerId, std::optional<StoreError> unreachable);
     void showPending();
     void updateStatus();
 
@@ -69,6 +78,16 @@ private:
     PostgresWriter *m_writer;             // owned; lives on m_writerThread
     OutboxReplayer *m_replayer = nullptr; // child; only with an outbox
     PendingOverlay m_overlay;
+    // The listener cache (with an outbox and a cache path only), and where each listener
+    // stands with it.
+    std::unique_ptr<SnapshotCache> m_cache;
+    QString m_address; // the store's, for the cache's keys
+    struct CachedListener {
+        QString key;
+        enum class State { None, LookingUp, Served, Missed } state = State::None;
+        std::optional<StoreError> unreachable; // held while the cache is looked up
+    };
+    QHash<quint64, CachedListener> m_cachedListeners;
     bool m_readerOnline = true;
     quint64 m_writerDownRound = 0; // writer thread only: the round that found the store gone
 };

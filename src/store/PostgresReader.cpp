@@ -432,7 +432,8 @@ void PostgresReader::listen(quint64 listenerId, const Query &query) {
         // Its first snapshot comes with the reconnection's refresh.
         if (!reconnect() && m_sinks.error) {
             m_sinks.error(listenerId,
-                          StoreError{QStringLiteral("cannot reach the store: ") + m_lastError});
+                          StoreError{QStringLiteral("cannot reach the store: ") + m_lastError,
+                                     StoreError::Code::Unavailable});
         }
         return;
     }

@@ -46,6 +46,10 @@ QString outboxPath(const Configuration &configuration) {
     return configuration.dataDir() + QStringLiteral("/outbox.sqlite");
 }
 
+QString listenerCachePath(const Configuration &configuration) {
+    return configuration.dataDir() + QStringLiteral("/listener-cache.sqlite");
+}
+
 std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configuration, QString *error,
                                                  StoreOpenMode mode, SharedStoreWrites writes) {
     return openDocumentStore(configuration.storeUrl(), configuration, error, mode, writes);
@@ -73,12 +77,13 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
         if (!settings) {
             return nullptr;
         }
-        QString outbox;
+        QString outbox, cache;
         if (writes == SharedStoreWrites::Outbox) {
             outbox = outboxPath(configuration);
+            cache = listenerCachePath(configuration);
             QDir().mkpath(QFileInfo(outbox).absolutePath());
         }
-        return PostgresDocumentStore::open(*settings, mode, error, outbox);
+        return PostgresDocumentStore::open(*settings, mode, error, outbox, cache);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")

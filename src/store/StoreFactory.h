@@ -45,5 +45,7 @@ postgresSettings(const QString &url, const Configuration &configuration, QString
 
 // The tablet's outbox file in the data folder.
 QString outboxPath(const Configuration &configuration);
+// The tablet's copy of its listeners' last results from the shared store, in the data folder.
+QString listenerCachePath(const Configuration &configuration);
 
 } // namespace vendara

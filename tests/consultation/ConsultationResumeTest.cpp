@@ -9,6 +9,7 @@
 #include "platform/AlertController.h"
 #include "platform/EditMenu.h"
 #include "platform/Stepper.h"
+#include "platform/ToolPicker.h"
 
 #include <QFile>
 
@@ -23,6 +24,7 @@ struct Chosen {
     Drawing symptomNotes, examinationNotes, diagnosisNotes, prescriptionNotes;
     std::vector<Diagnosis> diagnoses;
     std::vector<DraftDrug> drugs;
+    QSet<qint64> starred; // the drugs shown as the doctor's favourites
 };
 
 class ConsultationResume : public ::testing::Test {
@@ -89,6 +91,8 @@ protected:
         tap(row->foodTypeButton);
         tap(buttonWithText(prescription->pickerContentView, QStringLiteral("After")));
         scribble(prescription->prescriptionScribbleSpace(), {{50, 50}, {150, 55}, {250, 70}});
+        EXPECT_TRUE(waitUntil([&] { return starredDrugs(prescription) == QSet<qint64>{2, 6}; }));
+        chosen.starred = starredDrugs(prescription);
         for (const DrugRef &drug : prescription->selectedDrugsArray) {
             chosen.drugs.push_back(draftDrug(*drug));
         }
@@ -146,6 +150,11 @@ TEST_F(ConsultationResume, EverythingChosenAndDrawnComesBackOnTheStepReached) {
     ASSERT_TRUE(symptoms);
     AlertController *alert = question(symptoms);
     ASSERT_TRUE(alert);
+    // The pen palette is not left over the question.
+    ToolPicker *palette = ToolPicker::sharedToolPickerForWindow(symptoms);
+    ASSERT_TRUE(palette);
+    EXPECT_FALSE(palette->isShown());
+    EXPECT_FALSE(palette->isVisible());
     ASSERT_EQ(alert->buttons().size(), 2);
     EXPECT_EQ(alert->buttons()[0]->text(), resumeConsultationTitle(kept.startedAt));
     EXPECT_TRUE(alert->buttons()[0]->text().startsWith(
@@ -166,6 +175,11 @@ TEST_F(ConsultationResume, EverythingChosenAndDrawnComesBackOnTheStepReached) {
     EXPECT_EQ(diagnosis->selectedDiagnosisArray, chosen.diagnoses);
     EXPECT_EQ(diagnosis->diagnosisScribbleSpace()->drawing(), chosen.diagnosisNotes);
     EXPECT_EQ(prescription->prescriptionScribbleSpace()->drawing(), chosen.prescriptionNotes);
+    // The palette is back, for the step reached.
+    EXPECT_TRUE(waitUntil([&] {
+        return palette->isShown() && palette->isVisible() &&
+               palette->firstResponder() == prescription->prescriptionScribbleSpace();
+    }));
     // The drug is the catalog's own again once the catalog is in, with what was set on it.
     ASSERT_TRUE(waitUntil([&] {
         return prescription->selectedDrugsArray.size() == 1 &&
@@ -177,6 +191,9 @@ TEST_F(ConsultationResume, EverythingChosenAndDrawnComesBackOnTheStepReached) {
     auto *row = static_cast<SelectedDrugCell1 *>(prescription->selectedDrugsTableView()->cell(0));
     EXPECT_EQ(row->eveningButton->text(), QStringLiteral("1/2"));
     EXPECT_EQ(row->foodTypeButton->text(), QStringLiteral("After"));
+    // The stars are the doctor's as they were left.
+    EXPECT_TRUE(waitUntil([&] { return starredDrugs(prescription) == chosen.starred; }))
+        << starredDrugs(prescription).size() << " stars";
     // The symptom row shows its duration.
     auto *symptomRow =
         static_cast<selectedSymptomsCell *>(symptoms->selectedSymptomsTableView()->cell(0));
@@ -210,10 +227,18 @@ TEST_F(ConsultationResume, StartAgainForgetsTheKeptConsultation) {
     ASSERT_TRUE(symptoms);
     AlertController *alert = question(symptoms);
     ASSERT_TRUE(alert);
+    ToolPicker *palette = ToolPicker::sharedToolPickerForWindow(symptoms);
+    EXPECT_FALSE(palette->isShown());
     tap(alert->buttons()[1]);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path()); }, 3000));
     settle(100);
     EXPECT_EQ(rig.navigation->topViewController(), symptoms);
+    // The palette and the focus are the symptoms' notes' again, and the pen writes there.
+    ScribbleCanvas *notes = symptoms->symptomsScribbleSpace();
+    EXPECT_TRUE(waitUntil([&] {
+        return palette->isShown() && palette->firstResponder() == notes &&
+               notes->window()->focusWidget() == notes;
+    }));
     EXPECT_TRUE(symptoms->selectedSymptoms.empty());
     EXPECT_TRUE(symptoms->symptomsScribbleSpace()->drawing().isEmpty());
     // And the new one is kept from its first change, started now.

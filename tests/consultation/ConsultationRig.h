@@ -25,6 +25,7 @@
 #include "views/CaseSheetReceiver.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,32 @@ private:
     CaseSheetModalRef *m_received;
     std::function<void()> *m_filed;
 };
+
+// The star of a drug in the prescription step's list, scrolled into sight.
+inline ImageButton *starOf(PrescriptionViewController *prescription, qint64 drugId) {
+    const auto &shown = prescription->datasourceArray;
+    const auto at = std::find_if(shown.begin(), shown.end(),
+                                 [&](const DrugRef &drug) { return drug->drugId() == drugId; });
+    if (at == shown.end()) {
+        return nullptr;
+    }
+    StepTable *table = prescription->drugsTableView();
+    table->scrollToRow(int(at - shown.begin()));
+    auto *cell = static_cast<CatalogItemCell *>(table->cell(int(at - shown.begin())));
+    return cell ? static_cast<ImageButton *>(cell->accessoryView()) : nullptr;
+}
+
+// The drugs whose rows show a star, read off the rows.
+inline QSet<qint64> starredDrugs(PrescriptionViewController *prescription) {
+    QSet<qint64> starred;
+    for (const DrugRef &drug : prescription->datasourceArray) {
+        ImageButton *star = drug->drugId() ? starOf(prescription, *drug->drugId()) : nullptr;
+        if (star && star->isSelected()) {
+            starred.insert(viewTag(star));
+        }
+    }
+    return starred;
+}
 
 class ConsultationRig {
 public:

@@ -465,3 +465,35 @@ TEST(PrescriptionStep, SearchTemplatesAndQuantitiesOnTheSharedDrug) {
     EXPECT_EQ(row->morningButton->text(), QStringLiteral("2"));
     EXPECT_FALSE(step->selectedDrugsArray[1]->morningCount);
 }
+
+TEST(PrescriptionStep, TheStarsFollowTheDoctorsDocumentEvenWhenTheStepBeforeHadNotHeardOfThem) {
+    // As a resumed consultation opens it: the diagnosis step moved on before the doctor's
+    // favourites reached it, so none are handed over.
+    ConsultationRig rig;
+    auto *step = openStep<PrescriptionViewController>(rig, "prescription");
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(waitUntil([&] {
+        return starredDrugs(step) == QSet<qint64>{2, 6};
+    })) << starredDrugs(step).size()
+        << " stars";
+    // The favourites lead the list, as whenever the step opens.
+    ASSERT_EQ(step->datasourceArray.size(), 10u);
+    EXPECT_EQ(step->datasourceArray[0]->drugId(), 2);
+    EXPECT_EQ(step->datasourceArray[1]->drugId(), 6);
+
+    // The doctor stars a drug on another tablet: the star shows here, and the list keeps
+    // its order under the doctor's finger.
+    const std::vector<qint64> order = [&] {
+        std::vector<qint64> ids;
+        for (const DrugRef &drug : step->datasourceArray) {
+            ids.push_back(drug->drugId().value_or(0));
+        }
+        return ids;
+    }();
+    rig.store->update(rig.store->document(QStringLiteral("doctors"), DoctorId),
+                      {{QStringLiteral("favourite_drugs"), arrayUnion({Value(qint64(9))})}});
+    EXPECT_TRUE(waitUntil([&] { return starredDrugs(step) == QSet<qint64>{2, 6, 9}; }));
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(step->datasourceArray[i]->drugId(), order[i]);
+    }
+}

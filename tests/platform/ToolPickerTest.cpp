@@ -201,3 +201,62 @@ TEST(ToolPicker, ObserversThatAreGoneAreNotCalled) {
     ToolPicker::sharedToolPickerForWindow(other.get())->addObserver(&survivor);
     other.reset();
 }
+
+TEST(ToolPicker, GoesUnderAWindowCoverAndComesBackWhenTheCoverGoes) {
+    Window w;
+    ToolPicker *picker = ToolPicker::sharedToolPickerForWindow(&w.window);
+    picker->setVisibleForFirstResponder(true, w.writer);
+    w.writer->setFocus();
+    ASSERT_TRUE(picker->isShown());
+    Recorder recorder;
+    picker->addObserver(&recorder);
+
+    // An alert's layer over the whole window.
+    auto makeCover = [&] {
+        auto *cover = new QWidget(&w.window);
+        cover->setProperty("coversWindow", true);
+        cover->setGeometry(w.window.rect());
+        return cover;
+    };
+    QWidget *alert = makeCover();
+    alert->show();
+    EXPECT_FALSE(picker->isShown());
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_TRUE(picker->frameObscuredInView(w.panel).isNull());
+    EXPECT_EQ(picker->firstResponder(), w.writer) << "still the one to come back to";
+    EXPECT_EQ(recorder.calls, QStringList({"visibility", "frames"}));
+    alert->hide();
+    EXPECT_TRUE(picker->isShown());
+    alert->show();
+    EXPECT_FALSE(picker->isShown());
+    delete alert;
+    EXPECT_TRUE(picker->isShown());
+    EXPECT_TRUE(picker->isVisible());
+
+    // A plain child that is no cover changes nothing.
+    auto *label = new QWidget(&w.window);
+    label->setGeometry(0, 0, 50, 50);
+    label->show();
+    EXPECT_TRUE(picker->isShown());
+
+    // A sheet with a writing area of its own keeps the palette for it; an alert over the
+    // sheet takes it away again, and its going brings it back.
+    QWidget *sheet = makeCover();
+    auto *pad = new QLineEdit(sheet);
+    pad->setGeometry(10, 10, 300, 30);
+    sheet->show();
+    picker->setVisibleForFirstResponder(true, pad);
+    pad->setFocus();
+    EXPECT_EQ(picker->firstResponder(), pad);
+    EXPECT_TRUE(picker->isShown());
+    alert = makeCover();
+    alert->show();
+    EXPECT_FALSE(picker->isShown());
+    delete alert;
+    EXPECT_TRUE(picker->isShown());
+    // The sheet goes: the writer below has the focus again and the palette with it.
+    delete sheet;
+    w.writer->setFocus();
+    EXPECT_TRUE(picker->isShown());
+    EXPECT_EQ(picker->firstResponder(), w.writer);
+}

@@ -186,3 +186,93 @@ TEST(PendingOverlay, ShowsPendingChangesOverTheStoresResultsAndStepsBackWhenThey
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->changes.size(), later.changes.size());
 }
+
+TEST(PendingOverlay, AStoreChangeReachesAListenerWhileChangesToOtherDocumentsWait) {
+    PendingOverlay overlay;
+    Query patients;
+    patients.collection = "patients";
+    overlay.addListener(1, patients);
+    const DocumentSnapshot asha = doc("p1", {{"name", "Asha"}});
+    ASSERT_TRUE(overlay.storeSnapshot(1, storeResults({asha}), {}));
+    WriteBatch elsewhere;
+    elsewhere.update({"appointments", "a"}, {{"notes", "call back"}});
+    const PendingOverlay::Pending pending{&elsewhere};
+    EXPECT_TRUE(overlay.pendingChanged(pending).empty());
+
+    // Another tablet adds a patient while this tablet's change to an appointment waits.
+    const DocumentSnapshot bala = doc("p2", {{"name", "Bala"}});
+    QuerySnapshot added;
+    added.documents = {asha, bala};
+    added.changes = {{DocumentChange::Added, bala, -1, 1}};
+    auto shown = overlay.storeSnapshot(1, added, pending);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->documents, added.documents);
+    ASSERT_EQ(shown->changes.size(), 1u);
+    EXPECT_EQ(shown->changes[0].kind, DocumentChange::Added);
+    EXPECT_EQ(shown->changes[0].document.id(), "p2");
+    EXPECT_FALSE(shown->hasPendingWrites);
+}
+
+TEST(PendingOverlay, TheTabletsCopyShowsFlaggedAndTheStoresResultsAreToldFromIt) {
+    PendingOverlay overlay;
+    Query day;
+    day.kind = Query::Kind::Range;
+    day.collection = "appointments";
+    day.field = "slot";
+    day.lower = qint64(0);
+    day.upper = qint64(100);
+    overlay.addListener(1, day);
+    const DocumentSnapshot a = doc("a", {{"slot", qint64(1)}});
+    const DocumentSnapshot b = doc("b", {{"slot", qint64(2)}});
+    const DocumentSnapshot c = doc("c", {{"slot", qint64(3)}});
+    WriteBatch note;
+    note.update({"appointments", "b"}, {{"notes", "call back"}});
+    const PendingOverlay::Pending pending{&note};
+
+    // The copy, with the waiting change laid over: every document added.
+    auto cached = overlay.cachedSnapshot(1, {a, b}, pending);
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(cached->isFromCache);
+    EXPECT_TRUE(cached->hasPendingWrites);
+    ASSERT_EQ(cached->changes.size(), 2u);
+    EXPECT_EQ(cached->changes[1].kind, DocumentChange::Added);
+    EXPECT_EQ(*cached->documents[1].field("notes"), Value("call back"));
+    EXPECT_FALSE(overlay.hasStoreResults(1));
+    // A change made meanwhile shows over the copy, still flagged as the copy.
+    WriteBatch moved;
+    moved.update({"appointments", "a"}, {{"slot", qint64(4)}});
+    auto deliveries = overlay.pendingChanged({&note, &moved});
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_TRUE(deliveries[0].second.isFromCache);
+    ASSERT_EQ(deliveries[0].second.changes.size(), 1u);
+    EXPECT_EQ(deliveries[0].second.changes[0].kind, DocumentChange::Modified);
+
+    // The store's results (another tablet deleted a, so the move was refused; c is new): told
+    // as the difference from what the listener has, not as a second first snapshot.
+    auto live = overlay.storeSnapshot(1, storeResults({b, c}), pending);
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->isFromCache);
+    EXPECT_TRUE(live->hasPendingWrites);
+    ASSERT_EQ(live->changes.size(), 2u);
+    EXPECT_EQ(live->changes[0].kind, DocumentChange::Removed);
+    EXPECT_EQ(live->changes[0].document.id(), "a");
+    EXPECT_EQ(live->changes[1].kind, DocumentChange::Added);
+    EXPECT_EQ(live->changes[1].document.id(), "c");
+    EXPECT_TRUE(overlay.hasStoreResults(1));
+    // Once the store's results came, a late copy is not shown.
+    EXPECT_FALSE(overlay.cachedSnapshot(1, {a}, {}));
+
+    // Results equal to the copy still say they are the store's, with nothing to change.
+    overlay.addListener(2, day);
+    ASSERT_TRUE(overlay.cachedSnapshot(2, {c}, {}));
+    live = overlay.storeSnapshot(2, storeResults({c}), {});
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(live->isFromCache);
+    EXPECT_TRUE(live->changes.empty());
+    EXPECT_EQ(live->documents, std::vector<DocumentSnapshot>{c});
+    // And then the store's snapshots pass through.
+    const QuerySnapshot more = storeResults({c, b});
+    live = overlay.storeSnapshot(2, more, {});
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->changes.size(), more.changes.size());
+}

@@ -6,11 +6,14 @@
 #include "support/ValuePrinter.h"
 
 #include "platform/Console.h"
+#include "platform/PrivateFiles.h"
 #include "store/PostgresDocumentStore.h"
 #include "store/PostgresSchema.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +274,182 @@ TEST_F(PostgresOutage, AChangeTheStoreRefusesOnReplayIsReportedNotDropped) {
     a = tablet(data);
     EXPECT_EQ(a->syncStatus().waiting, 0);
     EXPECT_TRUE(read(*direct, direct->collectionQuery(direct->collection("appointments"))).empty());
+}
+
+namespace {
+
+// A listener that also counts errors and replays every delivery's changes, as a screen that
+// applies them one by one does.
+class Replaying : public QObject {
+public:
+    std::vector<QuerySnapshot> snapshots;
+    std::vector<StoreError> errors;
+    QMap<QString, Value> applied;
+    QStringList faults; // changes that do not fit what the listener already had
+
+    DocumentStore::QueryCallback callback() {
+        return [this](const QuerySnapshot *snapshot, const StoreError *error) {
+            if (error) {
+                errors.push_back(*error);
+                return;
+            }
+            snapshots.push_back(*snapshot);
+            for (const DocumentChange &change : snapshot->changes) {
+                const QString id = change.document.id();
+                const bool had = applied.contains(id);
+                if (change.kind == DocumentChange::Added ? had : !had) {
+                    faults << QStringLiteral("%1 %2").arg(int(change.kind)).arg(id);
+                }
+                if (change.kind == DocumentChange::Removed) {
+                    applied.remove(id);
+                } else {
+                    applied.insert(id, change.document.data());
+                }
+            }
+        };
+    }
+    const QuerySnapshot *last() const { return snapshots.empty() ? nullptr : &snapshots.back(); }
+    QMap<QString, Value> lastDocuments() const {
+        QMap<QString, Value> documents;
+        for (const DocumentSnapshot &document : last()->documents) {
+            documents.insert(document.id(), document.data());
+        }
+        return documents;
+    }
+};
+
+} // namespace
+
+TEST_F(PostgresOutage, AListenerStartedOfflineShowsTheTabletsCopyUntilTheStoreIsBack) {
+    Lines console;
+    const Query day = direct->rangeQuery(direct->collection("appointments"), "date",
+                                         Value(qint64(100)), Value(qint64(200)));
+    auto visit = [&](const QString &id) { return direct->document("appointments", id); };
+    auto commitDirect = [&](WriteBatch batch) {
+        bool done = false;
+        direct->commit(std::move(batch), [&](const StoreError *e) {
+            EXPECT_FALSE(e) << (e ? e->description.toStdString() : "");
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+    };
+    WriteBatch clinicDay;
+    clinicDay.set(visit("asha"), {{"date", 110}, {"name", "Asha"}});
+    clinicDay.set(visit("bala"), {{"date", 120}, {"name", "Bala"}});
+    clinicDay.set(visit("chitra"), {{"date", 130}, {"name", "Chitra"}});
+    clinicDay.set(visit("later"), {{"date", 250}, {"name", "Later"}});
+    commitDirect(std::move(clinicDay));
+
+    // The doctor's tablet shows the day while the store is up; the app is closed.
+    QTemporaryDir data;
+    const QString cacheFile = data.filePath("listener-cache.sqlite");
+    auto opened = [&](const PostgresSettings &settings, const QString &actor) {
+        QString error;
+        auto store = PostgresDocumentStore::open(settings, StoreOpenMode::Use, &error,
+                                                 data.filePath("outbox.sqlite"), cacheFile);
+        EXPECT_TRUE(store) << error.toStdString();
+        if (store) {
+            store->setActor(actor);
+        }
+        return store;
+    };
+    {
+        auto a = opened(server->settings(), "doctor-1");
+        ASSERT_TRUE(a);
+        Replaying online;
+        a->listen(&online, day, online.callback());
+        bool chitraShown = false;
+        a->listen(&online, visit("chitra"),
+                  [&](const DocumentSnapshot *document, const StoreError *) {
+                      chitraShown = document && document->exists();
+                  });
+        ASSERT_TRUE(waitUntil(
+            [&] { return online.last() && online.last()->documents.size() == 3 && chitraShown; }));
+        EXPECT_FALSE(online.last()->isFromCache);
+    }
+    EXPECT_EQ(PrivateFiles::mode(cacheFile), 0600);
+
+    // The clinic goes on: Bala's visit moves to another day and Devi's comes.
+    WriteBatch moved;
+    moved.update(visit("bala"), {{"date", 300}});
+    moved.set(visit("devi"), {{"date", 140}, {"name", "Devi"}});
+    commitDirect(std::move(moved));
+    ASSERT_TRUE(server->stop());
+
+    // Another doctor on this tablet, or this tablet at another clinic: nothing of the copy.
+    QUrl otherClinicUrl(server->settings().url);
+    otherClinicUrl.setPath(QStringLiteral("/another_clinic"));
+    PostgresSettings otherClinic = server->settings();
+    otherClinic.url = otherClinicUrl.toString();
+    for (const auto &[settings, actor] : {std::pair{server->settings(), QStringLiteral("doctor-2")},
+                                          std::pair{otherClinic, QStringLiteral("doctor-1")}}) {
+        SCOPED_TRACE(actor.toStdString() + " at " + settings.url.toStdString());
+        auto other = opened(settings, actor);
+        ASSERT_TRUE(other);
+        Replaying shown;
+        other->listen(&shown, day, shown.callback());
+        EXPECT_TRUE(waitUntil([&] { return !shown.errors.empty(); }, 5000));
+        settle(200);
+        EXPECT_TRUE(shown.snapshots.empty());
+        EXPECT_EQ(shown.errors[0].code, StoreError::Code::Unavailable);
+    }
+
+    // The app starts again while the store is away; the doctor renames a visit.
+    auto a = opened(server->settings(), "doctor-1");
+    ASSERT_TRUE(a);
+    a->update(visit("asha"), {{"name", "Asha K"}});
+    Replaying offline;
+    a->listen(&offline, day, offline.callback());
+    DocumentSnapshot chitra;
+    QObject chitraOwner;
+    a->listen(&chitraOwner, visit("chitra"),
+              [&](const DocumentSnapshot *document, const StoreError *) {
+                  if (document) {
+                      chitra = *document;
+                  }
+              });
+    // At once: the day as the tablet last had it, with the waiting change laid over.
+    ASSERT_TRUE(waitUntil([&] { return offline.last() != nullptr; }, 1000));
+    {
+        const QuerySnapshot &first = *offline.last();
+        EXPECT_TRUE(first.isFromCache);
+        EXPECT_TRUE(first.hasPendingWrites);
+        ASSERT_EQ(first.documents.size(), 3u);
+        EXPECT_EQ(first.documents[0].id(), "asha");
+        EXPECT_EQ(*first.documents[0].field("name"), Value("Asha K"));
+        EXPECT_TRUE(first.documents[0].hasPendingWrites());
+        EXPECT_EQ(first.documents[1].id(), "bala");
+        EXPECT_FALSE(first.documents[1].hasPendingWrites());
+        EXPECT_EQ(first.documents[2].id(), "chitra");
+    }
+    EXPECT_TRUE(offline.errors.empty()) << offline.errors[0].description.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return chitra.exists(); }, 1000));
+    EXPECT_TRUE(chitra.isFromCache());
+    EXPECT_EQ(*chitra.field("name"), Value("Chitra"));
+
+    // The store is back: its own results replace the copy, told as changes from it.
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QuerySnapshot *last = offline.last();
+            return last && !last->isFromCache && !last->hasPendingWrites;
+        },
+        30000));
+    const std::vector<DocumentSnapshot> truth = read(*direct, day);
+    ASSERT_EQ(truth.size(), 3u);
+    EXPECT_EQ(offline.last()->documents, truth);
+    EXPECT_EQ(offline.applied, offline.lastDocuments());
+    EXPECT_TRUE(offline.faults.isEmpty()) << offline.faults.join(", ").toStdString();
+    EXPECT_TRUE(offline.errors.empty());
+    EXPECT_TRUE(waitUntil([&] { return !chitra.isFromCache(); }, 10000));
+
+    // And the copy is now the store's day.
+    a.reset();
+    ASSERT_TRUE(server->stop());
+    a = opened(server->settings(), "doctor-1");
+    Replaying again;
+    a->listen(&again, day, again.callback());
+    ASSERT_TRUE(waitUntil([&] { return again.last() != nullptr; }, 1000));
+    EXPECT_TRUE(again.last()->isFromCache);
+    EXPECT_EQ(again.last()->documents, truth);
 }
