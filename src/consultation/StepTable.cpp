@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QEasingCurve>
@@ -17,23 +18,14 @@ constexpr int SelectorDurationMs = 500;
 constexpr qreal SelectorSeconds = SelectorDurationMs / 1000.0;
 } // namespace
 
-namespace {
-// The steps' lists show a thin scroll indicator.
-const char *const ThinScrollBar =
-    "QScrollBar:vertical { background: transparent; width: 7px; margin: 3px 2px 3px 0; }"
-    "QScrollBar::handle:vertical { background: rgba(60, 60, 67, 80); border-radius: 2px;"
-    " min-height: 28px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
-} // namespace
-
 StepTable::StepTable(const QString &name, Selection selection, QWidget *parent)
     : QObject(parent)
     , m_view(new TableView(TableView::Style::Plain, parent)) {
     setObjectName(name);
     m_view->setObjectName(name);
     m_view->setAllowsMultipleSelection(selection == Selection::Multiple);
-    m_view->verticalScrollBar()->setStyleSheet(QLatin1String(ThinScrollBar));
+    // The steps' lists show a thin scroll indicator.
+    Style::setLook(m_view->verticalScrollBar(), "thinScrollBar");
     m_view->setDataSource(this);
     m_view->setDelegate(this);
 }
@@ -189,7 +181,7 @@ RegionCell::RegionCell(QWidget *parent)
     : QWidget(parent)
     , m_label(new QLabel(this)) {
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setWordWrap(true);
 }
 
@@ -217,7 +209,7 @@ CatalogItemCell::CatalogItemCell(QWidget *parent)
     m_image->setContentMode(ImageView::ContentMode::AspectFit);
     m_label->setObjectName(QStringLiteral("textLabel"));
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setWordWrap(true);
 }
 
@@ -251,7 +243,7 @@ SelectedItemCell::SelectedItemCell(QWidget *parent)
     , m_delete(makeAccessoryButton(QStringLiteral("deleteCell"))) {
     m_label->setObjectName(QStringLiteral("textLabel"));
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setWordWrap(true);
     m_delete->setParent(this);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
@@ -309,8 +301,7 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
 QLabel *makeCaption(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text.toUpper(), parent);
     label->setFont(Theme::font(12, QFont::DemiBold));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; letter-spacing: 1px;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "listCaption");
     return label;
 }
 
