@@ -35,6 +35,40 @@ qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
 // (0.12 pt), so no simplification shows.
 constexpr qreal PrintTolerance = 0.05;
 
+// Walks a pen stroke's pieces (quadratic curves through the midpoints of its samples) with
+// the width each gets from its pressure, in steps of a sixteenth of the ink's width. Pieces
+// whose hull misses `area` are skipped and break the run: `gap` is called for them.
+template <typename Piece, typename Gap>
+void walkPenPieces(const Stroke &stroke, const QRectF &area, Piece &&piece, Gap &&gap) {
+    const auto &points = stroke.points;
+    const qreal step = stroke.ink.width / 16;
+    const qreal reach = stroke.ink.width / 2 + 1;
+    QPointF from = points[0].location;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const QPointF control = points[i].location;
+        const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
+                                                 : points[i].location;
+        if (!area.isNull()) {
+            // The piece lies within the triangle of its ends and its control point.
+            const QRectF hull = QRectF(QPointF(std::min({from.x(), control.x(), to.x()}),
+                                               std::min({from.y(), control.y(), to.y()})),
+                                       QPointF(std::max({from.x(), control.x(), to.x()}),
+                                               std::max({from.y(), control.y(), to.y()})))
+                                    .adjusted(-reach, -reach, reach, reach);
+            if (!hull.intersects(area)) {
+                gap();
+                from = to;
+                continue;
+            }
+        }
+        const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
+        const qreal width =
+            step > 0 ? std::max(step, std::round(widthAt(stroke.ink, pressure) / step) * step) : 0;
+        piece(from, control, to, width);
+        from = to;
+    }
+}
+
 // A device that keeps paths as paths (a PDF, a recording) flattens curves itself at its own
 // resolution: it is handed curves, not chords.
 bool keepsPaths(const QPainter &painter) {
@@ -51,9 +85,6 @@ bool keepsPaths(const QPainter &painter) {
 // draws those itself, so no dots).
 void renderPenCurves(QPainter &painter, const Stroke &stroke, const QRectF &area,
                      const QColor &color) {
-    const auto &points = stroke.points;
-    const qreal step = stroke.ink.width / 16;
-    const qreal reach = stroke.ink.width / 2 + 1;
     // The tolerance in stroke units: device pixels per unit over device pixels per point.
     const qreal pixelsPerUnit = std::sqrt(std::abs(painter.deviceTransform().determinant()));
     const qreal dpi = painter.device() ? painter.device()->logicalDpiX() : 72;
@@ -71,45 +102,28 @@ void renderPenCurves(QPainter &painter, const Stroke &stroke, const QRectF &area
         }
         samples.clear();
     };
-    QPointF from = points[0].location;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const QPointF control = points[i].location;
-        const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
-                                                 : points[i].location;
-        if (!area.isNull()) {
-            const QRectF hull = QRectF(QPointF(std::min({from.x(), control.x(), to.x()}),
-                                               std::min({from.y(), control.y(), to.y()})),
-                                       QPointF(std::max({from.x(), control.x(), to.x()}),
-                                               std::max({from.y(), control.y(), to.y()})))
-                                    .adjusted(-reach, -reach, reach, reach);
-            if (!hull.intersects(area)) {
+    walkPenPieces(
+        stroke, area,
+        [&](const QPointF &from, const QPointF &control, const QPointF &to, qreal width) {
+            if (width != runWidth) {
                 flush();
-                from = to;
-                continue;
+                runWidth = width;
             }
-        }
-        const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
-        const qreal width =
-            step > 0 ? std::max(step, std::round(widthAt(stroke.ink, pressure) / step) * step) : 0;
-        if (width != runWidth) {
-            flush();
-            runWidth = width;
-        }
-        if (samples.empty()) {
-            samples.push_back(from);
-            startTangent = control != from ? control - from : to - from;
-        }
-        // Samples close enough that the curve sags at most the tolerance between them: with
-        // the fit's own tolerance the curves stay within 0.1 pt of the hand's line.
-        const qreal stray = QLineF(control, (from + to) / 2).length() / 2;
-        const int count = std::clamp(int(std::ceil(std::sqrt(stray / tolerance))), 1, 64);
-        for (int k = 1; k <= count; ++k) {
-            const qreal t = qreal(k) / count, u = 1 - t;
-            samples.push_back(u * u * from + 2 * u * t * control + t * t * to);
-        }
-        endTangent = to != control ? to - control : to - from;
-        from = to;
-    }
+            if (samples.empty()) {
+                samples.push_back(from);
+                startTangent = control != from ? control - from : to - from;
+            }
+            // Samples close enough that the curve sags at most the tolerance between them:
+            // with the fit's own tolerance the curves stay within 0.1 pt of the hand's line.
+            const qreal stray = QLineF(control, (from + to) / 2).length() / 2;
+            const int count = std::clamp(int(std::ceil(std::sqrt(stray / tolerance))), 1, 64);
+            for (int k = 1; k <= count; ++k) {
+                const qreal t = qreal(k) / count, u = 1 - t;
+                samples.push_back(u * u * from + 2 * u * t * control + t * t * to);
+            }
+            endTangent = to != control ? to - control : to - from;
+        },
+        flush);
     flush();
 }
 
@@ -237,10 +251,8 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
         renderPenCurves(painter, stroke, area, color);
         return;
     }
-    // Each piece gets the width of its pressure, in steps of a sixteenth of the ink's width:
-    // neighbouring pieces of one step share a path, and round ends hide the joins between runs.
-    const qreal step = stroke.ink.width / 16;
-    const qreal reach = stroke.ink.width / 2 + 1;
+    // Neighbouring pieces of one width step share a path, and round ends hide the joins
+    // between runs.
     // Curves go to the stroker as short chords, each within a quarter pixel of the curve:
     // offsetting curves is most of the stroker's work, and stylus pieces are tiny.
     const qreal pixelsPerUnit = std::sqrt(std::abs(painter.deviceTransform().determinant()));
@@ -280,44 +292,26 @@ void Drawing::renderStroke(QPainter &painter, const Stroke &stroke, const QRectF
         }
         lastDirection = QPointF();
     };
-    QPointF from = points[0].location;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const QPointF control = points[i].location;
-        const QPointF to = i + 1 < points.size() ? (points[i].location + points[i + 1].location) / 2
-                                                 : points[i].location;
-        if (!area.isNull()) {
-            // The piece lies within the triangle of its ends and its control point.
-            const QRectF hull = QRectF(QPointF(std::min({from.x(), control.x(), to.x()}),
-                                               std::min({from.y(), control.y(), to.y()})),
-                                       QPointF(std::max({from.x(), control.x(), to.x()}),
-                                               std::max({from.y(), control.y(), to.y()})))
-                                    .adjusted(-reach, -reach, reach, reach);
-            if (!hull.intersects(area)) {
+    walkPenPieces(
+        stroke, area,
+        [&](const QPointF &from, const QPointF &control, const QPointF &to, qreal width) {
+            if (width != runWidth) {
                 flush();
-                from = to;
-                continue;
+                runWidth = width;
             }
-        }
-        const qreal pressure = (points[i - 1].pressure + points[i].pressure) / 2;
-        const qreal width =
-            step > 0 ? std::max(step, std::round(widthAt(stroke.ink, pressure) / step) * step) : 0;
-        if (width != runWidth) {
-            flush();
-            runWidth = width;
-        }
-        if (run.isEmpty()) {
-            run.moveTo(from);
-        }
-        // The curve strays from its chord by half the control point's distance to it; chords
-        // of n pieces stray by that over n squared.
-        const qreal stray = QLineF(control, (from + to) / 2).length() / 2 * pixelsPerUnit;
-        const int chords = std::clamp(int(std::ceil(std::sqrt(stray / 0.25))), 1, 16);
-        for (int k = 1; k <= chords; ++k) {
-            const qreal t = qreal(k) / chords, u = 1 - t;
-            chordTo(u * u * from + 2 * u * t * control + t * t * to);
-        }
-        from = to;
-    }
+            if (run.isEmpty()) {
+                run.moveTo(from);
+            }
+            // The curve strays from its chord by half the control point's distance to it;
+            // chords of n pieces stray by that over n squared.
+            const qreal stray = QLineF(control, (from + to) / 2).length() / 2 * pixelsPerUnit;
+            const int chords = std::clamp(int(std::ceil(std::sqrt(stray / 0.25))), 1, 16);
+            for (int k = 1; k <= chords; ++k) {
+                const qreal t = qreal(k) / chords, u = 1 - t;
+                chordTo(u * u * from + 2 * u * t * control + t * t * to);
+            }
+        },
+        flush);
     flush();
     if (!corners.empty()) {
         // Twelve-sided dots, all in one fill: round enough at ink widths, and no arcs to
