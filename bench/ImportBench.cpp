@@ -7,10 +7,12 @@
 #include "admin/DemoClinic.h"
 #include "admin/DocumentText.h"
 #include "store/PostgresConnection.h"
+#include "store/SqliteDocumentStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -96,16 +98,23 @@ bool run(const QProcessEnvironment &env, const QStringList &args, QString *error
     return true;
 }
 
-// Times one import into the store `store` names, prepared by `init` first.
+// Times one import into the store `store` names, prepared by `init` first (and by `prepare`,
+// when given, with the store's address).
 void timeImport(benchmark::State &state, const std::function<QString()> &freshStore,
-                const std::function<void()> &dropStore) {
+                const std::function<void()> &dropStore,
+                const std::function<bool(const QString &)> &prepare = {}) {
     Fixture &f = fixture();
     for (auto _ : state) {
         QTemporaryDir dir;
-        const QProcessEnvironment env = environment(freshStore(), dir);
+        const QString store = freshStore();
+        const QProcessEnvironment env = environment(store, dir);
         QString error;
         if (!run(env, {QStringLiteral("init")}, &error)) {
             state.SkipWithError(qPrintable(error));
+            break;
+        }
+        if (prepare && !prepare(store)) {
+            state.SkipWithError("cannot prepare the store");
             break;
         }
         QElapsedTimer timer;
@@ -134,6 +143,47 @@ void BM_ImportSqlite(benchmark::State &state) {
             for (const QString &name : QDir(dir->path()).entryList(QDir::Files)) {
                 QFile::remove(dir->filePath(name));
             }
+        });
+}
+
+// The same into a store whose app has already queried it: the fields the app's queries use
+// (the day and week pages, a patient's visits) are indexed, so the import writes their rows.
+void BM_ImportSqliteQueried(benchmark::State &state) {
+    auto dir = std::make_shared<QTemporaryDir>();
+    int n = 0;
+    timeImport(
+        state,
+        [&] {
+            return QStringLiteral("sqlite:") + dir->filePath(QStringLiteral("q%1.db").arg(n++));
+        },
+        [&] {
+            for (const QString &name : QDir(dir->path()).entryList(QDir::Files)) {
+                QFile::remove(dir->filePath(name));
+            }
+        },
+        [](const QString &store) {
+            QString error;
+            auto documents = SqliteDocumentStore::open(store.mid(7), &error);
+            if (!documents) {
+                return false;
+            }
+            const CollectionRef appointments =
+                documents->collection(QStringLiteral("appointments"));
+            int answered = 0;
+            for (const Query &query :
+                 {documents->rangeQuery(appointments, QStringLiteral("appointment_date"),
+                                        Timestamp{0}, Timestamp{1}),
+                  documents->rangeQuery(appointments, QStringLiteral("patient_id"),
+                                        QStringLiteral("P"), QStringLiteral("Q"))}) {
+                QEventLoop loop;
+                documents->getDocuments(query,
+                                        [&](const QuerySnapshot *snapshot, const StoreError *) {
+                                            answered += snapshot ? 1 : 0;
+                                            loop.quit();
+                                        });
+                loop.exec();
+            }
+            return answered == 2;
         });
 }
 
@@ -173,6 +223,7 @@ void BM_ImportPostgres(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_ImportSqlite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ImportSqliteQueried)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ImportPostgres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char **argv) {

@@ -301,10 +301,8 @@ void dayQuery(Database &database, int documents) {
         fail(error);
     }
     loader.script("SET synchronous_commit = off");
-    // Bulk load: the key index and the foreign key are made again afterwards, as init makes them.
-    for (const char *sql : {"ALTER TABLE vendara_field_index DROP CONSTRAINT "
-                            "vendara_field_index_collection_id_fkey",
-                            "DROP INDEX vendara_field_index_key"}) {
+    // Bulk load: the key index is made again afterwards, as init makes it.
+    for (const char *sql : {"DROP INDEX vendara_field_index_key"}) {
         if (!loader.script(sql).ok()) {
             fail(loader.lastError());
         }
@@ -339,8 +337,6 @@ void dayQuery(Database &database, int documents) {
          {"SET maintenance_work_mem = '512MB'",
           "CREATE INDEX vendara_field_index_key ON vendara_field_index (collection, field, key, "
           "id)",
-          "ALTER TABLE vendara_field_index ADD FOREIGN KEY (collection, id) REFERENCES "
-          "vendara_documents (collection, id) ON DELETE CASCADE ON UPDATE CASCADE",
           "ANALYZE vendara_documents, vendara_field_index"}) {
         if (!loader.script(sql).ok()) {
             fail(loader.lastError());

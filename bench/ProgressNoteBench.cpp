@@ -1,13 +1,21 @@
 // The raster note view under a stylus: one move event carrying four coalesced samples on a
 // full-screen view (1024 x 768 points at scale 2), handled and painted (the widget's update
-// is delivered, so the repaint is in the figure). And the crop-and-save of a 400-point note:
-// the crop to the lowest point and the PNG that goes to file storage.
+// is delivered, so the repaint is in the figure). And the crop-and-save of a 400-point note
+// as the screen does it on Save: the crop to the lowest point and the hand-over to the
+// archive (a real SQLite store and storage folder); the PNG is made on the archive's worker,
+// measured on its own as BM_EncodeNotePng.
+#include "model/Configuration.h"
+#include "model/DocumentStore.h"
 #include "platform/AllocatorTuning.h"
+#include "store/DirFileStore.h"
+#include "store/StoreFactory.h"
 #include "timeline/CanvasView.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -60,10 +68,8 @@ void BM_StylusMoveOnNote(benchmark::State &state) {
 }
 BENCHMARK(BM_StylusMoveOnNote)->Unit(benchmark::kMicrosecond);
 
-void BM_CropAndSaveNote(benchmark::State &state) {
-    Screen screen(QSize(1024, 400));
-    CanvasView &view = *screen.canvas;
-    // A full note: lines of writing down to y = 400.
+// A full note: lines of writing down to y = 400.
+void writeFullNote(CanvasView &view) {
     for (int line = 0; line < 10; ++line) {
         const qreal y = 30 + line * 37;
         view.touchesBegan(
@@ -82,16 +88,67 @@ void BM_CropAndSaveNote(benchmark::State &state) {
         {Touch{{500, 400}, {500, 390}, {500, 400}, {500, 390}, CanvasView::TouchKind::Stylus}});
     view.touchesEnded(
         {Touch{{500, 400}, {500, 400}, {500, 400}, {500, 400}, CanvasView::TouchKind::Stylus}});
-    size_t bytes = 0;
+}
+
+// What the screen's thread spends on Save.
+void BM_CropAndSaveNote(benchmark::State &state) {
+    Screen screen(QSize(1024, 400));
+    CanvasView &view = *screen.canvas;
+    writeFullNote(view);
+    QTemporaryDir dir;
+    QString error;
+    auto documents =
+        openDocumentStore(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("bench.db")),
+                          Configuration(dir.filePath(QStringLiteral("vendara.conf"))), &error,
+                          StoreOpenMode::Initialize);
+    auto files = DirFileStore::open(dir.filePath(QStringLiteral("files")), &error);
+    if (!documents || !files) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    bool written = false;
+    documents->set(
+        documents->document(QStringLiteral("appointments"), QStringLiteral("BenchAppointment")),
+        {{QStringLiteral("patient_id"), QStringLiteral("P1")}}, DocumentStore::SetMode::Replace,
+        [&](const StoreError *) { written = true; });
+    while (!written) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ProgressNoteArchive archive(*documents, *files);
+    QDateTime time = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
         const QImage note = cropProgressNote(view);
+        time = time.addMSecs(1);
+        archive.keep(QStringLiteral("BenchAppointment"), QStringLiteral("P1"),
+                     QStringLiteral("dr.bench"), note, time, nullptr);
+        // The worker and the store finish off the clock.
+        state.PauseTiming();
+        QElapsedTimer waited;
+        waited.start();
+        while (archive.waitingCount() > 0 && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.ResumeTiming();
+    }
+}
+// A fixed count: each save's worker and store time is waited for off the clock.
+BENCHMARK(BM_CropAndSaveNote)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The worker's share: the PNG of a full 400-point note.
+void BM_EncodeNotePng(benchmark::State &state) {
+    Screen screen(QSize(1024, 400));
+    CanvasView &view = *screen.canvas;
+    writeFullNote(view);
+    const QImage note = cropProgressNote(view);
+    size_t bytes = 0;
+    for (auto _ : state) {
         const QByteArray png = ProgressNoteArchive::png(note);
         bytes = size_t(png.size());
         benchmark::DoNotOptimize(png.data());
     }
     state.counters["png_bytes"] = double(bytes);
 }
-BENCHMARK(BM_CropAndSaveNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeNotePng)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "AccountCommands.h"
 
 #include "CommandLine.h"
+#include "model/AccountRules.h"
 #include "model/AccountStore.h"
 #include "model/Configuration.h"
 #include "store/AccountStoreFactory.h"
@@ -25,7 +26,8 @@ const char *Usage =
     "       vendara-admin account list\n"
     "\n"
     "Doctor accounts for the login screen. The password is read from the terminal without\n"
-    "echo, or from the first line of FILE (\"-\" reads standard input).\n";
+    "echo, or from the first line of FILE (\"-\" reads standard input). A NAME has 1 to 64\n"
+    "characters and no spaces or control characters; a password has 1 to 1024 bytes.\n";
 
 void wipe(QByteArray &bytes) {
     if (!bytes.isEmpty()) {
@@ -48,7 +50,9 @@ bool readPasswordFile(const QString &path, QByteArray *password, QString *error)
         *error = QStringLiteral("cannot read the password file %1").arg(path);
         return false;
     }
-    QByteArray content = file.readLine(4096);
+    // One byte more than a password may have (and its line end): a longer one is refused,
+    // never cut short.
+    QByteArray content = file.readLine(AccountRules::MaxPasswordBytes + 3);
     while (content.endsWith('\n') || content.endsWith('\r')) {
         content.chop(1);
     }
@@ -68,7 +72,8 @@ bool readHidden(int fd, const char *prompt, QByteArray *line) {
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(fd, TCSAFLUSH, &quiet);
-    QByteArray buffer(1024, '\0');
+    // One byte more than a password may have: a longer one is refused, never cut short.
+    QByteArray buffer(AccountRules::MaxPasswordBytes + 1, '\0');
     qsizetype length = 0;
     char c;
     bool ok = false;
@@ -145,6 +150,13 @@ int runAccountCommand(const QStringList &args, const Configuration &configuratio
         return 2;
     }
 
+    if (command == QLatin1String("add")) {
+        if (const auto refused = AccountRules::checkName(words[1])) {
+            printError(*refused);
+            return 2;
+        }
+    }
+
     QString error;
     std::unique_ptr<AccountStore> accounts = openAccountStore(configuration, &error);
     if (!accounts) {
@@ -176,9 +188,16 @@ int runAccountCommand(const QStringList &args, const Configuration &configuratio
         return 1;
     }
     QByteArray password;
-    const bool read = passwordFile.isEmpty() ? readPasswordFromTerminal(&password, &error)
-                                             : readPasswordFile(passwordFile, &password, &error);
+    bool read = passwordFile.isEmpty() ? readPasswordFromTerminal(&password, &error)
+                                       : readPasswordFile(passwordFile, &password, &error);
+    if (read) {
+        if (const auto refused = AccountRules::checkPassword(password)) {
+            error = *refused;
+            read = false;
+        }
+    }
     if (!read) {
+        wipe(password);
         printError(error);
         return 1;
     }

@@ -3,10 +3,12 @@
 #include "AccountCommands.h"
 #include "CommandLine.h"
 #include "DemoClinic.h"
+#include "DemoHistory.h"
 #include "DocumentText.h"
 #include "ValueSyntax.h"
 #include "model/AppointmentMapping.h"
 #include "platform/TerminationSignals.h"
+#include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"
 
 #include <QCoreApplication>
@@ -276,9 +278,10 @@ int AdminTool::init(const QStringList &args) {
 int AdminTool::demo(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin demo\nLoads the demo clinic: about a dozen appointments for today "
-        "around "
-        "the current time, the symptom, diagnosis and prescription catalogs, and the doctor "
-        "document. Demo documents are replaced; nothing else is touched.\n");
+        "within the clinic's hours, earlier visits of some of those patients with their case "
+        "sheets and progress notes (the files go into the file storage), the symptom, "
+        "diagnosis and prescription catalogs, and the doctor document. Demo documents and "
+        "files are replaced; nothing else is touched.\n");
     CommandLine line;
     if (auto done = readWords(line, args, help)) {
         return *done;
@@ -311,8 +314,28 @@ int AdminTool::demo(const QStringList &args) {
         return fail(error);
     }
     documents.push_back(DemoClinic::doctor(doctorId));
-    for (auto &appointment : DemoClinic::appointments(QDateTime::currentDateTime(), photoDir)) {
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<DemoDocument> today = DemoClinic::appointments(now, photoDir);
+    std::vector<DemoEarlierVisit> earlier = DemoHistory::earlierVisits(today, now);
+    for (auto &appointment : today) {
         documents.push_back(std::move(appointment));
+    }
+    // The earlier visits' case sheets and notes go into the clinic's file storage first, so
+    // that no document links to a file that is not there.
+    // The day is what the demo is for: without the storage the history comes without files.
+    auto files = openFileStore(m_configuration.filesUrl(), m_configuration, &error);
+    // Signed by the demo account the run script creates.
+    if (!files ||
+        !DemoHistory::fileAll(*files, earlier,
+                              qEnvironmentVariable("VENDARA_DEMO_ACCOUNT", QStringLiteral("demo")),
+                              &error)) {
+        m_err << QStringLiteral("vendara-admin: warning: file storage: %1; the earlier visits are "
+                                "loaded without their case sheets and notes\n")
+                     .arg(DocumentText::terminalSafe(error));
+        m_err.flush();
+    }
+    for (DemoEarlierVisit &visit : earlier) {
+        documents.push_back(std::move(visit.appointment));
     }
     WriteBatch batch;
     batch.reserve(documents.size());

@@ -2,6 +2,7 @@
 
 #include "model/AppointmentMapping.h"
 #include "model/JsonValue.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,31 +116,33 @@ QString slotText(const QDateTime &local) {
     return local.toString(QStringLiteral("hh:mm AP"));
 }
 
+// The clinic's half-hour bookings, in minutes after midnight: the mornings from 09:00 to
+// 12:00 and the afternoons from 14:00 to 17:00 (the week grid's hours), one visit each.
+constexpr int BookingMinutes = 30;
+int bookingStart(int i) {
+    const int morning = 9 * 60, afternoon = 14 * 60, perSession = 6;
+    return i < perSession ? morning + i * BookingMinutes
+                          : afternoon + (i - perSession) * BookingMinutes;
+}
+
 } // namespace
 
 std::vector<DemoDocument> DemoClinic::appointments(const QDateTime &now, const QString &photoDir) {
-    const DayRange day = dayRange(now, now.timeZone());
     const auto &list = visits();
     const int count = int(list.size());
-    // Spread the visits 35 minutes apart with the first waiting patient at `now`, and keep
-    // the whole list inside today even early in the morning or late at night.
-    const int firstWaiting = 6;
-    const qint64 step = 35 * 60;
-    qint64 first = now.toSecsSinceEpoch() - firstWaiting * step;
-    first = std::min(first, day.end.toSecsSinceEpoch() - (count - 1) * step - 60);
-    first = std::max(first, day.start.toSecsSinceEpoch() + 60);
-    first -= first % 300; // on the clinic's five-minute grid
+    const QDate today = now.date();
 
     std::vector<DemoDocument> documents;
     for (int i = 0; i < count; ++i) {
         const Visit &visit = list[size_t(i)];
         const Patient &patient = patients[i];
-        const QDateTime when = QDateTime::fromSecsSinceEpoch(first + i * step, now.timeZone());
+        const int minute = bookingStart(i);
+        const QDateTime when(today, QTime(minute / 60, minute % 60), now.timeZone());
         Value::Map fields{
             {"appointment_date", Timestamp::fromDateTime(when)},
             {"appointment_time", slotText(when)},
             {"appointment_slot",
-             slotText(when) + QStringLiteral(" - ") + slotText(when.addSecs(30 * 60))},
+             slotText(when) + QStringLiteral(" - ") + slotText(when.addSecs(BookingMinutes * 60))},
             {"appointment_information", QStringLiteral("Booked by phone")},
             {"case_id", QStringLiteral("CASE-%1").arg(1040 + i)},
             {"case_status", QStringLiteral("open")},
@@ -251,24 +254,22 @@ DemoDocument DemoClinic::doctor(const QString &doctorId) {
 }
 
 bool DemoClinic::installPhotos(const QString &photoDir, QString *error) {
-    if (!QDir().mkpath(photoDir)) {
-        if (error) {
-            *error = QStringLiteral("cannot create %1").arg(photoDir);
-        }
+    // Patients' portraits: owner-only, like the rest of the data folder.
+    if (!PrivateFiles::makeFolder(photoDir, error) || !PrivateFiles::restrict(photoDir, error)) {
         return false;
     }
     const QDir source(QStringLiteral(":/demo/photos"));
     for (const QString &name : source.entryList(QDir::Files)) {
-        const QString target = QDir(photoDir).filePath(name);
-        QFile::remove(target);
-        if (!QFile::copy(source.filePath(name), target)) {
+        QFile photo(source.filePath(name));
+        if (!photo.open(QIODevice::ReadOnly)) {
             if (error) {
-                *error = QStringLiteral("cannot write %1").arg(target);
+                *error = QStringLiteral("cannot read the demo photo %1").arg(name);
             }
             return false;
         }
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                          QFile::ReadOther);
+        if (!PrivateFiles::writeFile(QDir(photoDir).filePath(name), photo.readAll(), error)) {
+            return false;
+        }
     }
     return true;
 }

@@ -36,7 +36,7 @@ void fileDocument(FileStore &files, DocumentStore &documents, const DocumentFili
     const QString urlField = filing.urlField;
     const bool marksCompleted = filing.marksCompleted;
     // The same link goes with the upload, for a queue that stores the file after a restart.
-    FileLink link{QStringLiteral("appointments"), appointmentId, urlField, {}};
+    FileLink link{QStringLiteral("appointments"), appointmentId, urlField, {}, {}, {}};
     if (marksCompleted) {
         link.fields[QStringLiteral("appointment_status")] = Value(AppointmentStatus::Completed);
     }

@@ -41,11 +41,17 @@ struct FileMetadata {
 // document `documentId` in `collection`, in one write with `fields`. An upload that has to
 // wait keeps its link with it, so the link is written even when the object is stored after
 // a restart of the application.
+//
+// With `entryAddressKey` set, `addressField` is a list instead: the address goes under that
+// key into `entry`, and the entry is added to the list by array union (a list of kept notes,
+// each with its address).
 struct FileLink {
     QString collection;
     QString documentId;
     QString addressField;
     Value::Map fields;
+    QString entryAddressKey;
+    Value::Map entry;
 };
 
 // A place in file storage: the root, or one object directly under it. Objects have no

@@ -1,6 +1,9 @@
 #include "PostgresAccountStore.h"
 
+#include "PasswordHash.h"
 #include "PostgresSchema.h"
+#include "StoreFactory.h"
+#include "model/AccountRules.h"
 #include "model/Configuration.h"
 #include "platform/MainQueue.h"
 
@@ -12,6 +15,9 @@ std::unique_ptr<PostgresAccountStore> PostgresAccountStore::open(const PostgresS
         if (error) {
             *error = *refused;
         }
+        return nullptr;
+    }
+    if (!PasswordHash::initialize(error)) {
         return nullptr;
     }
     std::unique_ptr<PostgresAccountStore> store(new PostgresAccountStore(settings));
@@ -60,14 +66,33 @@ PostgresResult PostgresAccountStore::run(const char *sql, const PostgresParams &
     return result;
 }
 
+namespace {
+
+bool refuse(const std::optional<QString> &refused, QString *error) {
+    if (refused && error) {
+        *error = *refused;
+    }
+    return refused.has_value();
+}
+
+} // namespace
+
 bool PostgresAccountStore::addAccount(const QString &name, const QByteArray &password,
                                       QString *error) {
-    PostgresResult added =
-        run(PostgresSql::AddAccount, PostgresParams().text(name).bytes(password), error);
+    if (refuse(AccountRules::checkName(name), error) ||
+        refuse(AccountRules::checkPassword(password), error)) {
+        return false;
+    }
+    const std::optional<QByteArray> hash = PasswordHash::make(password, error);
+    if (!hash) {
+        return false;
+    }
+    PostgresResult added = run(PostgresSql::AddAccount,
+                               PostgresParams().text(name).text(QString::fromLatin1(*hash)), error);
     if (!added.ok()) {
         return false;
     }
-    if (!added.boolean(0, 0)) {
+    if (added.affected() == 0) {
         if (error) {
             *error = QStringLiteral("an account named \"%1\" already exists").arg(name);
         }
@@ -78,12 +103,19 @@ bool PostgresAccountStore::addAccount(const QString &name, const QByteArray &pas
 
 bool PostgresAccountStore::setPassword(const QString &name, const QByteArray &password,
                                        QString *error) {
-    PostgresResult set =
-        run(PostgresSql::SetPassword, PostgresParams().text(name).bytes(password), error);
+    if (refuse(AccountRules::checkPassword(password), error)) {
+        return false;
+    }
+    const std::optional<QByteArray> hash = PasswordHash::make(password, error);
+    if (!hash) {
+        return false;
+    }
+    PostgresResult set = run(PostgresSql::SetPassword,
+                             PostgresParams().text(name).text(QString::fromLatin1(*hash)), error);
     if (!set.ok()) {
         return false;
     }
-    if (!set.boolean(0, 0)) {
+    if (set.affected() == 0) {
         if (error) {
             *error = QStringLiteral("there is no account named \"%1\"").arg(name);
         }
@@ -121,22 +153,38 @@ void PostgresAccountStore::verify(const QString &name, const QByteArray &passwor
     QMetaObject::invokeMethod(
         m_worker,
         [checker = m_checker, name, secret, completion = std::move(completion)]() mutable {
-            bool accepted = false;
-            for (int attempt = 0; attempt < 2 && !accepted; ++attempt) {
+            // Only the name goes to the server; the hash comes back and is checked here.
+            std::optional<QByteArray> stored;
+            for (int attempt = 0; attempt < 2 && !stored; ++attempt) {
                 QString why;
                 if (!checker->isOpen() && !checker->open(&why)) {
                     break;
                 }
-                PostgresResult checked = checker->exec(PostgresSql::VerifyPassword,
-                                                       PostgresParams().text(name).bytes(secret));
-                if (checked.ok()) {
-                    accepted = checked.boolean(0, 0);
+                PostgresResult found =
+                    checker->exec(PostgresSql::AccountHash, PostgresParams().text(name));
+                if (found.ok()) {
+                    stored = found.rows() ? found.bytes(0, 0) : QByteArray();
                     break;
                 }
                 if (!checker->isBroken()) {
                     break;
                 }
                 checker->close(); // the connection had gone: once more on a new one
+            }
+            bool accepted = false;
+            if (stored && !AccountRules::checkPassword(secret)) {
+                const PasswordHash::Match match = PasswordHash::check(*stored, secret);
+                accepted = match != PasswordHash::Match::No;
+                if (match == PasswordHash::Match::YesOldForm) {
+                    // Replaced only if nobody changed it meanwhile.
+                    if (const auto renewed = PasswordHash::make(secret, nullptr)) {
+                        checker->exec(PostgresSql::RenewHash,
+                                      PostgresParams()
+                                          .text(name)
+                                          .text(QString::fromLatin1(*stored))
+                                          .text(QString::fromLatin1(*renewed)));
+                    }
+                }
             }
             secret.fill('\0');
             MainQueue::post([completion, accepted] { completion(accepted); });
@@ -146,18 +194,11 @@ void PostgresAccountStore::verify(const QString &name, const QByteArray &passwor
 
 std::unique_ptr<AccountStore>
 openPostgresAccountStore(const QString &url, const Configuration &configuration, QString *error) {
-    PostgresSettings settings;
-    settings.url = url;
-    QString secretError;
-    settings.password =
-        configuration.secret(QStringLiteral("store_password"), &secretError).toUtf8();
-    if (!secretError.isEmpty()) {
-        if (error) {
-            *error = secretError;
-        }
+    const std::optional<PostgresSettings> settings = postgresSettings(url, configuration, error);
+    if (!settings) {
         return nullptr;
     }
-    return PostgresAccountStore::open(settings, error);
+    return PostgresAccountStore::open(*settings, error);
 }
 
 } // namespace vendara

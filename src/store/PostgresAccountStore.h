@@ -11,8 +11,9 @@ namespace vendara {
 
 class Configuration;
 
-// Doctor accounts in the shared PostgreSQL store. Hashing and checking happen in the
-// server's own functions (bcrypt through pgcrypto): no client ever reads a hash.
+// Doctor accounts in the shared PostgreSQL store. Names and passwords follow AccountRules.
+// Passwords are hashed and checked on this machine (PasswordHash): the server stores and hands
+// back salted Argon2id hashes and never sees a password, so none can reach its log.
 class PostgresAccountStore : public AccountStore {
 public:
     // nullptr and a one-line `error` when the store cannot be reached or has no schema.
@@ -39,8 +40,8 @@ private:
     std::shared_ptr<PostgresConnection> m_checker; // used on m_thread only
 };
 
-// The accounts of a postgresql:// store URL, with the password from the configuration
-// (VENDARA_STORE_PASSWORD or the 0600 file named by store_password_file).
+// The accounts of a postgresql:// store URL, with the connection settings of the
+// configuration (postgresSettings).
 std::unique_ptr<AccountStore>
 openPostgresAccountStore(const QString &url, const Configuration &configuration, QString *error);
 

@@ -20,6 +20,17 @@ struct PostgresSettings {
     QString url;
     QByteArray password;
     QString applicationName = QStringLiteral("vendara"); // unless the URL names one
+    // How long a statement may wait for another client's lock, and run at all, before the
+    // server cancels it and it fails with "store busy" (the server's lock_timeout and
+    // statement_timeout, in ms; 0 waits without bound).
+    int lockTimeoutMs = DefaultLockTimeoutMs;
+    int statementTimeoutMs = DefaultStatementTimeoutMs;
+    // A connection that waits for notifications: the server's idle_session_timeout (which would
+    // end it between changes) is turned off for it.
+    bool listens = false;
+
+    static constexpr int DefaultLockTimeoutMs = 5000;
+    static constexpr int DefaultStatementTimeoutMs = 60000;
 };
 
 // The parameters of one statement. Text travels as text, bytes in binary: no value is ever
@@ -29,7 +40,7 @@ public:
     PostgresParams &text(const QString &value);
     PostgresParams &bytes(const QByteArray &value);
     PostgresParams &integer(qint64 value);
-    // Array literals for $n::text[] and $n::bytea[].
+    // Arrays (binary form) for $n::text[] and $n::bytea[].
     PostgresParams &textArray(const QStringList &values);
     PostgresParams &bytesArray(const QList<QByteArray> &values);
 
@@ -67,7 +78,10 @@ public:
     bool boolean(int row, int column) const;
     // Five-character SQLSTATE, empty when there is none.
     QByteArray sqlState() const;
-    // The server's primary message in one line.
+    // The server cancelled the statement after the lock or statement timeout: nothing of it
+    // was done, and it may be tried again later.
+    bool busy() const;
+    // The server's primary message in one line; "store busy: ..." when busy().
     QString error() const;
 
 private:
@@ -83,7 +97,8 @@ public:
     PostgresConnection(const PostgresConnection &) = delete;
     PostgresConnection &operator=(const PostgresConnection &) = delete;
 
-    // Connects (closing any earlier connection). False and a one-line `error` on failure.
+    // Connects (closing any earlier connection) and sets the timeouts of the settings. False
+    // and a one-line `error` on failure.
     bool open(QString *error);
     void close();
     bool isOpen() const;
@@ -116,6 +131,7 @@ public:
     static std::optional<QString> checkUrl(const QString &url);
 
 private:
+    bool applyLimits(QString *error);
     // The name of `sql` prepared on this connection; empty and `failure` set when it fails.
     QByteArray prepared(const char *sql, int parameterCount, PostgresResult &failure);
 

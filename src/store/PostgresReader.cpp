@@ -19,8 +19,17 @@
 
 namespace vendara {
 
+namespace {
+
+PostgresSettings listening(PostgresSettings settings) {
+    settings.listens = true;
+    return settings;
+}
+
+} // namespace
+
 PostgresReader::PostgresReader(PostgresSettings settings)
-    : m_connection(std::move(settings)) {}
+    : m_connection(listening(std::move(settings))) {}
 
 PostgresReader::~PostgresReader() {
     delete m_notifier; // before the socket closes

@@ -183,6 +183,26 @@ CREATE TRIGGER vendara_documents_audited_delete AFTER DELETE ON vendara_document
     FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_audit();
 )sql";
 
+// Version 4: passwords are hashed and checked by the clients (Argon2id), so that no password
+// travels to the server, where a statement log would keep it. The functions that took
+// passwords go; the accounts' bcrypt hashes stay and are checked by the clients, which replace
+// each with an Argon2id hash at its next successful sign-in.
+constexpr const char *Version4Sql = R"sql(
+DROP FUNCTION IF EXISTS vendara_verify_password(text, bytea);
+DROP FUNCTION IF EXISTS vendara_set_password(text, bytea);
+DROP FUNCTION IF EXISTS vendara_add_account(text, bytea);
+DROP FUNCTION IF EXISTS vendara_password_digest(bytea);
+)sql";
+
+// Version 5 (4 is the accounts'): the field index without its foreign key. Checking it cost
+// one trigger call per index row, about twenty per document, for an import of 100,000
+// documents 2.2 million; the writer removes a deleted document's keys itself, in the same
+// statement (see PostgresSql::DeleteDocuments), and readers join each key to its document.
+constexpr const char *Version5Sql = R"sql(
+ALTER TABLE vendara_field_index
+    DROP CONSTRAINT IF EXISTS vendara_field_index_collection_id_fkey;
+)sql";
+
 // Run by every init: what each role may do with the audit trail. Clients insert the record's
 // content only; its time, role and number are the server's. Tablets' login roles belong to
 // "vendara_client" (see the README); init creates that role when its own role may.
@@ -249,7 +269,8 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
     }
 
     // One transaction: a failed migration leaves the store as it was.
-    for (const char *sql : {"BEGIN", LockSql, MetaSql}) {
+    // A migration may take long on a big store; waiting for another client's lock stays bounded.
+    for (const char *sql : {"BEGIN", "SET LOCAL statement_timeout = 0", LockSql, MetaSql}) {
         PostgresResult step = connection.script(sql);
         if (!step.ok()) {
             return fail(connection, error,
@@ -269,10 +290,13 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
                         .arg(found)
                         .arg(Version));
     }
-    static_assert(Version == 3, "add the migration from the previous version here");
-    for (const auto &[version, sql, what] : {std::tuple{1, Version1Sql, "the store's tables"},
-                                             std::tuple{2, Version2Sql, "the write keys"},
-                                             std::tuple{3, Version3Sql, "the audit trail"}}) {
+    static_assert(Version == 5, "add the migration from the previous version here");
+    for (const auto &[version, sql, what] :
+         {std::tuple{1, Version1Sql, "the store's tables"},
+          std::tuple{2, Version2Sql, "the write keys"},
+          std::tuple{3, Version3Sql, "the audit trail"},
+          std::tuple{4, Version4Sql, "the account checks"},
+          std::tuple{5, Version5Sql, "the field index without its foreign key"}}) {
         if (found >= version) {
             continue;
         }

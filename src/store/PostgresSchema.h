@@ -6,11 +6,10 @@ namespace vendara {
 
 class PostgresConnection;
 
-// The tables, the change trigger and the account functions of a shared store, and the
-// statements that use them.
+// The tables and the change trigger of a shared store, and the statements that use them.
 namespace PostgresSchema {
 
-constexpr int Version = 3;
+constexpr int Version = 5;
 // The channel the trigger notifies with a JSON array [collection, id, operation].
 constexpr const char *Channel = "vendara_documents";
 
@@ -105,9 +104,13 @@ inline constexpr const char *SelectAudit =
     "array_to_json(fields)::text FROM vendara_audit "
     "WHERE at >= 'epoch'::timestamptz + $1::int8 * interval '1 microsecond' "
     "AND ($2::text = '' OR document = $2::text) ORDER BY seq";
+// The documents and their keys (the field index has no foreign key to remove them).
 inline constexpr const char *DeleteDocuments =
-    "DELETE FROM vendara_documents AS d USING unnest($1::text[], $2::text[]) AS t(collection, id) "
-    "WHERE d.collection = t.collection AND d.id = t.id";
+    "WITH gone AS (DELETE FROM vendara_documents AS d "
+    "USING unnest($1::text[], $2::text[]) AS t(collection, id) "
+    "WHERE d.collection = t.collection AND d.id = t.id RETURNING d.collection, d.id) "
+    "DELETE FROM vendara_field_index AS f USING gone "
+    "WHERE f.collection = gone.collection AND f.id = gone.id";
 inline constexpr const char *DeleteFieldKeys =
     "DELETE FROM vendara_field_index AS f "
     "USING unnest($1::text[], $2::text[], $3::bytea[]) AS t(collection, id, field) "
@@ -117,9 +120,17 @@ inline constexpr const char *UpsertFieldKeys =
     "SELECT * FROM unnest($1::text[], $2::text[], $3::bytea[], $4::bytea[]) "
     "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
 
-inline constexpr const char *AddAccount = "SELECT vendara_add_account($1::text, $2::bytea)";
-inline constexpr const char *SetPassword = "SELECT vendara_set_password($1::text, $2::bytea)";
-inline constexpr const char *VerifyPassword = "SELECT vendara_verify_password($1::text, $2::bytea)";
+// Accounts: hashes are made and checked by the client (PasswordHash); no password is sent.
+inline constexpr const char *AddAccount =
+    "INSERT INTO vendara_accounts (name, hash) "
+    "VALUES ($1::text, $2::text) ON CONFLICT (name) DO NOTHING";
+inline constexpr const char *SetPassword =
+    "UPDATE vendara_accounts SET hash = $2::text WHERE name = $1::text";
+inline constexpr const char *AccountHash =
+    "SELECT hash FROM vendara_accounts WHERE name = $1::text";
+// $2: the hash checked; $3: its replacement, stored only if $2 is still the account's.
+inline constexpr const char *RenewHash =
+    "UPDATE vendara_accounts SET hash = $3::text WHERE name = $1::text AND hash = $2::text";
 inline constexpr const char *RemoveAccount = "DELETE FROM vendara_accounts WHERE name = $1::text";
 inline constexpr const char *AccountNames = "SELECT name FROM vendara_accounts ORDER BY name";
 

@@ -66,9 +66,11 @@ bool unavailable(const PostgresResult &result) {
     return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
 }
 
+// A busy store (lock or statement timeout) decided nothing either: the write may go again.
 StoreError failure(const PostgresResult &result) {
-    return StoreError{result.error(), unavailable(result) ? StoreError::Code::Unavailable
-                                                          : StoreError::Code::Other};
+    return StoreError{result.error(), unavailable(result) || result.busy()
+                                          ? StoreError::Code::Unavailable
+                                          : StoreError::Code::Other};
 }
 
 StoreError lostConnection(const QString &why) {

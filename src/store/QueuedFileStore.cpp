@@ -27,7 +27,9 @@ Value::Map encodeLink(const FileLink &link) {
     return {{QStringLiteral("collection"), link.collection},
             {QStringLiteral("document"), link.documentId},
             {QStringLiteral("field"), link.addressField},
-            {QStringLiteral("fields"), link.fields}};
+            {QStringLiteral("fields"), link.fields},
+            {QStringLiteral("entry_key"), link.entryAddressKey},
+            {QStringLiteral("entry"), link.entry}};
 }
 
 QString textAt(const Value::Map &map, const char *key) {
@@ -42,10 +44,16 @@ std::optional<FileLink> decodeLink(const Value::Map &map) {
     }
     const Value::Map &link = *found->second.map();
     FileLink decoded{
-        textAt(link, "collection"), textAt(link, "document"), textAt(link, "field"), {}};
+        textAt(link, "collection"), textAt(link, "document"), textAt(link, "field"), {}, {}, {}};
     const auto fields = link.find(QStringLiteral("fields"));
     if (fields != link.end() && fields->second.map()) {
         decoded.fields = *fields->second.map();
+    }
+    // Queue files of earlier versions have no entry: their link is a plain field.
+    decoded.entryAddressKey = textAt(link, "entry_key");
+    const auto entry = link.find(QStringLiteral("entry"));
+    if (entry != link.end() && entry->second.map()) {
+        decoded.entry = *entry->second.map();
     }
     if (decoded.collection.isEmpty() || decoded.documentId.isEmpty() ||
         decoded.addressField.isEmpty()) {
@@ -273,7 +281,14 @@ void QueuedFileStore::writeLink(const QString &name, const FileLink &link) {
         for (const auto &[field, value] : link.fields) {
             fields[field] = value;
         }
-        fields[link.addressField] = Value(address->toString(QUrl::FullyEncoded));
+        const Value url(address->toString(QUrl::FullyEncoded));
+        if (link.entryAddressKey.isEmpty()) {
+            fields[link.addressField] = url;
+        } else {
+            Value::Map entry = link.entry;
+            entry[link.entryAddressKey] = url;
+            fields[link.addressField] = arrayUnion({Value(std::move(entry))});
+        }
         const QPointer<QueuedFileStore> self = this;
         m_links->update(m_links->document(link.collection, link.documentId), fields,
                         [self, name, version](const StoreError *updateError) {

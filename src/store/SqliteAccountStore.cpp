@@ -1,5 +1,7 @@
 #include "SqliteAccountStore.h"
 
+#include "PasswordHash.h"
+#include "model/AccountRules.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
 #include "platform/PrivateFiles.h"
@@ -72,50 +74,14 @@ struct SqliteAccountStore::Connection {
 
 namespace {
 
-bool hashPassword(const QByteArray &password, QByteArray *hash, QString *error) {
-    if (password.isEmpty()) {
-        if (error) {
-            *error = QStringLiteral("the password must not be empty");
-        }
-        return false;
-    }
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.constData(), size_t(password.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-        if (error) {
-            *error = QStringLiteral("not enough memory to hash the password");
-        }
-        return false;
-    }
-    *hash = QByteArray(out);
-    return true;
-}
-
 QByteArray now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8();
 }
 
 } // namespace
 
-bool SqliteAccountStore::isValidName(const QString &name, QString *error) {
-    bool valid = !name.isEmpty() && name.size() <= 64;
-    for (const QChar c : name) {
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
-            valid = false;
-        }
-    }
-    if (!valid && error) {
-        *error = QStringLiteral("an account name has 1 to 64 characters and no spaces");
-    }
-    return valid;
-}
-
 std::unique_ptr<SqliteAccountStore> SqliteAccountStore::open(const QString &path, QString *error) {
-    if (sodium_init() < 0) {
-        if (error) {
-            *error = QStringLiteral("libsodium could not be initialised");
-        }
+    if (!PasswordHash::initialize(error)) {
         return nullptr;
     }
     QString why;
@@ -156,8 +122,18 @@ SqliteAccountStore::~SqliteAccountStore() = default;
 
 bool SqliteAccountStore::addAccount(const QString &name, const QByteArray &password,
                                     QString *error) {
-    QByteArray hash;
-    if (!isValidName(name, error) || !hashPassword(password, &hash, error)) {
+    std::optional<QString> refused = AccountRules::checkName(name);
+    if (!refused) {
+        refused = AccountRules::checkPassword(password);
+    }
+    if (refused) {
+        if (error) {
+            *error = *refused;
+        }
+        return false;
+    }
+    const std::optional<QByteArray> hash = PasswordHash::make(password, error);
+    if (!hash) {
         return false;
     }
     QMutexLocker lock(&m_connection->mutex);
@@ -165,7 +141,7 @@ bool SqliteAccountStore::addAccount(const QString &name, const QByteArray &passw
     const QByteArray stamp = now();
     const int changed = m_connection->run(
         "INSERT INTO accounts(name, password_hash, created_at, updated_at) VALUES(?, ?, ?, ?)",
-        {name.toUtf8(), hash, stamp, stamp}, &why);
+        {name.toUtf8(), *hash, stamp, stamp}, &why);
     if (changed < 0) {
         if (error) {
             *error = why == QLatin1String("constraint")
@@ -179,14 +155,20 @@ bool SqliteAccountStore::addAccount(const QString &name, const QByteArray &passw
 
 bool SqliteAccountStore::setPassword(const QString &name, const QByteArray &password,
                                      QString *error) {
-    QByteArray hash;
-    if (!hashPassword(password, &hash, error)) {
+    if (const auto refused = AccountRules::checkPassword(password)) {
+        if (error) {
+            *error = *refused;
+        }
+        return false;
+    }
+    const std::optional<QByteArray> hash = PasswordHash::make(password, error);
+    if (!hash) {
         return false;
     }
     QMutexLocker lock(&m_connection->mutex);
     const int changed =
         m_connection->run("UPDATE accounts SET password_hash = ?, updated_at = ? WHERE name = ?",
-                          {hash, now(), name.toUtf8()}, error);
+                          {*hash, now(), name.toUtf8()}, error);
     if (changed == 0 && error) {
         *error = QStringLiteral("there is no account named \"%1\"").arg(name);
     }
@@ -238,9 +220,8 @@ void SqliteAccountStore::verify(const QString &name, const QByteArray &password,
             QMutexLocker lock(&connection->mutex);
             hash = connection->hashOf(name, nullptr);
         }
-        if (!hash.isEmpty() && !secret->isEmpty()) {
-            accepted = crypto_pwhash_str_verify(hash.constData(), secret->constData(),
-                                                size_t(secret->size())) == 0;
+        if (!AccountRules::checkPassword(*secret)) {
+            accepted = PasswordHash::check(hash, *secret) != PasswordHash::Match::No;
         }
         sodium_memzero(secret->data(), size_t(secret->size()));
         MainQueue::post([completion, accepted] { completion(accepted); });

@@ -7,7 +7,8 @@
 namespace vendara {
 
 // Doctor accounts in a table of the clinic's SQLite file, beside the documents and out of
-// reach of every document operation. Passwords are kept as Argon2id hashes (libsodium).
+// reach of every document operation. Names and passwords follow AccountRules; passwords are
+// kept as Argon2id hashes (PasswordHash).
 class SqliteAccountStore : public AccountStore {
 public:
     // nullptr and `error` when the file cannot be opened.
@@ -21,9 +22,6 @@ public:
 
     void verify(const QString &name, const QByteArray &password,
                 std::function<void(bool accepted)> completion) override;
-
-    // Whether `name` can name an account: 1 to 64 characters, no spaces or control characters.
-    static bool isValidName(const QString &name, QString *error);
 
     struct Connection;
 

@@ -21,12 +21,15 @@ namespace vendara {
 namespace {
 
 // 2: the audit table (made by the same IF NOT EXISTS script on a version 1 store).
-constexpr int SchemaVersion = 2;
+// 3: left for the account changes. 4: documents keyed by an integer, field names numbered,
+// and the field index as one B-tree of small integer-keyed rows (see MigrateTo4Sql).
+constexpr int SchemaVersion = 4;
 // How many change records to keep for other processes that look only now and then; one
 // that falls further behind re-reads its queries whole.
 constexpr qint64 ChangesKept = 10000;
 
-const char *const SchemaSql = R"sql(
+// The tables of a version 2 store; a new store is made by this script and then migrated.
+const char *const Version2Sql = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS documents(
     collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,
@@ -50,6 +53,40 @@ CREATE TRIGGER IF NOT EXISTS audit_not_removed BEFORE DELETE ON audit
 BEGIN SELECT RAISE(ABORT, 'audit records cannot be deleted'); END;
 )sql";
 
+// Version 4. The field index held each row's collection, document identifier and field name
+// as text, twice (table and value index): 22 fields of 100,000 documents were 4.4 million
+// text-keyed B-tree entries. Now a document has an integer key (`doc`, its rowid), a field
+// name of a collection has a number (`index_fields`), and the index is one B-tree ordered as
+// queries read it, (field, rank, value, doc). A write finds the rows to remove from the fields
+// it replaces, so no second B-tree by document is needed. Values without an indexed form
+// (null, arrays, maps) are 0 and NaN is -infinity: readers test every result exactly anyway.
+const char *const MigrateTo4Sql = R"sql(
+CREATE TABLE documents_4(
+    doc INTEGER PRIMARY KEY, collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,
+    version INTEGER NOT NULL);
+INSERT INTO documents_4(collection, id, data, version)
+    SELECT collection, id, data, version FROM documents ORDER BY collection, id;
+DROP TABLE documents;
+ALTER TABLE documents_4 RENAME TO documents;
+CREATE UNIQUE INDEX documents_path ON documents(collection, id);
+CREATE TABLE index_fields(
+    field INTEGER PRIMARY KEY, collection TEXT NOT NULL, name TEXT NOT NULL,
+    UNIQUE(collection, name));
+INSERT INTO index_fields(collection, name)
+    SELECT DISTINCT collection, field FROM field_index ORDER BY collection, field;
+CREATE TABLE field_index_4(
+    field INTEGER NOT NULL, rank INTEGER NOT NULL, value NOT NULL, doc INTEGER NOT NULL,
+    PRIMARY KEY(field, rank, value, doc)) WITHOUT ROWID;
+INSERT INTO field_index_4(field, rank, value, doc)
+    SELECT n.field, f.rank, coalesce(f.value, CASE f.rank WHEN 2 THEN -9e999 ELSE 0 END), d.doc
+    FROM field_index f
+    JOIN index_fields n ON n.collection = f.collection AND n.name = f.field
+    JOIN documents d ON d.collection = f.collection AND d.id = f.id
+    ORDER BY 1, 2, 3, 4;
+DROP TABLE field_index;
+ALTER TABLE field_index_4 RENAME TO field_index_value;
+)sql";
+
 QString actionOf(const DocumentOutcome &outcome) {
     switch (outcome.kind()) {
     case DocumentOutcome::Kind::Create:
@@ -62,8 +99,26 @@ QString actionOf(const DocumentOutcome &outcome) {
     return AuditAction::Delete;
 }
 
+// A JSON array of the names, written directly: a large import records one per document.
 QByteArray namesJson(const QStringList &names) {
-    return QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
+    QByteArray json = "[";
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        json += i ? ",\"" : "\"";
+        for (const char c : names[i].toUtf8()) {
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (uchar(c) < 0x20) {
+                json += "\\u00";
+                json += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+    json += ']';
+    return json;
 }
 
 } // namespace
@@ -82,7 +137,13 @@ SqliteEngine::~SqliteEngine() {
     m_upsert.reset();
     m_deleteDoc.reset();
     m_deleteIndex.reset();
+    m_deleteIndexOfDoc.reset();
     m_insertIndex.reset();
+    m_selectFields.reset();
+    m_selectDocs.reset();
+    m_indexGenerationStmt.reset();
+    m_bumpIndexGeneration.reset();
+    m_insertField.reset();
     m_insertChange.reset();
     m_changesSince.reset();
     m_maxSeq.reset();
@@ -224,6 +285,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString &path, QString *e
 }
 
 bool SqliteEngine::prepare(bool mayWrite, QString *error) {
+    m_mayWrite = mayWrite;
     int version = 0;
     {
         SqliteStatement current(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
@@ -254,51 +316,78 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
             }
             return false;
         }
-        if (!exec(SchemaSql, error)) {
+        // Read again under the lock: another program may have migrated it meanwhile.
+        int found = 0;
+        {
+            SqliteStatement again(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
+            if (again.isValid() && again.step() == SQLITE_ROW) {
+                found = int(again.columnInt(0));
+            }
+        }
+        if (found > SchemaVersion) {
+            if (error) {
+                *error = QStringLiteral("it was made by a newer version of Vendara Doctor");
+            }
             exec("ROLLBACK");
             return false;
         }
-        {
-            SqliteStatement again(m_db, "SELECT value FROM meta WHERE key = 'schema_version'");
-            if (again.step() == SQLITE_ROW && again.columnInt(0) > SchemaVersion) {
-                if (error) {
-                    *error = QStringLiteral("it was made by a newer version of Vendara Doctor");
-                }
-                again.reset();
+        // Each step brings a store of an older version one version on; all in one transaction,
+        // so a failed migration leaves the store as it was.
+        static_assert(SchemaVersion == 4, "add the migration from the previous version here");
+        for (const auto &[target, sql] : {std::pair{2, Version2Sql}, std::pair{4, MigrateTo4Sql}}) {
+            if (found < target && !exec(sql, error)) {
                 exec("ROLLBACK");
                 return false;
             }
         }
-        exec("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', 2)");
+        SqliteStatement setVersion(
+            m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', ?1)");
+        setVersion.bind(1, qint64(SchemaVersion));
+        if (setVersion.step() != SQLITE_DONE) {
+            if (error) {
+                *error = lastError();
+            }
+            setVersion.reset();
+            exec("ROLLBACK");
+            return false;
+        }
+        setVersion.reset();
         if (!exec("COMMIT", error)) {
             exec("ROLLBACK");
             return false;
         }
     }
-    static_assert(SchemaVersion == 2, "migrate older stores here");
 
     auto make = [this](const char *sql) { return std::make_unique<SqliteStatement>(m_db, sql); };
-    m_selectOne = make("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
+    m_selectOne = make("SELECT id, data, doc FROM documents WHERE collection = ?1 AND id = ?2");
     m_selectCollection = make("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id");
-    m_selectRange =
-        make("SELECT d.id, d.data FROM field_index f JOIN documents d "
-             "ON d.collection = f.collection AND d.id = f.id "
-             "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3 AND f.value >= ?4 "
-             "AND f.value < ?5 ORDER BY f.value, f.id");
-    m_selectRankOnly = make("SELECT d.id, d.data FROM field_index f JOIN documents d "
-                            "ON d.collection = f.collection AND d.id = f.id "
-                            "WHERE f.collection = ?1 AND f.field = ?2 AND f.rank = ?3");
-    m_selectOrdered =
-        make("SELECT d.id, d.data FROM field_index f JOIN documents d "
-             "ON d.collection = f.collection AND d.id = f.id "
-             "WHERE f.collection = ?1 AND f.field = ?2 ORDER BY f.rank, f.value, f.id");
+    // Rows come in the index's order.
+    m_selectRange = make("SELECT d.id, d.data FROM field_index_value f JOIN documents d "
+                         "ON d.doc = f.doc WHERE f.field = ?1 AND f.rank = ?2 "
+                         "AND f.value >= ?3 AND f.value < ?4 ORDER BY f.value, f.doc");
+    m_selectRankOnly = make("SELECT d.id, d.data FROM field_index_value f JOIN documents d "
+                            "ON d.doc = f.doc WHERE f.field = ?1 AND f.rank = ?2");
+    m_selectOrdered = make("SELECT d.id, d.data FROM field_index_value f JOIN documents d "
+                           "ON d.doc = f.doc WHERE f.field = ?1 ORDER BY f.rank, f.value, f.doc");
+    m_selectDocs = make("SELECT doc, data FROM documents WHERE collection = ?1");
     m_upsert = make(
         "INSERT INTO documents(collection, id, data, version) VALUES (?1, ?2, ?3, 1) "
-        "ON CONFLICT(collection, id) DO UPDATE SET data = excluded.data, version = version + 1");
-    m_deleteDoc = make("DELETE FROM documents WHERE collection = ?1 AND id = ?2");
-    m_deleteIndex = make("DELETE FROM field_index WHERE collection = ?1 AND id = ?2");
-    m_insertIndex = make(
-        "INSERT INTO field_index(collection, id, field, rank, value) VALUES (?1, ?2, ?3, ?4, ?5)");
+        "ON CONFLICT(collection, id) DO UPDATE SET data = excluded.data, version = version + 1 "
+        "RETURNING doc");
+    m_deleteDoc = make("DELETE FROM documents WHERE collection = ?1 AND id = ?2 RETURNING doc");
+    m_deleteIndex = make("DELETE FROM field_index_value "
+                         "WHERE field = ?1 AND rank = ?2 AND value = ?3 AND doc = ?4");
+    m_deleteIndexOfDoc = make("DELETE FROM field_index_value WHERE doc = ?1 AND field IN "
+                              "(SELECT field FROM index_fields WHERE collection = ?2)");
+    m_insertIndex = make("INSERT OR REPLACE INTO field_index_value(field, rank, value, doc) "
+                         "VALUES (?1, ?2, ?3, ?4)");
+    m_selectFields = make("SELECT name, field FROM index_fields WHERE collection = ?1");
+    m_indexGenerationStmt =
+        make("SELECT coalesce((SELECT value FROM meta WHERE key = 'index_generation'), 0)");
+    m_bumpIndexGeneration = make("INSERT INTO meta(key, value) VALUES ('index_generation', 1) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = value + 1");
+    m_insertField =
+        make("INSERT INTO index_fields(collection, name) VALUES (?1, ?2) RETURNING field");
     m_insertChange = make("INSERT INTO changes(collection, id) VALUES (?1, ?2)");
     m_changesSince = make("SELECT seq, collection, id FROM changes WHERE seq > ?1 ORDER BY seq");
     m_maxSeq = make("SELECT coalesce(max(seq), 0) FROM changes");
@@ -311,11 +400,31 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
         make("INSERT INTO audit(at, actor, action, document, fields) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_selectAudit = make("SELECT at, actor, action, document, fields FROM audit "
                          "WHERE at >= ?1 AND (?2 = '' OR document = ?2) ORDER BY seq");
-    for (auto *statement :
-         {&m_selectOne, &m_selectCollection, &m_selectRange, &m_selectRankOnly, &m_selectOrdered,
-          &m_upsert, &m_deleteDoc, &m_deleteIndex, &m_insertIndex, &m_insertChange, &m_changesSince,
-          &m_maxSeq, &m_pruneChanges, &m_dataVersionStmt, &m_begin, &m_commit, &m_rollback,
-          &m_insertAudit, &m_selectAudit}) {
+    for (auto *statement : {&m_selectOne,
+                            &m_selectCollection,
+                            &m_selectRange,
+                            &m_selectRankOnly,
+                            &m_selectOrdered,
+                            &m_upsert,
+                            &m_deleteDoc,
+                            &m_deleteIndex,
+                            &m_deleteIndexOfDoc,
+                            &m_insertIndex,
+                            &m_selectFields,
+                            &m_insertField,
+                            &m_selectDocs,
+                            &m_indexGenerationStmt,
+                            &m_bumpIndexGeneration,
+                            &m_insertChange,
+                            &m_changesSince,
+                            &m_maxSeq,
+                            &m_pruneChanges,
+                            &m_dataVersionStmt,
+                            &m_begin,
+                            &m_commit,
+                            &m_rollback,
+                            &m_insertAudit,
+                            &m_selectAudit}) {
         if (!(*statement)->isValid()) {
             if (error) {
                 *error = lastError();
@@ -368,18 +477,27 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
         statement->bind(1, query.collection);
         break;
     case Query::Kind::Ordered:
-        statement = m_selectOrdered.get();
-        statement->bind(1, query.collection).bind(2, query.field);
-        break;
     case Query::Kind::Range: {
+        const auto field = indexedField(query.collection, query.field);
+        if (!field) {
+            // No index of this field (yet): every document of the collection, tested below.
+            statement = m_selectCollection.get();
+            statement->bind(1, query.collection);
+            break;
+        }
+        if (query.kind == Query::Kind::Ordered) {
+            statement = m_selectOrdered.get();
+            statement->bind(1, *field);
+            break;
+        }
         const int rank = query.lower.typeOrder();
         // Nulls, arrays and maps have no indexed value: take every field of that type and
         // let the query decide.
         const bool indexed = rank >= 1 && rank <= 5;
         statement = indexed ? m_selectRange.get() : m_selectRankOnly.get();
-        statement->bind(1, query.collection).bind(2, query.field).bind(3, qint64(rank));
+        statement->bind(1, *field).bind(2, qint64(rank));
         if (indexed) {
-            statement->bindIndexValue(4, query.lower).bindIndexValue(5, query.upper);
+            statement->bindIndexValue(3, query.lower).bindIndexValue(4, query.upper);
         }
         break;
     }
@@ -456,44 +574,223 @@ std::optional<Value::Map> SqliteEngine::readForWrite(const DocumentRef &ref, boo
     return data;
 }
 
-bool SqliteEngine::writeDocument(const DocumentOutcome &outcome) {
+namespace {
+
+// Fields whose index rows stay as they are: same type order and, where it is indexed, the
+// same value.
+bool sameIndexKey(const Value &a, const Value &b) {
+    const int rank = a.typeOrder();
+    if (rank != b.typeOrder()) {
+        return false;
+    }
+    return rank == 0 || rank > 5 || a == b;
+}
+
+} // namespace
+
+void SqliteEngine::checkIndexGeneration() {
+    SqliteReset reset(*m_indexGenerationStmt);
+    const qint64 generation =
+        m_indexGenerationStmt->step() == SQLITE_ROW ? m_indexGenerationStmt->columnInt(0) : -1;
+    if (generation != m_indexGeneration) {
+        m_indexedFields.clear();
+        m_indexGeneration = generation;
+    }
+}
+
+const QHash<QString, qint64> *SqliteEngine::indexedFields(const QString &collection) {
+    if (auto it = m_indexedFields.constFind(collection); it != m_indexedFields.constEnd()) {
+        return &*it;
+    }
+    QHash<QString, qint64> fields;
+    SqliteReset reset(*m_selectFields);
+    m_selectFields->bind(1, collection);
+    int rc;
+    while ((rc = m_selectFields->step()) == SQLITE_ROW) {
+        fields.insert(m_selectFields->columnText(0), m_selectFields->columnInt(1));
+    }
+    if (rc != SQLITE_DONE) {
+        return nullptr;
+    }
+    return &*m_indexedFields.insert(collection, std::move(fields));
+}
+
+std::optional<qint64> SqliteEngine::indexedField(const QString &collection, const QString &name) {
+    checkIndexGeneration();
+    if (const auto *fields = indexedFields(collection)) {
+        if (auto it = fields->constFind(name); it != fields->constEnd()) {
+            return *it;
+        }
+    }
+    return m_mayWrite ? indexField(collection, name) : std::nullopt;
+}
+
+std::optional<qint64> SqliteEngine::indexField(const QString &collection, const QString &name) {
+    {
+        SqliteReset reset(*m_begin);
+        if (m_begin->step() != SQLITE_DONE) {
+            return std::nullopt; // busy: this read goes without the index
+        }
+    }
+    auto rollback = [this] {
+        SqliteReset reset(*m_rollback);
+        m_rollback->step();
+        m_indexedFields.clear();
+        m_indexGeneration = -1;
+        return std::nullopt;
+    };
+    // Another program may have indexed it meanwhile.
+    checkIndexGeneration();
+    const auto *fields = indexedFields(collection);
+    if (!fields) {
+        return rollback();
+    }
+    std::optional<qint64> field;
+    if (auto it = fields->constFind(name); it != fields->constEnd()) {
+        field = *it;
+    } else {
+        {
+            SqliteReset reset(*m_insertField);
+            m_insertField->bind(1, collection).bind(2, name);
+            if (m_insertField->step() != SQLITE_ROW) {
+                return rollback();
+            }
+            field = m_insertField->columnInt(0);
+        }
+        std::vector<IndexRow> rows;
+        {
+            SqliteReset reset(*m_selectDocs);
+            m_selectDocs->bind(1, collection);
+            int rc;
+            while ((rc = m_selectDocs->step()) == SQLITE_ROW) {
+                // A document that cannot be read has no fields to find (reads skip it too).
+                const auto data = ValueCodec::decodeMap(m_selectDocs->columnBlob(1));
+                if (!data) {
+                    continue;
+                }
+                if (auto value = data->find(name); value != data->end()) {
+                    rows.push_back({*field, value->second.typeOrder(),
+                                    SqliteIndexKey::of(value->second), m_selectDocs->columnInt(0)});
+                }
+            }
+            if (rc != SQLITE_DONE) {
+                return rollback();
+            }
+        }
+        SqliteReset reset(*m_bumpIndexGeneration);
+        if (!insertIndexRows(rows) || m_bumpIndexGeneration->step() != SQLITE_DONE) {
+            return rollback();
+        }
+    }
+    {
+        SqliteReset reset(*m_commit);
+        if (m_commit->step() != SQLITE_DONE) {
+            return rollback();
+        }
+    }
+    return field;
+}
+
+bool SqliteEngine::writeDocument(const DocumentOutcome &outcome, bool damaged,
+                                 std::vector<IndexRow> &added) {
     const DocumentRef &ref = outcome.ref;
-    if (outcome.before) {
+    qint64 doc = 0;
+    {
+        SqliteStatement &statement = outcome.after ? *m_upsert : *m_deleteDoc;
+        SqliteReset reset(statement);
+        statement.bind(1, ref.collection).bind(2, ref.id);
+        if (outcome.after) {
+            statement.bindBlob(3, ValueCodec::encodeMap(*outcome.after));
+        }
+        int rc = statement.step();
+        if (rc == SQLITE_ROW) {
+            doc = statement.columnInt(0);
+            rc = statement.step();
+        }
+        if (rc != SQLITE_DONE) {
+            return false;
+        }
+    }
+    static const Value::Map none;
+    // A damaged document's fields are unknown: its rows go by its key.
+    const Value::Map &before = outcome.before && !damaged ? *outcome.before : none;
+    const Value::Map &after = outcome.after ? *outcome.after : none;
+    if (damaged) {
+        SqliteReset reset(*m_deleteIndexOfDoc);
+        m_deleteIndexOfDoc->bind(1, doc).bind(2, ref.collection);
+        if (m_deleteIndexOfDoc->step() != SQLITE_DONE) {
+            return false;
+        }
+    }
+    // Only the rows of indexed fields that changed are touched.
+    const QHash<QString, qint64> *indexed = indexedFields(ref.collection);
+    if (!indexed) {
+        return false;
+    }
+    for (const auto &[name, value] : before) {
+        auto now = after.find(name);
+        if (now != after.end() && sameIndexKey(value, now->second)) {
+            continue;
+        }
+        const auto field = indexed->constFind(name);
+        if (field == indexed->constEnd()) {
+            continue;
+        }
+        const SqliteIndexKey key = SqliteIndexKey::of(value);
         SqliteReset reset(*m_deleteIndex);
-        m_deleteIndex->bind(1, ref.collection).bind(2, ref.id);
+        m_deleteIndex->bind(1, *field)
+            .bind(2, qint64(value.typeOrder()))
+            .bindIndexKey(3, key)
+            .bind(4, doc);
         if (m_deleteIndex->step() != SQLITE_DONE) {
             return false;
         }
     }
-    if (outcome.after) {
-        SqliteReset reset(*m_upsert);
-        m_upsert->bind(1, ref.collection)
-            .bind(2, ref.id)
-            .bindBlob(3, ValueCodec::encodeMap(*outcome.after));
-        if (m_upsert->step() != SQLITE_DONE) {
-            return false;
+    for (const auto &[name, value] : after) {
+        auto was = before.find(name);
+        if (was != before.end() && sameIndexKey(value, was->second)) {
+            continue;
         }
-        for (const auto &[name, value] : *outcome.after) {
-            SqliteReset resetIndex(*m_insertIndex);
-            m_insertIndex->bind(1, ref.collection)
-                .bind(2, ref.id)
-                .bind(3, name)
-                .bind(4, qint64(value.typeOrder()))
-                .bindIndexValue(5, value);
-            if (m_insertIndex->step() != SQLITE_DONE) {
-                return false;
-            }
+        const auto field = indexed->constFind(name);
+        if (field == indexed->constEnd()) {
+            continue;
         }
-    } else {
-        SqliteReset reset(*m_deleteDoc);
-        m_deleteDoc->bind(1, ref.collection).bind(2, ref.id);
-        if (m_deleteDoc->step() != SQLITE_DONE) {
-            return false;
-        }
+        added.push_back({*field, value.typeOrder(), SqliteIndexKey::of(value), doc});
     }
     SqliteReset reset(*m_insertChange);
     m_insertChange->bind(1, ref.collection).bind(2, ref.id);
     return m_insertChange->step() == SQLITE_DONE;
+}
+
+bool SqliteEngine::insertIndexRows(std::vector<IndexRow> &rows) {
+    // In the index's own order, so that each row lands beside the one before: a large batch
+    // appends to the B-tree's pages instead of touching one page per field per document.
+    std::sort(rows.begin(), rows.end(), [](const IndexRow &a, const IndexRow &b) {
+        if (a.field != b.field) {
+            return a.field < b.field;
+        }
+        if (a.rank != b.rank) {
+            return a.rank < b.rank;
+        }
+        if (a.value < b.value) {
+            return true;
+        }
+        if (b.value < a.value) {
+            return false;
+        }
+        return a.doc < b.doc;
+    });
+    for (const IndexRow &row : rows) {
+        SqliteReset reset(*m_insertIndex);
+        m_insertIndex->bind(1, row.field)
+            .bind(2, qint64(row.rank))
+            .bindIndexKey(3, row.value)
+            .bind(4, row.doc);
+        if (m_insertIndex->step() != SQLITE_DONE) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QString &actor) {
@@ -506,17 +803,26 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     auto rollback = [this](StoreError error) {
         SqliteReset reset(*m_rollback);
         m_rollback->step();
+        // What this transaction read of the index's fields may be gone with it.
+        m_indexedFields.clear();
+        m_indexGeneration = -1;
         return error;
     };
+    // The fields another program indexed since the last look are written too.
+    checkIndexGeneration();
     std::vector<DocumentOutcome> outcomes;
+    QSet<QString> damaged;
     auto refused = planBatch(
         batch,
-        [this](const DocumentRef &ref) {
+        [this, &damaged](const DocumentRef &ref) {
             StoredDocument stored;
             bool failed = false;
             stored.fields = readForWrite(ref, &failed, &stored.damaged);
             if (failed) {
                 stored.error = StoreError{lastError()};
+            }
+            if (stored.damaged) {
+                damaged.insert(ref.path());
             }
             return stored;
         },
@@ -526,11 +832,16 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     }
     const qint64 now = Timestamp::now().micros;
     const QString who = actor.isEmpty() ? QStringLiteral("unknown") : actor;
+    std::vector<IndexRow> added;
     for (const DocumentOutcome &outcome : outcomes) {
-        if (!writeDocument(outcome) ||
+        const bool wasDamaged = !damaged.isEmpty() && damaged.contains(outcome.ref.path());
+        if (!writeDocument(outcome, wasDamaged, added) ||
             !insertAudit(now, who, actionOf(outcome), outcome.ref.path(), outcome.fields)) {
             return rollback(StoreError{lastError()});
         }
+    }
+    if (!insertIndexRows(added)) {
+        return rollback(StoreError{lastError()});
     }
     {
         SqliteReset reset(*m_commit);
@@ -547,7 +858,7 @@ bool SqliteEngine::insertAudit(qint64 at, const QString &actor, const QString &a
     SqliteReset reset(*m_insertAudit);
     m_insertAudit->bind(1, at).bind(2, actor).bind(3, action).bind(4, document);
     const QByteArray names = namesJson(fields);
-    m_insertAudit->bind(5, QString::fromUtf8(names));
+    m_insertAudit->bindUtf8(5, names);
     return m_insertAudit->step() == SQLITE_DONE;
 }
 
@@ -603,6 +914,21 @@ std::optional<DocumentSnapshot> SqliteEngine::readDocument(const QString &collec
 }
 
 void SqliteEngine::processChanges() {
+    if (m_live.isEmpty()) {
+        // Nobody listens: only where the changes end matters (a large import writes 100,000).
+        qint64 last = m_lastSeq;
+        {
+            SqliteReset reset(*m_maxSeq);
+            if (m_maxSeq->step() == SQLITE_ROW) {
+                last = m_maxSeq->columnInt(0);
+            }
+        }
+        if (last > m_lastSeq) {
+            pruneChanges(m_lastSeq, last);
+            m_lastSeq = last;
+        }
+        return;
+    }
     QHash<QString, QSet<QString>> changed; // collection -> ids
     qint64 first = -1;
     qint64 last = m_lastSeq;
@@ -624,11 +950,7 @@ void SqliteEngine::processChanges() {
     const bool missedSome = first != m_lastSeq + 1;
     const qint64 previous = m_lastSeq;
     m_lastSeq = last;
-    if (last / 1000 != previous / 1000 && last > ChangesKept) {
-        SqliteReset reset(*m_pruneChanges);
-        m_pruneChanges->bind(1, last - ChangesKept);
-        m_pruneChanges->step();
-    }
+    pruneChanges(previous, last);
     if (missedSome) {
         refreshAll();
         return;
@@ -652,6 +974,14 @@ void SqliteEngine::processChanges() {
         if (auto snapshot = it.value()->apply(states[collection]); snapshot && m_sinks.snapshot) {
             m_sinks.snapshot(it.key(), std::move(*snapshot));
         }
+    }
+}
+
+void SqliteEngine::pruneChanges(qint64 previous, qint64 last) {
+    if (last / 1000 != previous / 1000 && last > ChangesKept) {
+        SqliteReset reset(*m_pruneChanges);
+        m_pruneChanges->bind(1, last - ChangesKept);
+        m_pruneChanges->step();
     }
 }
 

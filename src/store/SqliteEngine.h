@@ -2,8 +2,8 @@
 
 #include "LiveQuery.h"
 #include "SqliteStatement.h"
-#include "model/AuditRecord.h"
 #include "StoreFactory.h"
+#include "model/AuditRecord.h"
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
 #include "model/FieldUpdate.h"
@@ -69,13 +69,40 @@ private:
     // Within a write transaction: the document's current fields, or nullopt when absent.
     // `damaged` is set when the stored bytes cannot be read.
     std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed, bool *damaged);
-    // Within a write transaction: store (or delete, when `after` is nullopt) the document.
-    bool writeDocument(const DocumentOutcome &outcome);
+    // A field index row still to be written.
+    struct IndexRow {
+        qint64 field;
+        int rank;
+        SqliteIndexKey value;
+        qint64 doc;
+    };
+    // Within a write transaction: store (or delete, when `after` is nullopt) the document and
+    // remove the index rows of the fields it no longer has as they were; the rows to add go to
+    // `added`. `damaged`: its stored fields could not be read, so all its rows go.
+    bool writeDocument(const DocumentOutcome &outcome, bool damaged, std::vector<IndexRow> &added);
+    // Within a write transaction: the rows, sorted into the index's order first.
+    bool insertIndexRows(std::vector<IndexRow> &rows);
+
+    // The field index holds only the fields that range and ordered queries asked for: a field
+    // is indexed (for every document of its collection) by the first such query of a program
+    // that may write. Until then, and in read-only programs, those queries read the collection.
+    // Every write transaction first checks the index's generation, so that it also writes the
+    // rows of a field another program indexed since.
+    void checkIndexGeneration();
+    // The indexed fields of a collection and their numbers (nullptr when they cannot be read).
+    const QHash<QString, qint64> *indexedFields(const QString &collection);
+    // The number of an indexed field, indexing it first when this program may write; nullopt
+    // when the query must do without.
+    std::optional<qint64> indexedField(const QString &collection, const QString &name);
+    // In its own transaction: numbers the field and writes its rows for the whole collection.
+    std::optional<qint64> indexField(const QString &collection, const QString &name);
     bool insertAudit(qint64 at, const QString &actor, const QString &action,
                      const QString &document, const QStringList &fields);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
     void refreshAll();
+    // Drops the change records other programs no longer need, now and then.
+    void pruneChanges(qint64 previous, qint64 last);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -84,11 +111,16 @@ private:
     QTimer *m_watch = nullptr;
     Sinks m_sinks;
     QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
+    bool m_mayWrite = false;
+    // Indexed fields per collection as of generation m_indexGeneration.
+    QHash<QString, QHash<QString, qint64>> m_indexedFields;
+    qint64 m_indexGeneration = -1;
 
     std::unique_ptr<SqliteStatement> m_selectOne, m_selectCollection, m_selectRange,
-        m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_insertIndex,
-        m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges, m_dataVersionStmt, m_begin,
-        m_commit, m_rollback, m_insertAudit, m_selectAudit;
+        m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_deleteIndexOfDoc,
+        m_insertIndex, m_selectFields, m_insertField, m_selectDocs, m_indexGenerationStmt,
+        m_bumpIndexGeneration, m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges,
+        m_dataVersionStmt, m_begin, m_commit, m_rollback, m_insertAudit, m_selectAudit;
 };
 
 } // namespace vendara

@@ -1,6 +1,7 @@
 #include "SqliteStatement.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vendara {
 
@@ -17,6 +18,11 @@ SqliteStatement::~SqliteStatement() {
 SqliteStatement &SqliteStatement::bind(int index, const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bindUtf8(int index, const QByteArray &text) {
+    sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -58,6 +64,79 @@ SqliteStatement &SqliteStatement::bindIndexValue(int index, const Value &value) 
     case Value::Type::Array:
     case Value::Type::Map:
         sqlite3_bind_null(m_stmt, index);
+        break;
+    }
+    return *this;
+}
+
+SqliteIndexKey SqliteIndexKey::of(const Value &value) {
+    SqliteIndexKey key;
+    switch (value.type()) {
+    case Value::Type::Null:
+    case Value::Type::Array:
+    case Value::Type::Map:
+        break;
+    case Value::Type::Boolean:
+        key.integer = *value.toBool() ? 1 : 0;
+        break;
+    case Value::Type::Integer:
+        key.integer = *value.toInteger();
+        break;
+    case Value::Type::Double:
+        key.kind = Kind::Real;
+        key.real = std::isnan(*value.toDouble()) ? -std::numeric_limits<double>::infinity()
+                                                 : *value.toDouble();
+        break;
+    case Value::Type::Timestamp:
+        key.integer = value.toTimestamp()->micros;
+        break;
+    case Value::Type::String:
+        key.kind = Kind::Text;
+        key.bytes = value.toString()->toUtf8();
+        break;
+    case Value::Type::Bytes:
+        key.kind = Kind::Blob;
+        key.bytes = *value.toBytes();
+        break;
+    }
+    return key;
+}
+
+bool SqliteIndexKey::operator<(const SqliteIndexKey &other) const {
+    auto group = [](Kind kind) { return kind == Kind::Real ? int(Kind::Integer) : int(kind); };
+    if (group(kind) != group(other.kind)) {
+        return group(kind) < group(other.kind);
+    }
+    switch (kind) {
+    case Kind::Integer:
+    case Kind::Real:
+        if (kind == Kind::Integer && other.kind == Kind::Integer) {
+            return integer < other.integer;
+        }
+        return (kind == Kind::Integer ? double(integer) : real) <
+               (other.kind == Kind::Integer ? double(other.integer) : other.real);
+    case Kind::Text:
+    case Kind::Blob:
+        break;
+    }
+    return bytes < other.bytes;
+}
+
+SqliteStatement &SqliteStatement::bindIndexKey(int index, const SqliteIndexKey &key) {
+    switch (key.kind) {
+    case SqliteIndexKey::Kind::Integer:
+        sqlite3_bind_int64(m_stmt, index, key.integer);
+        break;
+    case SqliteIndexKey::Kind::Real:
+        sqlite3_bind_double(m_stmt, index, key.real);
+        break;
+    case SqliteIndexKey::Kind::Text:
+        sqlite3_bind_text(m_stmt, index, key.bytes.constData(), int(key.bytes.size()),
+                          SQLITE_STATIC);
+        break;
+    case SqliteIndexKey::Kind::Blob:
+        sqlite3_bind_blob(m_stmt, index, key.bytes.constData(), int(key.bytes.size()),
+                          SQLITE_STATIC);
         break;
     }
     return *this;

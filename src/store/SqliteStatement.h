@@ -9,6 +9,21 @@
 
 namespace vendara {
 
+// A value as a field index row holds it: as SqliteStatement::bindIndexValue binds it, but never
+// null (0 for null, arrays and maps, whose rows only their type order finds; -infinity for NaN).
+struct SqliteIndexKey {
+    enum class Kind { Integer, Real, Text, Blob };
+    Kind kind = Kind::Integer;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes; // Text (UTF-8), Blob
+
+    static SqliteIndexKey of(const Value &value);
+    // Close to the order SQLite keeps (numbers, texts, blobs): used to sort rows before they
+    // are written, which decides speed only.
+    bool operator<(const SqliteIndexKey &other) const;
+};
+
 // A prepared statement kept for the life of its connection; reset after each use.
 class SqliteStatement {
 public:
@@ -21,10 +36,13 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
 
     SqliteStatement &bind(int index, const QString &text);
+    SqliteStatement &bindUtf8(int index, const QByteArray &text);
     SqliteStatement &bind(int index, qint64 number);
     SqliteStatement &bindBlob(int index, const QByteArray &bytes);
     // Binds a value as the field index stores it (see SqliteDocumentStore).
     SqliteStatement &bindIndexValue(int index, const Value &value);
+    // Binds the key by reference: it must live until the statement is reset.
+    SqliteStatement &bindIndexKey(int index, const struct SqliteIndexKey &key);
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();

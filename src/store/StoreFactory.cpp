@@ -1,5 +1,6 @@
 #include "StoreFactory.h"
 
+#include "PostgresConnection.h"
 #include "PostgresDocumentStore.h"
 #include "SqliteDocumentStore.h"
 #include "model/Configuration.h"
@@ -9,6 +10,37 @@
 #include <QFileInfo>
 
 namespace vendara {
+
+namespace {
+
+// A number of milliseconds from the configuration; `fallback` when unset or not one.
+int milliseconds(const Configuration &configuration, const char *key, int fallback) {
+    bool ok = false;
+    const int value = configuration.value(QLatin1String(key)).toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+} // namespace
+
+std::optional<PostgresSettings>
+postgresSettings(const QString &url, const Configuration &configuration, QString *error) {
+    PostgresSettings settings;
+    settings.url = url;
+    QString secretError;
+    settings.password =
+        configuration.secret(QStringLiteral("store_password"), &secretError).toUtf8();
+    if (!secretError.isEmpty()) {
+        if (error) {
+            *error = secretError;
+        }
+        return std::nullopt;
+    }
+    settings.lockTimeoutMs =
+        milliseconds(configuration, "pg_lock_timeout_ms", PostgresSettings::DefaultLockTimeoutMs);
+    settings.statementTimeoutMs = milliseconds(configuration, "pg_statement_timeout_ms",
+                                               PostgresSettings::DefaultStatementTimeoutMs);
+    return settings;
+}
 
 QString outboxPath(const Configuration &configuration) {
     return configuration.dataDir() + QStringLiteral("/outbox.sqlite");
@@ -30,24 +62,15 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
         if (mode != StoreOpenMode::Read) {
             PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         }
-        bool ok = false;
-        int busyMs = configuration.value(QStringLiteral("store_busy_timeout_ms")).toInt(&ok);
-        if (!ok || busyMs < 0) {
-            busyMs = DefaultBusyTimeoutMs;
-        }
-        return SqliteDocumentStore::open(path, error, mode, busyMs);
+        return SqliteDocumentStore::open(
+            path, error, mode,
+            milliseconds(configuration, "store_busy_timeout_ms", DefaultBusyTimeoutMs));
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||
         url.startsWith(QLatin1String("postgres://"))) {
-        PostgresSettings settings;
-        settings.url = url;
-        QString secretError;
-        settings.password =
-            configuration.secret(QStringLiteral("store_password"), &secretError).toUtf8();
-        if (!secretError.isEmpty()) {
-            if (error) {
-                *error = secretError;
-            }
+        const std::optional<PostgresSettings> settings =
+            postgresSettings(url, configuration, error);
+        if (!settings) {
             return nullptr;
         }
         QString outbox;
@@ -55,7 +78,7 @@ std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
             outbox = outboxPath(configuration);
             QDir().mkpath(QFileInfo(outbox).absolutePath());
         }
-        return PostgresDocumentStore::open(settings, mode, error, outbox);
+        return PostgresDocumentStore::open(*settings, mode, error, outbox);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")

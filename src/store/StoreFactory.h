@@ -3,10 +3,12 @@
 #include "model/DocumentStore.h"
 
 #include <memory>
+#include <optional>
 
 namespace vendara {
 
 class Configuration;
+struct PostgresSettings;
 
 enum class StoreOpenMode {
     Use,        // the app and the commands that write: an embedded store is created or
@@ -33,6 +35,13 @@ std::unique_ptr<DocumentStore>
 openDocumentStore(const QString &url, const Configuration &configuration, QString *error,
                   StoreOpenMode mode = StoreOpenMode::Use,
                   SharedStoreWrites writes = SharedStoreWrites::Direct);
+
+// How to reach the PostgreSQL store at `url`: the password from the configuration
+// (VENDARA_STORE_PASSWORD or the 0600 file named by store_password_file) and the timeouts
+// "pg_lock_timeout_ms" and "pg_statement_timeout_ms". nullopt and `error` when the password
+// cannot be read.
+std::optional<PostgresSettings>
+postgresSettings(const QString &url, const Configuration &configuration, QString *error);
 
 // The tablet's outbox file in the data folder.
 QString outboxPath(const Configuration &configuration);

@@ -8,8 +8,6 @@
 #include <QCryptographicHash>
 #include <QPointer>
 
-#include <algorithm>
-
 namespace vendara {
 
 namespace {
@@ -28,13 +26,34 @@ ProgressNoteArchive::ProgressNoteArchive(DocumentStore &documents, FileStore &fi
                                          QObject *parent)
     : QObject(parent)
     , m_documents(documents)
-    , m_files(files) {}
+    , m_files(files) {
+    m_encoder.setMaxThreadCount(1);
+}
 
 ProgressNoteArchive::~ProgressNoteArchive() {
-    for (const Waiting &note : m_waiting) {
+    // Notes still being encoded are finished first: the doctor saved them.
+    m_encoder.waitForDone();
+    for (Waiting &note : m_waiting) {
+        const QString time = note.time.toUTC().toString(Qt::ISODate);
+        if (note.appointmentId.isEmpty()) {
+            continue;
+        }
+        if (note.stored) {
+            Console::line(QStringLiteral("Error : the progress note of appointment %1 written at "
+                                         "%2 is stored as %3 but was never listed with its "
+                                         "appointment")
+                              .arg(note.appointmentId, time, note.objectName));
+            continue;
+        }
+        if (!note.handed) {
+            // The application's file storage keeps it in its upload queue, link and all, and
+            // files it after the restart.
+            m_files.upload(m_files.child(note.objectName), *note.png, QStringLiteral("image/png"),
+                           {}, linkOf(note));
+        }
         Console::line(QStringLiteral("Error : the progress note of appointment %1 written at %2 "
-                                     "was never stored")
-                          .arg(note.appointmentId, note.time.toUTC().toString(Qt::ISODate)));
+                                     "is not stored yet; it is left with the file storage")
+                          .arg(note.appointmentId, time));
     }
 }
 
@@ -72,7 +91,8 @@ QByteArray ProgressNoteArchive::png(const QImage &picture) {
     if (picture.isNull()) {
         image.fill(Qt::transparent);
     }
-    // Fast compression: saving must not keep the doctor waiting.
+    // zlib's fastest level (Qt maps quality 80 to 1): ink on a clear page packs almost as
+    // well as at the slowest level, at a fraction of the time.
     image.save(&buffer, "PNG", 80);
     return bytes;
 }
@@ -81,9 +101,36 @@ void ProgressNoteArchive::keep(const QString &appointmentId, const QString &pati
                                const QString &doctor, const QImage &picture, const QDateTime &time,
                                const caseHistoryObjetRef &entry) {
     const double scale = picture.isNull() ? 1.0 : picture.devicePixelRatio();
-    m_waiting.push_back({appointmentId, patientId, doctor, png(picture), scale, time,
-                         objectName(appointmentId, time), std::nullopt, entry});
+    auto png = std::make_shared<QByteArray>();
+    m_waiting.push_back({appointmentId, patientId, doctor, png, false, scale, time,
+                         objectName(appointmentId, time), false, std::nullopt, entry});
+    // The picture is shared, not copied: the screen only reads it from now on.
+    m_encoder.start([this, png, picture] {
+        *png = ProgressNoteArchive::png(picture);
+        QMetaObject::invokeMethod(
+            this, [this, png] { encoded(png); }, Qt::QueuedConnection);
+    });
+}
+
+void ProgressNoteArchive::encoded(const std::shared_ptr<QByteArray> &png) {
+    for (Waiting &note : m_waiting) {
+        if (note.png == png) {
+            note.encoded = true;
+        }
+    }
     flush();
+}
+
+Value::Map ProgressNoteArchive::entryOf(const Waiting &note) {
+    return {{QStringLiteral("name"), note.objectName},
+            {QStringLiteral("time"), Timestamp::fromDateTime(note.time)},
+            {QStringLiteral("doctor"), note.doctor},
+            {QStringLiteral("scale"), note.scale}};
+}
+
+FileLink ProgressNoteArchive::linkOf(const Waiting &note) {
+    return {Appointments, note.appointmentId,    ProgressNotes,
+            {},           QStringLiteral("url"), entryOf(note)};
 }
 
 void ProgressNoteArchive::retry() {
@@ -110,8 +157,11 @@ void ProgressNoteArchive::flush() {
     if (m_busy || m_waiting.empty()) {
         return;
     }
-    m_busy = true;
     Waiting &note = m_waiting.front();
+    if (!note.encoded) {
+        return; // goes when its PNG is made
+    }
+    m_busy = true;
     QPointer<ProgressNoteArchive> self(this);
     if (note.appointmentId.isEmpty()) {
         // Nothing to file it under: it stays on the page for this visit only.
@@ -125,28 +175,30 @@ void ProgressNoteArchive::flush() {
         return;
     }
     if (!note.stored) {
-        m_files.upload(m_files.child(note.objectName), note.png, QStringLiteral("image/png"),
-                       [self](const FileMetadata *metadata, const FileError *error) {
-                           if (!self) {
-                               return;
-                           }
-                           if (error) {
-                               self->failed(QStringLiteral("the progress note is not stored yet "
-                                                           "and waits for the next save: ") +
-                                            error->description);
-                               return;
-                           }
-                           self->m_waiting.front().stored = metadata->downloadUrl;
-                           self->m_busy = false;
-                           self->flush();
-                       });
+        note.handed = true;
+        m_files.upload(
+            m_files.child(note.objectName), *note.png, QStringLiteral("image/png"),
+            [self](const FileMetadata *metadata, const FileError *error) {
+                if (!self) {
+                    return;
+                }
+                if (error) {
+                    self->m_waiting.front().handed = false;
+                    self->failed(QStringLiteral("the progress note is not stored yet "
+                                                "and waits for the next save: ") +
+                                 error->description);
+                    return;
+                }
+                self->m_waiting.front().stored = metadata->downloadUrl;
+                self->m_busy = false;
+                self->flush();
+            },
+            linkOf(note));
         return;
     }
-    Value::Map entry{{QStringLiteral("url"), note.stored->toString()},
-                     {QStringLiteral("name"), note.objectName},
-                     {QStringLiteral("time"), Timestamp::fromDateTime(note.time)},
-                     {QStringLiteral("doctor"), note.doctor},
-                     {QStringLiteral("scale"), note.scale}};
+    // The same entry the upload's link would write, so a late write of both adds one.
+    Value::Map entry = entryOf(note);
+    entry[QStringLiteral("url")] = note.stored->toString(QUrl::FullyEncoded);
     m_documents.update(m_documents.document(Appointments, note.appointmentId),
                        {{ProgressNotes, arrayUnion({Value(std::move(entry))})}},
                        [self](const StoreError *error) {
@@ -172,52 +224,14 @@ void ProgressNoteArchive::flush() {
 }
 
 void ProgressNoteArchive::notesOfPatient(const QString &patientId, NotesCompletion completion) {
-    // Exactly this identifier: no text lies between it and itself followed by NUL.
-    const Query query =
-        m_documents.rangeQuery(m_documents.collection(Appointments), QStringLiteral("patient_id"),
-                               Value(patientId), Value(patientId + QChar(0)));
-    m_documents.getDocuments(
-        query, [completion, patientId](const QuerySnapshot *snapshot, const StoreError *error) {
-            std::vector<KeptProgressNote> notes;
-            if (error) {
-                const QString why = error->description;
-                completion(notes, &why);
-                return;
-            }
-            for (const DocumentSnapshot &document : snapshot->documents) {
-                const Value *patient = document.field(QLatin1String("patient_id"));
-                if (!patient || patient->toString() != patientId) {
-                    continue;
-                }
-                const Value *complaint = document.field(QLatin1String("complaint"));
-                const Value *list = document.field(QLatin1String("progress_notes"));
-                const Value::Array *entries = list ? list->arrayOfMaps() : nullptr;
-                if (!entries) {
-                    continue;
-                }
-                for (const Value &value : *entries) {
-                    const Value::Map &map = *value.map();
-                    const auto url = stringIn(map, QLatin1String("url"));
-                    const auto name = stringIn(map, QLatin1String("name"));
-                    const auto time = map.find(QLatin1String("time"));
-                    if (!url || !name || time == map.end() || !time->second.toTimestamp()) {
-                        continue; // not one of ours
-                    }
-                    notes.push_back(
-                        {document.id(), *name, QUrl(*url), time->second.toTimestamp()->toDateTime(),
-                         stringIn(map, QLatin1String("doctor")).value_or(QString()),
-                         complaint ? complaint->toString().value_or(QString()) : QString(),
-                         map.count(QStringLiteral("scale"))
-                             ? map.find(QLatin1String("scale"))->second.toNumber().value_or(1)
-                             : 1.0});
-                }
-            }
-            std::stable_sort(notes.begin(), notes.end(),
-                             [](const KeptProgressNote &a, const KeptProgressNote &b) {
-                                 return a.time < b.time;
-                             });
-            completion(notes, nullptr);
-        });
+    historyOfPatient(patientId, [completion](const PatientHistory *history, const QString *error) {
+        completion(history ? history->progressNotes() : std::vector<KeptProgressNote>{}, error);
+    });
+}
+
+void ProgressNoteArchive::historyOfPatient(const QString &patientId,
+                                           PatientHistory::Completion completion) {
+    PatientHistory::read(m_documents, patientId, std::move(completion));
 }
 
 void ProgressNoteArchive::picture(

@@ -80,13 +80,34 @@ QImage cropProgressNote(const CanvasView &canvas) {
     if (height <= 0 || width <= 0) {
         return QImage();
     }
-    QImage note(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))),
-                QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(int(std::ceil(width * scale)), int(std::ceil(height * scale)));
+    const QImage picture = canvas.image();
+    if (picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied ||
+        picture.devicePixelRatio() != scale) {
+        // Not the canvas's own raster (a picture set from outside): drawn at the note's scale.
+        QImage note(pixels, QImage::Format_ARGB32_Premultiplied);
+        note.setDevicePixelRatio(scale);
+        note.fill(Qt::transparent);
+        QPainter painter(&note);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), picture);
+        return note;
+    }
+    if (pixels.width() > picture.width() || pixels.height() > picture.height()) {
+        // Ink reached below the canvas's raster: the rows past it come out transparent.
+        QImage note = picture.copy(QRect(QPoint(0, 0), pixels));
+        note.setDevicePixelRatio(scale);
+        return note;
+    }
+    // The written rows are the top of the canvas's own pixels: the note is a read-only view
+    // of them, kept alive with the canvas's picture, so nothing is copied or drawn. Either side
+    // that writes afterwards gets its own copy first.
+    auto *pixelsOwner = new QImage(picture);
+    QImage note(
+        pixelsOwner->constBits(), pixels.width(), pixels.height(), pixelsOwner->bytesPerLine(),
+        pixelsOwner->format(), [](void *owner) { delete static_cast<QImage *>(owner); },
+        pixelsOwner);
     note.setDevicePixelRatio(scale);
-    note.fill(Qt::transparent);
-    QPainter painter(&note);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), canvas.image());
     return note;
 }
 

@@ -1,5 +1,6 @@
 #include "TimeLineViewController.h"
 
+#include "CaseSheetViewer.h"
 #include "FloatingAddButton.h"
 #include "ProgressNoteArchive.h"
 #include "ProgressNoteViewController.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSequentialAnimationGroup>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -423,7 +425,8 @@ void TimeLineViewController::back() {
 // The title strip
 
 int TimeLineViewController::numberOfItemsInSection(CollectionView &view, int) {
-    return &view == titleCollectionView ? PageCount : int(filesArray.size());
+    return &view == titleCollectionView ? PageCount
+                                        : int(caseSheetFiles.size() + filesArray.size());
 }
 
 CollectionViewCell *TimeLineViewController::cellForItem(CollectionView &view,
@@ -436,7 +439,16 @@ CollectionViewCell *TimeLineViewController::cellForItem(CollectionView &view,
     }
     auto *cell =
         static_cast<FileCell *>(view.dequeueReusableCell(QStringLiteral("fileItem"), indexPath));
-    const timeLineFileObject &file = filesArray[size_t(indexPath.item)];
+    if (indexPath.item < int(caseSheetFiles.size())) {
+        const FiledCaseSheet &sheet = caseSheetFiles[size_t(indexPath.item)];
+        static_cast<ImageView *>(viewWithTag(cell, 1))
+            ->setImage(Assets::image(QStringLiteral("caseSheetFile"), QStringLiteral("report1")));
+        cell->name->setText(sheet.title(QTimeZone::systemTimeZone()));
+        cell->setCursor(Qt::PointingHandCursor);
+        return cell;
+    }
+    cell->unsetCursor();
+    const timeLineFileObject &file = filesArray[size_t(indexPath.item - caseSheetFiles.size())];
     const QString name = file.fileUrlString.value_or(QStringLiteral("report1"));
     static_cast<ImageView *>(viewWithTag(cell, 1))
         ->setImage(Assets::image(name, QStringLiteral("report1")));
@@ -447,6 +459,11 @@ CollectionViewCell *TimeLineViewController::cellForItem(CollectionView &view,
 void TimeLineViewController::didSelectItem(CollectionView &view, const ItemIndexPath &indexPath) {
     if (&view == titleCollectionView) {
         selectPage(indexPath.item);
+        return;
+    }
+    // A filed case sheet opens in the PDF viewer; the sample pictures have nothing to open.
+    if (indexPath.item < int(caseSheetFiles.size()) && m_caseSheetViewer) {
+        m_caseSheetViewer->open(caseSheetFiles[size_t(indexPath.item)]);
     }
 }
 
@@ -591,7 +608,7 @@ int TimeLineViewController::numberOfRows(int section) {
                        .size()) +
                3;
     case 7:
-        return int(appoitmentHistoryArray.size());
+        return int(storeVisits.size() + appoitmentHistoryArray.size());
     default:
         return 0;
     }
@@ -697,7 +714,9 @@ QWidget *TimeLineViewController::cellForRow(const IndexPath &indexPath) {
     case 7: {
         auto *cell = new TimelineAppointmentHistoryCell;
         cell->setObjectName(QStringLiteral("appointmentHistoryCell"));
-        cell->configure(appoitmentHistoryArray[size_t(row)]);
+        cell->configure(row < int(storeVisits.size())
+                            ? storeVisits[size_t(row)]
+                            : appoitmentHistoryArray[size_t(row) - storeVisits.size()]);
         return cell;
     }
     default:
@@ -933,16 +952,20 @@ void TimeLineViewController::loadStoredNotes() {
     m_archive->retry();
     const QString patient = *m_appointment->patientId;
     QPointer<TimeLineViewController> self(this);
-    m_archive->notesOfPatient(
-        patient, [self, patient](const std::vector<KeptProgressNote> &notes, const QString *error) {
+    m_archive->historyOfPatient(
+        patient, [self, patient](const PatientHistory *history, const QString *error) {
             if (!self) {
                 return;
             }
             if (error) {
                 Console::line(QStringLiteral("Error : ") + *error);
             }
+            if (history) {
+                self->showHistory(*history);
+            }
             std::vector<caseHistoryObjetRef> stored;
-            for (const KeptProgressNote &note : notes) {
+            for (const KeptProgressNote &note :
+                 history ? history->progressNotes() : std::vector<KeptProgressNote>{}) {
                 auto entry = std::make_shared<caseHistoryObjet>();
                 entry->complaint =
                     note.complaint.isEmpty() ? QStringLiteral("Progress Note") : note.complaint;
@@ -958,6 +981,16 @@ void TimeLineViewController::loadStoredNotes() {
             }
             self->showStoredNotes(stored);
         });
+}
+
+void TimeLineViewController::showHistory(const PatientHistory &history) {
+    storeVisits = history.visits(QTimeZone::systemTimeZone());
+    caseSheetFiles = history.caseSheets();
+    if (selectedPage == 7) {
+        pageTableView->reloadData();
+    } else if (selectedPage == FileGridPage) {
+        fileCollectionView->reloadData();
+    }
 }
 
 void TimeLineViewController::showStoredNotes(const std::vector<caseHistoryObjetRef> &stored) {

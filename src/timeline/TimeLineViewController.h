@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CaseSheetViewer.h"
 #include "FloatingAddButton.h"
+#include "PatientHistory.h"
 #include "TimelineRules.h"
 #include "model/CloudAppointmentData.h"
 #include "model/TimelineRecords.h"
@@ -65,6 +67,12 @@ public:
     const std::vector<timeLineBillHistoryObject> billHistoryArray;
     const std::vector<timeLineFileObject> filesArray;
     const std::vector<appointmentHistoryObject> appoitmentHistoryArray;
+    // The patient's own visits and filed case sheets from the store, newest first; they show
+    // before the samples on the appointment history and file pages.
+    std::vector<appointmentHistoryObject> storeVisits;
+    std::vector<FiledCaseSheet> caseSheetFiles;
+    // Opens a filed case sheet tapped in the file grid; none: the sheets show but do not open.
+    void setCaseSheetViewer(CaseSheetViewer *viewer) { m_caseSheetViewer = viewer; }
 
     CollectionView *titleCollectionView;
     QWidget *titleSelector;
@@ -127,12 +135,14 @@ private:
     void rotateButton(qreal degrees);
     void loadStoredNotes();
     void showStoredNotes(const std::vector<caseHistoryObjetRef> &stored);
+    void showHistory(const PatientHistory &history);
     void presentNote(int row);
 
     class MenuSource;
     friend class MenuSource;
     std::unique_ptr<MenuSource> m_menuSource;
     ProgressNoteArchive *m_archive;
+    QPointer<CaseSheetViewer> m_caseSheetViewer;
     QString m_doctor;
     bool m_fingerDrawing;
     std::optional<CloudAppointmentData> m_appointment;

@@ -334,7 +334,20 @@ void TimelineAppointmentHistoryCell::configure(const appointmentHistoryObject &v
                                                                     : QStringLiteral("DIAGNOSIS"));
     complaintLabel->setText(visit.complaint.value_or(QString()));
     bookedTimeLabel->setText(visit.bookedTime.value_or(QString()));
-    statusLabel->setText(visit.status.value_or(QString()));
+    const QString status = visit.status.value_or(QString());
+    statusLabel->setText(status);
+    // A missed visit must not read like a done one; visits still open are in the tint.
+    QColor colour(34, 150, 39);
+    if (status == QLatin1String("No Show")) {
+        colour = Theme::destructive();
+    } else if (status == QLatin1String("Waiting") || status == QLatin1String("In Consultation")) {
+        colour = Theme::tint();
+    } else if (status == QLatin1String("Booked")) {
+        colour = Theme::secondaryLabel();
+    }
+    QPalette palette = statusLabel->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    statusLabel->setPalette(palette);
 }
 
 // Plain rows

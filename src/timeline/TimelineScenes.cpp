@@ -1,6 +1,7 @@
 #include "TimelineScenes.h"
 
 #include "platform/Storyboard.h"
+#include "timeline/CaseSheetViewer.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"
 #include "timeline/TimeLineViewController.h"
@@ -14,12 +15,20 @@ void registerTimelineScenes(Storyboard &storyboard, AppServices &services) {
     AppServices *app = &services;
     // One archive for the run: a note that could not be kept yet outlives its timeline.
     std::shared_ptr<ProgressNoteArchive> archive;
+    std::shared_ptr<CaseSheetViewer> viewer;
     if (services.documents && services.files) {
         archive = std::make_shared<ProgressNoteArchive>(*services.documents, *services.files);
+        // Sheets fetched for the viewer stay in the data folder, owner-only.
+        viewer = std::make_shared<CaseSheetViewer>(*services.files,
+                                                   services.configuration.dataDir() +
+                                                       QStringLiteral("/case-sheets-opened"));
     }
-    storyboard.registerScene(QStringLiteral("timeline"), [app, archive] {
-        return new TimeLineViewController(archive.get(), app->signedInDoctor,
-                                          app->preferences.boolValue(FingerDrawingPreference));
+    storyboard.registerScene(QStringLiteral("timeline"), [app, archive, viewer] {
+        auto *timeline =
+            new TimeLineViewController(archive.get(), app->signedInDoctor,
+                                       app->preferences.boolValue(FingerDrawingPreference));
+        timeline->setCaseSheetViewer(viewer.get());
+        return timeline;
     });
     storyboard.registerSegue(QStringLiteral("timeline"), QStringLiteral("timeline"));
     // The week grid's options name their segues by title.

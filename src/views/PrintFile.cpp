@@ -3,9 +3,9 @@
 #include "platform/Console.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -24,17 +24,12 @@ std::optional<QString> savePrintFile(const QByteArray &pdf, const QString &folde
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         return fail(QStringLiteral("the folder cannot be created"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
-    }
-    if (file.write(pdf) != pdf.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit()) {
-        return fail(file.errorString());
+    // Owner-only: the sheet is a patient's record, and the folder is shared with whatever else
+    // the user keeps there.
+    QString why;
+    if (!PrivateFiles::writeFile(path, pdf, &why)) {
+        Console::line(QStringLiteral("Error : %1").arg(why));
+        return std::nullopt;
     }
     return path;
 }

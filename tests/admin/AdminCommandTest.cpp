@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -472,6 +475,62 @@ TEST_F(AdminCommand, DemoClinicShowsInTodayInTimeOrder) {
     QFile conf(dir.filePath("vendara.conf"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QRegularExpression("doctor_id=[A-Za-z0-9]{20}").match(conf.readAll()).hasMatch());
+}
+
+TEST_F(AdminCommand, DemoClinicFilesTheEarlierVisitsCaseSheetsAndNotesInTheFileStorage) {
+    ASSERT_EQ(admin({"demo"}).exitCode, 0);
+    const Result listed = admin({"list", "appointments", "--json"});
+    ASSERT_EQ(listed.exitCode, 0);
+    int sheets = 0, notes = 0, earlier = 0;
+    const QDate today = QDate::currentDate();
+    for (const QString &line : listed.out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject document = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (!document.value("id").toString().startsWith("DemoEarlierVisit")) {
+            continue;
+        }
+        ++earlier;
+        EXPECT_LT(QDateTime::fromString(document.value("appointment_date").toString(), Qt::ISODate)
+                      .toLocalTime()
+                      .date(),
+                  today);
+        if (document.contains("case_sheet_url")) {
+            ++sheets;
+            QFile pdf(QUrl(document.value("case_sheet_url").toString()).toLocalFile());
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
+            EXPECT_TRUE(pdf.readAll().startsWith("%PDF-1.4"));
+        }
+        for (const QJsonValue &entry : document.value("progress_notes").toArray()) {
+            ++notes;
+            QFile png(QUrl(entry.toObject().value("url").toString()).toLocalFile());
+            ASSERT_TRUE(png.open(QIODevice::ReadOnly)) << png.fileName().toStdString();
+            EXPECT_TRUE(png.readAll().startsWith("\x89PNG"));
+            EXPECT_EQ(entry.toObject().value("doctor").toString(), "demo");
+        }
+    }
+    EXPECT_GE(earlier, 4);
+    EXPECT_GE(sheets, 3);
+    EXPECT_GE(notes, 3);
+    // Today's list is today's visits only, and a second run replaces rather than adds.
+    EXPECT_EQ(admin({"today"}).out.count('\n'), 12);
+    ASSERT_EQ(admin({"demo"}).exitCode, 0);
+    EXPECT_EQ(admin({"list", "appointments"})
+                  .out.split('\n')
+                  .filter(QRegularExpression("^DemoEarlierVisit\\d+ "))
+                  .size(),
+              earlier);
+}
+
+TEST_F(AdminCommand, DemoClinicLoadsWithoutItsFilesWhenTheFileStorageIsDown) {
+    QProcessEnvironment env = environment();
+    env.insert("VENDARA_FILES", "http://127.0.0.1:1/files/");
+    const Result demo = vendara::test::runAdmin(env, {"demo"}, {});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    EXPECT_TRUE(demo.err.contains("warning: file storage")) << demo.err.toStdString();
+    const Result visit = admin({"get", "appointments/DemoEarlierVisit0001", "--json"});
+    ASSERT_EQ(visit.exitCode, 0);
+    EXPECT_TRUE(visit.out.contains("Knee pain on stairs"));
+    EXPECT_FALSE(visit.out.contains("case_sheet_url")) << "no link to a file that is not there";
+    EXPECT_EQ(admin({"today"}).out.count('\n'), 12);
 }
 
 TEST_F(AdminCommand, WatchTodayPrintsAChangeFromAnotherProcess) {

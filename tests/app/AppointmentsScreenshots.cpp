@@ -2,6 +2,7 @@
 #include "AppointmentsScreenshots.h"
 
 #include "admin/DemoClinic.h"
+#include "admin/DemoHistory.h"
 #include "appointments/AppointmentTableViewCell.h"
 #include "appointments/DayViewController.h"
 #include "appointments/EditCategoryTableViewController.h"
@@ -9,10 +10,12 @@
 #include "appointments/NotesViewController.h"
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
+#include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"
 
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextStream>
 
 namespace vendara::test {
 
@@ -29,41 +32,17 @@ bool loadDemoDay(AppDriver &driver) {
     int pending = 0;
     std::vector<DemoDocument> documents =
         DemoClinic::appointments(QDateTime::currentDateTime(), photos);
-    // Earlier visits of the first patient with notes (whose history the screenshots open).
-    for (const DemoDocument &document : std::vector<DemoDocument>(documents)) {
-        if (!document.fields.count(QStringLiteral("notes"))) {
-            continue;
-        }
-        const Value patient = document.fields.at(QStringLiteral("patient_id"));
-        const QDateTime today =
-            document.fields.at(QStringLiteral("appointment_date")).toTimestamp()->toDateTime();
-        const struct {
-            int daysAgo;
-            QStringList diagnoses;
-            const char *complaint;
-        } earlier[] = {
-            {7,
-             {QStringLiteral("Cervical radiculopathy"), QStringLiteral("Thoracic outlet syndrome")},
-             "Neck pain"},
-            {21, {}, "Tingling in the right hand"},
-            {45, {QStringLiteral("Cervical spondylosis")}, "Stiff neck"}};
-        for (const auto &visit : earlier) {
-            Value::Array diagnoses;
-            for (const QString &name : visit.diagnoses) {
-                diagnoses.push_back(
-                    Value(Value::Map{{QStringLiteral("diagnosis_name"), Value(name)}}));
-            }
-            documents.push_back(
-                {{QStringLiteral("appointments"),
-                  QStringLiteral("DemoEarlierVisit%1").arg(visit.daysAgo)},
-                 {{QStringLiteral("patient_id"), patient},
-                  {QStringLiteral("appointment_date"),
-                   Value(Timestamp::fromDateTime(today.addDays(-visit.daysAgo)))},
-                  {QStringLiteral("appointment_status"), Value(qint64(4))},
-                  {QStringLiteral("complaint"), Value(QString::fromLatin1(visit.complaint))},
-                  {QStringLiteral("diagnosis"), Value(diagnoses)}}});
-        }
-        break;
+    // Earlier visits of some patients, with their case sheets and notes in the file storage,
+    // as `vendara-admin demo` makes them (the previous history and the timeline show them).
+    std::vector<DemoEarlierVisit> earlier =
+        DemoHistory::earlierVisits(documents, QDateTime::currentDateTime());
+    auto files = openFileStore(driver.configuration().filesUrl(), driver.configuration(), &error);
+    if (!files || !DemoHistory::fileAll(*files, earlier, QStringLiteral("demo"), &error)) {
+        QTextStream(stderr) << "demo history not filed: " << error << '\n';
+        return false;
+    }
+    for (DemoEarlierVisit &visit : earlier) {
+        documents.push_back(std::move(visit.appointment));
     }
     for (const DemoDocument &document : documents) {
         ++pending;

@@ -11,6 +11,7 @@
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
 #include "calendar/WeekViewController.h"
+#include "model/DocumentStore.h"
 #include "platform/Storyboard.h"
 
 #include <QLabel>
@@ -126,6 +127,28 @@ void calendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
 }
 
 void liveCalendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
+    // The demo day books one patient per slot: four more beside the day's first make a cell
+    // with more names than it shows, for the "+N more" shot; they go again afterwards.
+    DocumentStore *store = driver.app->services().documents;
+    std::vector<DocumentRef> busySlot;
+    if (store) {
+        const QDateTime first(QDate::currentDate(), QTime(9, 0));
+        const char *names[] = {"Asha", "Noah", "Farah", "Luca"};
+        int pending = 0;
+        for (int i = 0; i < 4; ++i) {
+            busySlot.push_back(store->document(QStringLiteral("appointments"),
+                                               QStringLiteral("ScreenshotBusySlot%1").arg(i)));
+            ++pending;
+            store->set(
+                busySlot.back(),
+                {{QStringLiteral("appointment_date"),
+                  Value(Timestamp::fromDateTime(first.addSecs(i * 60)))},
+                 {QStringLiteral("patient_first_name"), Value(QString::fromLatin1(names[i]))},
+                 {QStringLiteral("patient_last_name"), Value(QStringLiteral("Walk-in"))}},
+                DocumentStore::SetMode::Replace, [&](const StoreError *) { --pending; });
+        }
+        waitUntil([&] { return pending == 0; });
+    }
     // The application's own pages over the demo clinic: today's appointments, live.
     if (auto *week = driver.showPage<WeekViewController>()) {
         waitUntil([&] { return week->storeBookings().size() > 0; });
@@ -174,6 +197,14 @@ void liveCalendarScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
             waitUntil([&] { return !week->presentedViewController(); });
         }
         grid->setContentOffset(QPointF(0, 0));
+    }
+    if (store) {
+        int pending = 0;
+        for (const DocumentRef &ref : busySlot) {
+            ++pending;
+            store->remove(ref, [&](const StoreError *) { --pending; });
+        }
+        waitUntil([&] { return pending == 0; });
     }
     if (auto *month = driver.showPage<MonthViewController>()) {
         const QDate today = QDateTime::currentDateTime().date();

@@ -87,12 +87,32 @@ void timelineScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     if (!timeline) {
         return;
     }
+    // The patient's visits, filed case sheets and kept notes come from the store.
+    waitUntil([&] { return !timeline->storeVisits.empty(); }, 10000);
     settle(800);
-    save(QStringLiteral("TimeLineViewController-page0"));
+    save(QStringLiteral("TimeLineViewController-page0"), {[&] {
+             return timeline->caseHistoryArray.size() > 3
+                        ? QString()
+                        : QStringLiteral("the patient's kept notes do not show");
+         }});
     for (int page = 1; page < TimeLineViewController::PageCount; ++page) {
         tapTitle(timeline, page);
         settle(900); // the bar's spring
-        save(QStringLiteral("TimeLineViewController-page%1").arg(page));
+        if (page == TimeLineViewController::FileGridPage) {
+            save(QStringLiteral("TimeLineViewController-page%1").arg(page), {[&] {
+                     return !timeline->caseSheetFiles.empty()
+                                ? QString()
+                                : QStringLiteral("no filed case sheet shows");
+                 }});
+        } else if (page == 7) {
+            save(QStringLiteral("TimeLineViewController-page%1").arg(page), {[&] {
+                     return timeline->storeVisits.size() > 1
+                                ? QString()
+                                : QStringLiteral("the patient's visits do not show");
+                 }});
+        } else {
+            save(QStringLiteral("TimeLineViewController-page%1").arg(page));
+        }
     }
     tapTitle(timeline, 0);
     settle(900);

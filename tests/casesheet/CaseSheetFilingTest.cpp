@@ -8,6 +8,7 @@
 #include "casesheet/CaseSheetUploader.h"
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "store/DirFileStore.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -392,6 +395,26 @@ TEST(PrintFile, IsWrittenWholeIntoTheDocumentsFolderAndReplacesThePreviousOne) {
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("pdfName.pdf")});
+}
+
+TEST(PrintFile, IsOwnerOnlyWhateverTheUmaskAndNarrowsAnOlderWideFile) {
+    QTemporaryDir home;
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    // A sheet printed by an earlier version, readable by everyone.
+    const QString path = QDir(documents).filePath(QStringLiteral("pdfName.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF-1.4 old");
+    old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    const mode_t saved = ::umask(0);
+    const std::optional<QString> written = savePrintFile(QByteArray("%PDF-1.4 new"), documents);
+    ::umask(saved);
+    ASSERT_EQ(written, path);
+    EXPECT_EQ(readFile(path), QByteArray("%PDF-1.4 new"));
+    EXPECT_EQ(PrivateFiles::mode(path), 0600) << std::oct << PrivateFiles::mode(path);
 }
 
 TEST(PrintFile, FolderThatCannotBeMadeIsReportedSoNoOldSheetIsPrinted) {

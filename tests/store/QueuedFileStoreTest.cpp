@@ -131,7 +131,9 @@ TEST_F(QueuedFileStoreTest, ARestartSendsWhatWaitedAndWritesItsLinkIntoTheAppoin
         FileLink link{QStringLiteral("appointments"),
                       QStringLiteral("A1"),
                       QStringLiteral("case_sheet_url"),
-                      {{QStringLiteral("appointment_status"), qint64(4)}}};
+                      {{QStringLiteral("appointment_status"), qint64(4)}},
+                      {},
+                      {}};
         files.upload(files.child(QStringLiteral("A1.pdf")), "%PDF sheet", "application/pdf", {},
                      link);
         settle(200);

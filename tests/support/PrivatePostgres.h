@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,51 @@ public:
         }
         return settings;
     }
+    // Changes server settings (ALTER SYSTEM, as the server's superuser over its socket) and
+    // reloads them; true once a new session has them all.
+    bool configure(const QList<std::pair<QByteArray, QByteArray>> &settings) {
+        QFile portFile(m_dir.filePath(QStringLiteral("postgres/port")));
+        if (!portFile.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        PostgresSettings superuser;
+        superuser.url = QStringLiteral("host=%1 port=%2 user=postgres dbname=postgres")
+                            .arg(m_dir.filePath(QStringLiteral("postgres")),
+                                 QString::fromLatin1(portFile.readAll().trimmed()));
+        PostgresConnection connection(superuser);
+        QString error;
+        if (!connection.open(&error)) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        for (const auto &[name, value] : settings) {
+            // Names and values are the test's own literals.
+            const QByteArray sql = "ALTER SYSTEM SET " + name + " = '" + value + "'";
+            PostgresResult set = connection.exec(sql.constData());
+            if (!set.ok()) {
+                ADD_FAILURE() << sql.toStdString() << ": " << set.error().toStdString();
+                return false;
+            }
+        }
+        connection.exec("SELECT pg_reload_conf()");
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            PostgresConnection fresh(superuser);
+            bool all = fresh.open(&error);
+            for (const auto &[name, value] : settings) {
+                const QByteArray sql = "SELECT current_setting('" + name + "')";
+                all = all && fresh.exec(sql.constData()).text(0, 0).toUtf8() == value;
+            }
+            if (all) {
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << "the server did not take the new settings";
+        return false;
+    }
+    // The server's log file.
+    QString logPath() const { return m_dir.filePath(QStringLiteral("postgres/server.log")); }
+
     // The outage: the server goes at once, as a pulled cable or a crash would look.
     bool stop() { return run(QStringLiteral("postgres.ctl"), {m_dir.path(), "stop"}); }
     bool start() { return run(QStringLiteral("postgres.ctl"), {m_dir.path(), "start"}); }

@@ -7,12 +7,15 @@
 
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
+#include "platform/PrivateFiles.h"
 #include "store/DirFileStore.h"
 #include "store/PostgresDocumentStore.h"
 #include "store/PostgresTestDatabase.h"
+#include "store/QueuedFileStore.h"
 #include "store/StoreFactory.h"
 #include "store/WebDavFileStore.h"
 #include "timeline/CanvasView.h"
+#include "timeline/CaseSheetViewer.h"
 #include "timeline/TimelineCells.h"
 
 #include <QApplication>
@@ -168,6 +171,47 @@ protected:
         return data;
     }
 
+    void change(const QString &name, const FieldUpdates &updates) {
+        bool done = false;
+        store->update(store->document(QStringLiteral("appointments"), ids[name]), updates,
+                      [&](const StoreError *e) {
+                          EXPECT_FALSE(e);
+                          done = true;
+                      });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    }
+
+    // The one note listed with the appointment, once the store has it.
+    std::optional<Value::Map> listedNote(const QString &name) {
+        std::optional<Value::Map> entry;
+        waitUntil(
+            [&] {
+                const Value::Map stored = fields(name);
+                const auto list = stored.find(QStringLiteral("progress_notes"));
+                if (list != stored.end() && list->second.arrayOfMaps() &&
+                    !list->second.array()->empty()) {
+                    EXPECT_EQ(list->second.array()->size(), 1u);
+                    entry = *list->second.array()->front().map();
+                }
+                return entry.has_value();
+            },
+            15000);
+        return entry;
+    }
+
+    // Storage that is down: a port where nothing listens (WebDAV) or a folder that cannot be
+    // made (folder).
+    std::unique_ptr<FileStore> downStorage() {
+        if (GetParam().files == "webdav") {
+            return openWebDav(env("VENDARA_TEST_WEBDAV_FAILING_URL"));
+        }
+        QString error;
+        auto broken = DirFileStore::open(m_temp.filePath(QStringLiteral("gone")), &error);
+        EXPECT_TRUE(broken) << error.toStdString();
+        EXPECT_TRUE(QDir(m_temp.filePath(QStringLiteral("gone"))).removeRecursively());
+        return broken;
+    }
+
     Value::Map fields(const QString &name) {
         Value::Map found;
         bool done = false;
@@ -250,16 +294,7 @@ TEST_P(ProgressNoteKeeping, ANoteSavedIsThereWhenTheTimelineOpensFromAnotherAppo
 }
 
 TEST_P(ProgressNoteKeeping, StorageDownLosesNothingAndTheNextSaveKeepsBoth) {
-    // Down: a port where nothing listens (WebDAV) or a folder that cannot be made (folder).
-    std::unique_ptr<FileStore> broken;
-    QString error;
-    if (GetParam().files == "webdav") {
-        broken = openWebDav(env("VENDARA_TEST_WEBDAV_FAILING_URL"));
-    } else {
-        broken = DirFileStore::open(m_temp.filePath(QStringLiteral("gone")), &error);
-        ASSERT_TRUE(broken) << error.toStdString();
-        ASSERT_TRUE(QDir(m_temp.filePath(QStringLiteral("gone"))).removeRecursively());
-    }
+    std::unique_ptr<FileStore> broken = downStorage();
     ASSERT_TRUE(broken);
     SwitchedFileStore switched(*broken, *files);
     ProgressNoteArchive archive(*store, switched);
@@ -286,6 +321,167 @@ TEST_P(ProgressNoteKeeping, StorageDownLosesNothingAndTheNextSaveKeepsBoth) {
     const auto second = list->second.array()->at(1).map()->find(QLatin1String("time"));
     EXPECT_LT(first->second, second->second);
     EXPECT_EQ(console.all().filter(QStringLiteral("waits for the next save")).size(), 1);
+}
+
+TEST_P(ProgressNoteKeeping, ANoteStoredByTheUploadQueueAfterARestartIsListedWithItsAppointment) {
+    const QString queue = m_temp.filePath(QStringLiteral("upload-queue"));
+    const QueuedFileStore::Retry fast{50, 400};
+    {
+        QueuedFileStore queued(downStorage(), queue, store.get(), fast);
+        ProgressNoteArchive archive(*store, queued);
+        TimelineRig rig(&archive);
+        TimeLineViewController *screen =
+            rig.open(appointment(QStringLiteral("first"), QStringLiteral("Lumbar Spondylosis")));
+        writeAndSave(rig, screen, 180);
+        ASSERT_TRUE(waitUntil([&] { return queued.waitingObjects().size() == 1; }, 15000));
+        queued.waitForDisk();
+    } // the application stops with the note in the queue
+    EXPECT_FALSE(fields(QStringLiteral("first")).count(QStringLiteral("progress_notes")));
+
+    QueuedFileStore queued(std::move(files), queue, store.get(), fast);
+    const std::optional<Value::Map> entry = listedNote(QStringLiteral("first"));
+    ASSERT_TRUE(entry);
+    const QString name = stringIn(*entry, QLatin1String("name")).value_or(QString());
+    EXPECT_TRUE(name.startsWith(ids[QStringLiteral("first")] + QStringLiteral("-progress-note-")));
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name));
+    EXPECT_EQ(stringIn(*entry, QLatin1String("doctor")), QStringLiteral("dr.rao"));
+    EXPECT_TRUE(stringIn(*entry, QLatin1String("url")).value_or(QString()).endsWith(name));
+
+    // It shows, and opens, from the patient's other appointment.
+    ProgressNoteArchive archive(*store, queued);
+    TimelineRig rig(&archive);
+    TimeLineViewController *screen =
+        rig.open(appointment(QStringLiteral("second"), QStringLiteral("Knee Pain")));
+    ASSERT_TRUE(waitUntil([&] { return screen->pageTableView->numberOfRows(0) == 4; }, 15000));
+    auto *row = qobject_cast<caseHistoryCell *>(screen->pageTableView->cellForRow({0, 3}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->complaintLabel->text(), QStringLiteral("Lumbar Spondylosis"));
+    tap(row->viewProgressButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return rig.noteScreen() && !rig.navigation->isAnimating(); }, 15000));
+    const QImage shown = rig.noteScreen()->progressNoteCanvas()->image();
+    EXPECT_EQ(qRound(shown.height() / shown.devicePixelRatio()), 180);
+}
+
+TEST_P(ProgressNoteKeeping, ANoteSavedAsTheApplicationQuitsIsLeftInTheUploadQueueAndFiledLater) {
+    const QString queue = m_temp.filePath(QStringLiteral("upload-queue"));
+    const QueuedFileStore::Retry fast{50, 400};
+    {
+        QueuedFileStore queued(downStorage(), queue, store.get(), fast);
+        ProgressNoteArchive archive(*store, queued);
+        QImage note(QSize(1600, 500), QImage::Format_ARGB32_Premultiplied);
+        note.setDevicePixelRatio(2);
+        note.fill(Qt::transparent);
+        for (int x = 100; x < 1500; ++x) {
+            note.setPixel(x, 200 + x % 40, qRgba(0, 0, 0, 255));
+        }
+        archive.keep(ids[QStringLiteral("first")], patientId, QStringLiteral("dr.rao"), note,
+                     QDateTime::currentDateTimeUtc(), nullptr);
+        // The application goes at once: the PNG is still being made on the worker.
+    }
+    QueuedFileStore queued(std::move(files), queue, store.get(), fast);
+    const std::optional<Value::Map> entry = listedNote(QStringLiteral("first"));
+    ASSERT_TRUE(entry) << "the note was handed to the queue as the archive went";
+    const QString name = stringIn(*entry, QLatin1String("name")).value_or(QString());
+    QImage stored(folder + QLatin1Char('/') + name);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.size(), QSize(1600, 500));
+    EXPECT_EQ(qAlpha(stored.pixel(300, 200 + 300 % 40)), 255);
+}
+
+TEST_P(ProgressNoteKeeping, ThePatientsVisitsAndFiledCaseSheetsShowAndASheetOpensInTheViewer) {
+    // The first visit was a month ago and is filed; the second is today's, waiting.
+    const QByteArray pdf = "%PDF-1.4\n% a filed case sheet\n%%EOF\n";
+    const QString sheet = ids[QStringLiteral("first")] + QStringLiteral(".pdf");
+    std::optional<QUrl> address;
+    files->upload(files->child(sheet), pdf, QStringLiteral("application/pdf"),
+                  [&](const FileMetadata *metadata, const FileError *error) {
+                      ASSERT_TRUE(metadata) << error->description.toStdString();
+                      address = metadata->downloadUrl;
+                  });
+    ASSERT_TRUE(waitUntil([&] { return address.has_value(); }, 15000));
+    const QDateTime now = QDateTime::currentDateTime();
+    change(QStringLiteral("first"),
+           {{QStringLiteral("appointment_date"), Timestamp::fromDateTime(now.addDays(-30))},
+            {QStringLiteral("appointment_slot"), QStringLiteral("10:30 AM - 11:00 AM")},
+            {QStringLiteral("appointment_status"), qint64(4)},
+            {QStringLiteral("diagnosis"),
+             Value::Array{Value::Map{
+                 {QStringLiteral("diagnosis_name"), QStringLiteral("Lumbar spondylosis")}}}},
+            {QStringLiteral("case_sheet_url"), address->toString(QUrl::FullyEncoded)}});
+    change(QStringLiteral("second"),
+           {{QStringLiteral("appointment_date"), Timestamp::fromDateTime(now)},
+            {QStringLiteral("appointment_time"), QStringLiteral("09:15 AM")},
+            {QStringLiteral("appointment_status"), qint64(2)}});
+
+    ProgressNoteArchive archive(*store, *files);
+    std::vector<QUrl> opened;
+    CaseSheetViewer viewer(*files, m_temp.filePath(QStringLiteral("opened")),
+                           [&](const QUrl &file) {
+                               opened.push_back(file);
+                               return true;
+                           });
+    TimelineRig rig(&archive);
+    TimeLineViewController *screen =
+        rig.open(appointment(QStringLiteral("second"), QStringLiteral("Knee Pain")));
+    screen->setCaseSheetViewer(&viewer);
+
+    tapTitle(screen, 7);
+    ASSERT_TRUE(waitUntil([&] { return screen->pageTableView->numberOfRows(0) == 6; }, 15000))
+        << "the two visits before the four samples";
+    struct Row {
+        QString date, title, reason, time, state;
+    };
+    const Row rows[] = {
+        {now.toString(QStringLiteral("dd")), QStringLiteral("COMPLAINT"),
+         QStringLiteral("Knee Pain"), QStringLiteral("09:15 AM"), QStringLiteral("Waiting")},
+        {now.addDays(-30).toString(QStringLiteral("dd")), QStringLiteral("DIAGNOSIS"),
+         QStringLiteral("Lumbar spondylosis"), QStringLiteral("10:30 AM - 11:00 AM"),
+         QStringLiteral("Complete")},
+        {QStringLiteral("23"), QStringLiteral("DIAGNOSIS"), QStringLiteral("LDD/CDD"),
+         QStringLiteral("9:00 AM - 9:15 AM"), QStringLiteral("Complete")},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(i);
+        auto *visit = qobject_cast<TimelineAppointmentHistoryCell *>(
+            screen->pageTableView->cellForRow({0, i}));
+        ASSERT_TRUE(visit);
+        EXPECT_EQ(visit->dateLabel->text(), rows[i].date);
+        EXPECT_EQ(visit->complaintTitleLabel->text(), rows[i].title);
+        EXPECT_EQ(visit->complaintLabel->text(), rows[i].reason);
+        EXPECT_EQ(visit->bookedTimeLabel->text(), rows[i].time);
+        EXPECT_EQ(visit->statusLabel->text(), rows[i].state);
+    }
+
+    tapTitle(screen, 6);
+    CollectionView *grid = screen->fileCollectionView;
+    grid->layoutIfNeeded();
+    ASSERT_EQ(grid->numberOfItemsInSection(0), 4) << "the filed sheet before the three pictures";
+    CollectionViewCell *cell = grid->cellForItem({0, 0});
+    ASSERT_TRUE(cell);
+    const QList<QLabel *> labels = cell->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel *label) {
+        return label->text() == QStringLiteral("Case Sheet ") +
+                                    now.addDays(-30).toString(QStringLiteral("dd/MM/yyyy"));
+    }));
+    tap(grid->viewport(), cell->geometry().center());
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }, 15000));
+    ASSERT_TRUE(opened.front().isLocalFile());
+    QFile shown(opened.front().toLocalFile());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), pdf);
+    if (GetParam().files == "webdav") {
+        // Fetched for the viewer: a private copy, not the server's address.
+        EXPECT_TRUE(
+            opened.front().toLocalFile().startsWith(m_temp.filePath(QStringLiteral("opened"))));
+        EXPECT_EQ(PrivateFiles::mode(opened.front().toLocalFile()), 0600);
+    } else {
+        EXPECT_EQ(opened.front(), *address) << "folder storage opens where it is";
+    }
+    // A sample picture has nothing to open.
+    tap(grid->viewport(), grid->cellForItem({0, 1})->geometry().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProgressNoteKeeping,

@@ -14,6 +14,22 @@
 
 namespace vendara::test {
 
+// Taps the strip's title of `page`.
+inline void tapTitle(TimeLineViewController *screen, int page) {
+    CollectionView *strip = screen->titleCollectionView;
+    CollectionViewCell *cell = strip->cellForItem({0, page});
+    if (!cell) {
+        // Off screen: the doctor swipes the strip along first.
+        const auto *attributes =
+            strip->collectionViewLayout()->layoutAttributesForItemAtIndexPath({0, page});
+        strip->setContentOffset(QPointF(attributes->frame.x(), 0));
+        strip->layoutIfNeeded();
+        cell = strip->cellForItem({0, page});
+    }
+    ASSERT_TRUE(cell);
+    tap(strip->viewport(), cell->geometry().center());
+}
+
 // The timeline on a navigation stack in a tablet-sized window, as the day view opens it.
 class TimelineRig {
 public:

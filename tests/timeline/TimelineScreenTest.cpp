@@ -24,22 +24,6 @@ using namespace vendara::test;
 
 namespace {
 
-// Taps the strip's title of `page`.
-void tapTitle(TimeLineViewController *screen, int page) {
-    CollectionView *strip = screen->titleCollectionView;
-    CollectionViewCell *cell = strip->cellForItem({0, page});
-    if (!cell) {
-        // Off screen: the doctor swipes the strip along first.
-        const auto *attributes =
-            strip->collectionViewLayout()->layoutAttributesForItemAtIndexPath({0, page});
-        strip->setContentOffset(QPointF(attributes->frame.x(), 0));
-        strip->layoutIfNeeded();
-        cell = strip->cellForItem({0, page});
-    }
-    ASSERT_TRUE(cell);
-    tap(strip->viewport(), cell->geometry().center());
-}
-
 template <class Cell> Cell *rowAt(TimeLineViewController *screen, int section, int row) {
     return qobject_cast<Cell *>(screen->pageTableView->cellForRow({section, row}));
 }

@@ -1,0 +1,130 @@
+// The shared store's field index after the migration that took its foreign key away: a store
+// of the previous schema migrates and answers as before, and deletes leave no keys behind.
+
+#include "PostgresTestDatabase.h"
+#include "StoreConformanceFixture.h"
+
+#include "model/ValueCodec.h"
+#include "store/PostgresSchema.h"
+
+namespace vendara::test {
+namespace {
+
+class PostgresFieldIndex : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PostgresTestDatabase::available()) {
+            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        }
+        database = std::make_unique<PostgresTestDatabase>();
+        ASSERT_TRUE(database->ready());
+    }
+
+    std::unique_ptr<PostgresDocumentStore> open(StoreOpenMode mode, QString *error) {
+        return PostgresDocumentStore::open(PostgresTestDatabase::settingsFor(database->url()), mode,
+                                           error);
+    }
+    static void commit(DocumentStore &store, WriteBatch batch) {
+        WriteResult result;
+        store.commit(std::move(batch), result.completion());
+        ASSERT_TRUE(result.wait());
+        ASSERT_FALSE(result.error) << result.error->description.toStdString();
+    }
+    static QStringList answer(DocumentStore &store, const Query &query) {
+        QStringList lines;
+        bool done = false;
+        store.getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
+            EXPECT_FALSE(error);
+            for (const auto &d : snapshot ? snapshot->documents : std::vector<DocumentSnapshot>()) {
+                lines << d.id() + QLatin1Char(' ') +
+                             QString::fromLatin1(ValueCodec::encodeMap(*d.data().map()).toHex());
+            }
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return lines;
+    }
+    static std::vector<Query> queries(DocumentStore &store) {
+        const CollectionRef appointments = store.collection("appointments");
+        return {store.collectionQuery(appointments),
+                store.rangeQuery(appointments, "day", at(2), at(9)),
+                store.rangeQuery(appointments, "name", "P", "Q"),
+                store.orderedQuery(appointments, "status"),
+                store.orderedQuery(appointments, "name", false)};
+    }
+    // The one value `sql` selects, as a number (results come in binary: read it as text).
+    qint64 number(const char *sql) {
+        auto check = database->connect();
+        const QByteArray text = QByteArray("SELECT ((") + sql + ")::text)";
+        PostgresResult result = check->exec(text.constData());
+        EXPECT_TRUE(result.ok()) << result.error().toStdString();
+        return result.ok() && result.rows() ? result.text(0, 0).toLongLong() : -1;
+    }
+
+    std::unique_ptr<PostgresTestDatabase> database;
+};
+
+TEST_F(PostgresFieldIndex, AStoreOfThePreviousSchemaMigratesAndAnswersAsBefore) {
+    QString error;
+    auto store = open(StoreOpenMode::Initialize, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    WriteBatch batch;
+    for (int i = 0; i < 60; ++i) {
+        batch.set(store->document("appointments", QStringLiteral("a%1").arg(i)),
+                  {{"day", at(i % 12, i)},
+                   {"status", i % 4 == 0 ? Value(i % 3) : Value(double(i) / 7)},
+                   {"name", QStringLiteral("P\"{%1},\\ é").arg(i % 9)},
+                   {"tags", Value::Array{"x", i}}});
+    }
+    commit(*store, std::move(batch));
+    std::vector<QStringList> before;
+    for (const Query &query : queries(*store)) {
+        before.push_back(answer(*store, query));
+    }
+    store.reset();
+
+    // The previous schema: the same tables, the field index tied to its documents by a
+    // foreign key, version 3.
+    {
+        auto owner = database->connect();
+        for (const char *sql :
+             {"ALTER TABLE vendara_field_index ADD FOREIGN KEY (collection, id) REFERENCES "
+              "vendara_documents (collection, id) ON DELETE CASCADE ON UPDATE CASCADE",
+              "UPDATE vendara_meta SET value = '3' WHERE key = 'schema_version'"}) {
+            PostgresResult done = owner->exec(sql);
+            ASSERT_TRUE(done.ok()) << done.error().toStdString();
+        }
+    }
+    EXPECT_FALSE(open(StoreOpenMode::Use, &error));
+    EXPECT_TRUE(error.contains("vendara-admin init")) << error.toStdString();
+
+    store = open(StoreOpenMode::Initialize, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    EXPECT_EQ(number("SELECT value FROM vendara_meta WHERE key = 'schema_version'"),
+              PostgresSchema::Version);
+    EXPECT_EQ(number("SELECT count(*) FROM pg_constraint WHERE contype = 'f' AND "
+                     "conrelid = 'vendara_field_index'::regclass"),
+              0);
+    std::vector<QStringList> after;
+    for (const Query &query : queries(*store)) {
+        after.push_back(answer(*store, query));
+    }
+    EXPECT_EQ(after, before);
+
+    // Deleting documents takes their keys along; replacing one keeps only its new keys.
+    WriteBatch changes;
+    for (int i = 0; i < 60; i += 3) {
+        changes.remove(store->document("appointments", QStringLiteral("a%1").arg(i)));
+    }
+    changes.set(store->document("appointments", "a1"), {{"status", 1}});
+    commit(*store, std::move(changes));
+    EXPECT_EQ(number("SELECT count(*) FROM vendara_field_index f WHERE NOT EXISTS (SELECT FROM "
+                     "vendara_documents d WHERE d.collection = f.collection AND d.id = f.id)"),
+              0);
+    EXPECT_EQ(number("SELECT count(*) FROM vendara_field_index"), 39 * 4 + 1);
+    EXPECT_EQ(answer(*store, store->orderedQuery(store->collection("appointments"), "tags")).size(),
+              39);
+}
+
+} // namespace
+} // namespace vendara::test
