@@ -13,6 +13,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/CollectionView.h"
 #include "platform/Console.h"
+#include "platform/Style.h"
 #include "platform/Window.h"
 #include "store/SqliteDocumentStore.h"
 
@@ -269,6 +270,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vendara::Console::setSink(nullptr);
     QApplication application(argc, argv);
+    Style::install(application); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

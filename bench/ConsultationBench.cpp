@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/Window.h"
 #include "store/StoreFactory.h"
 
@@ -169,6 +170,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vendara::Console::setSink([](const QString &) {});
     QApplication application(argc, argv);
+    Style::install(application); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

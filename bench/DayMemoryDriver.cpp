@@ -16,6 +16,7 @@
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
 #include "platform/KeyboardNotifications.h"
+#include "platform/Style.h"
 #include "platform/TableView.h"
 #include "platform/Window.h"
 #include "store/AccountStoreFactory.h"
@@ -67,6 +68,7 @@ int runApplication(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Vendara Doctor"));
     QApplication::setOrganizationName(QStringLiteral("Vendara"));
     QApplication application(argc, argv);
+    Style::install(application); // screens look as in the app
     ButtonDimming::install(application);
     Keyboard::install(application);
     Configuration::useAsApplicationSettings();

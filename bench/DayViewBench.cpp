@@ -7,6 +7,7 @@
 #include "appointments/DayViewController.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/NavigationController.h"
+#include "platform/Style.h"
 #include "platform/Window.h"
 #include "store/SqliteDocumentStore.h"
 
@@ -150,6 +151,7 @@ BENCHMARK(BM_OneModificationOf10000ListOnly)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QApplication app(argc, argv);
+    Style::install(app); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

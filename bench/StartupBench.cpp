@@ -6,6 +6,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
+#include "platform/Style.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vendara::Console::setSink(nullptr);
     QApplication application(argc, argv);
+    vendara::Style::install(application); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/Console.h"
 #include "platform/NavigationController.h"
+#include "platform/Style.h"
 #include "platform/TableView.h"
 #include "platform/Window.h"
 #include "therapy/ExerciseChoice.h"
@@ -102,6 +103,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vendara::Console::setSink([](const QString &) {});
     QApplication application(argc, argv);
+    Style::install(application); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 
@@ -38,19 +39,14 @@ HomeTabBarController::HomeTabBarController(const QList<HomePage> &pages,
         longestName = qMax(longestName, nameMetrics.horizontalAdvance(page.name));
     }
     button->setFixedSize(qMax(172, longestName + 16 + 8 + 16 + 12 + 4), 38);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
-                                         "border-radius: 19px; }"
-                                         "QPushButton:pressed { background: %2; }")
-                              .arg(QColor(0x0b, 0x7a, 0x86, 28).name(QColor::HexArgb),
-                                   QColor(0x0b, 0x7a, 0x86, 56).name(QColor::HexArgb)));
+    Style::setLook(button, "pageChooserButton");
     auto *layout = new QHBoxLayout(button);
     layout->setContentsMargins(16, 0, 12, 0);
     layout->setSpacing(8);
     m_pageNameLabel = new QLabel(controllers.isEmpty() ? QString() : pages.value(0).name, button);
     m_pageNameLabel->setObjectName(QStringLiteral("pageNameLabel"));
     m_pageNameLabel->setFont(Theme::font(17, QFont::DemiBold));
-    m_pageNameLabel->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::tint().name()));
+    Style::setLook(m_pageNameLabel, "tintText");
     m_pageNameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevron = new ImageView(Assets::image(QStringLiteral("chevronDown"), {}), button);
     chevron->setContentMode(ImageView::ContentMode::AspectFit);
@@ -87,7 +83,7 @@ void HomeTabBarController::viewDidLoad() {
     logo->setFixedSize(34, 34);
     auto *name = new QLabel(tr("Vendara Doctor"), brand);
     name->setFont(Theme::font(19, QFont::Bold));
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(name, "labelText");
     layout->addWidget(logo);
     layout->addWidget(name);
     navigationItem().setLeftBarButtonItem(brand);

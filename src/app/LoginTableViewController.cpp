@@ -10,6 +10,7 @@
 #include "platform/ImageView.h"
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/AppServices.h"
 
@@ -26,12 +27,6 @@ constexpr int ColumnWidth = 420;
 constexpr int FieldHeight = 58;
 
 const QString SuccessSegue = QStringLiteral("success");
-
-QString fieldStyle() {
-    return QStringLiteral("QLineEdit { background: white; border: 1px solid rgba(0,0,0,0.06); "
-                          "border-radius: 12px; font-size: 18px; color: %1; }")
-        .arg(Theme::label().name());
-}
 
 // A row that holds `content` centred in a column of the login width.
 QWidget *columnRow(QWidget *content, int contentHeight) {
@@ -69,7 +64,7 @@ LoginTableViewController::LoginTableViewController(AppServices &services, QWidge
     m_passwordField->setEchoMode(QLineEdit::Password);
     for (QLineEdit *field :
          {static_cast<QLineEdit *>(m_loginField), static_cast<QLineEdit *>(m_passwordField)}) {
-        field->setStyleSheet(fieldStyle());
+        Style::setLook(field, "loginField");
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
     }
     m_loginField->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
@@ -77,11 +72,7 @@ LoginTableViewController::LoginTableViewController(AppServices &services, QWidge
                                          Qt::ImhNoPredictiveText);
     m_logInButton->setObjectName(QStringLiteral("logInButton"));
     m_logInButton->setCursor(Qt::PointingHandCursor);
-    m_logInButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                       "border-radius: 12px; font-size: 19px; font-weight: 600; }"
-                       "QPushButton:pressed { background: %2; }")
-            .arg(Theme::tint().name(), Theme::tintDark().name()));
+    Style::setLook(m_logInButton, "logInButton");
     connect(m_loginField, &QLineEdit::returnPressed, m_passwordField,
             qOverload<>(&QWidget::setFocus));
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { logIn(m_logInButton); });
@@ -135,12 +126,12 @@ QWidget *LoginTableViewController::cellForRow(const IndexPath &indexPath) {
         text->setSpacing(2);
         auto *name = new QLabel(tr("Vendara Doctor"));
         name->setFont(Theme::font(30, QFont::Bold));
-        name->setStyleSheet(QStringLiteral("color: white;"));
+        Style::setLook(name, "whiteText");
         auto *tagline = new QLabel(m_taglineText);
         tagline->setObjectName(QStringLiteral("tagline"));
         m_tagline = tagline;
         tagline->setFont(Theme::font(16));
-        tagline->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+        Style::setLook(tagline, "loginTagline");
         text->addStretch();
         text->addWidget(name);
         text->addWidget(tagline);

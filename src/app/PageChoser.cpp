@@ -3,7 +3,7 @@
 #include "HomePages.h"
 #include "PageChoserRules.h"
 #include "platform/Assets.h"
-#include "platform/Theme.h"
+#include "platform/Style.h"
 #include "platform/ViewTag.h"
 
 #include <QBoxLayout>
@@ -31,12 +31,7 @@ PageChoser::PageChoser(const QList<HomePage> &pages, QWidget *parent)
             button->setIcon(icon->icon());
             button->setIconSize(QSize(iconSide, iconSide));
         }
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 0 10px; "
-                           "border: none; border-radius: 6px; font-size: 15px; "
-                           "color: %1; background: transparent; }"
-                           "QPushButton:hover, QPushButton:pressed { background: %2; }")
-                .arg(Theme::label().name(), Theme::selection().name()));
+        Style::setLook(button, "pageChoice");
         connect(button, &QPushButton::clicked, this, [this, button] { navigateTabs(button); });
         m_buttons.append(button);
         layout->addWidget(button);

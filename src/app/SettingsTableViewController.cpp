@@ -9,6 +9,7 @@
 #include "platform/ImageView.h"
 #include "platform/NavigationController.h"
 #include "platform/Stepper.h"
+#include "platform/Style.h"
 #include "platform/Switch.h"
 #include "platform/Theme.h"
 #include "views/AppServices.h"
@@ -42,12 +43,12 @@ QWidget *settingsRow(const RowText &text, QWidget *accessory) {
     labels->addStretch();
     auto *title = new QLabel(text.title, row);
     title->setFont(Theme::font(17));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(title, "labelText");
     labels->addWidget(title);
     if (!text.subtitle.isEmpty()) {
         auto *subtitle = new QLabel(text.subtitle, row);
         subtitle->setFont(Theme::font(13));
-        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+        Style::setLook(subtitle, "secondaryText");
         labels->addWidget(subtitle);
     }
     labels->addStretch();
@@ -73,7 +74,7 @@ protected:
 QLabel *detail(const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(Theme::font(17));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "secondaryText");
     return label;
 }
 } // namespace
@@ -141,7 +142,7 @@ void SettingsTableViewController::viewDidLoad() {
     auto *header = new TitleLabel(tr("Settings"));
     header->setFont(Theme::font(34, QFont::Bold));
     header->setContentsMargins(36, 28, 0, 4);
-    header->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(header, "labelText");
     tableView()->setTableHeaderView(header);
     // No separators below the last row; the version under the card.
     auto *footer = new QLabel(tr("Vendara Doctor %1").arg(QCoreApplication::applicationVersion()));
@@ -149,7 +150,7 @@ void SettingsTableViewController::viewDidLoad() {
     footer->setAlignment(Qt::AlignCenter);
     footer->setFont(Theme::font(13));
     footer->setContentsMargins(0, 12, 0, 12);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(footer, "secondaryText");
     tableView()->setTableFooterView(footer);
     m_biometricSwitch->setOn(m_services.preferences.boolValue(BiometricPreference), true);
     m_fingerDrawingSwitvh->setOn(m_services.preferences.boolValue(FingerDrawingPreference), true);
@@ -232,7 +233,7 @@ QWidget *SettingsTableViewController::cellForRow(const IndexPath &indexPath) {
         auto *label = new QLabel(tr("Log Out"), row);
         label->setObjectName(QStringLiteral("logOutLabel"));
         label->setFont(Theme::font(17, QFont::DemiBold));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::destructive().name()));
+        Style::setLook(label, "destructiveText");
         layout->addWidget(label, 0, Qt::AlignCenter);
         return row;
     }

@@ -4,6 +4,7 @@
 #include "platform/ButtonDimming.h"
 #include "platform/Console.h"
 #include "platform/KeyboardNotifications.h"
+#include "platform/Style.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char **argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     vendara::ButtonDimming::install(application);
+    vendara::Style::install(application);
     vendara::Keyboard::install(application);
     vendara::quitOnTerminationSignals(&application);
     vendara::Configuration::useAsApplicationSettings();

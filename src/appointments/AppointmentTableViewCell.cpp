@@ -3,9 +3,10 @@
 #include "AppointmentPresentation.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
-#include "platform/Theme.h"
+#include "platform/Style.h"
 #include "platform/ViewAlpha.h"
 #include "views/CachedImageView.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -15,18 +16,8 @@
 namespace vendara {
 
 namespace {
-QLabel *label(int size, QFont::Weight weight, const QColor &color, QWidget *parent) {
-    auto *text = new QLabel(parent);
-    text->setFont(Theme::font(size, weight));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return text;
-}
-
 QLabel *caption(const QString &text, QWidget *parent) {
-    QLabel *caption = label(11, QFont::DemiBold, Theme::secondaryLabel(), parent);
-    QFont font = caption->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    caption->setFont(font);
+    QLabel *caption = captionLabel(11, parent);
     caption->setText(text);
     return caption;
 }
@@ -39,9 +30,7 @@ QPushButton *iconButton(const QString &image, const QString &tooltip, QWidget *p
     button->setFlat(true);
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 20px; }"
-                                         "QPushButton:pressed { background: %1; }")
-                              .arg(Theme::selection().name()));
+    Style::setLook(button, "roundIconButton");
     return button;
 }
 } // namespace
@@ -62,16 +51,16 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     flagButton->setIcon(flag);
     flagButton->setIconSize(QSize(20, 20));
     flagButton->setAttribute(Qt::WA_TransparentForMouseEvents); // shows, does not toggle
-    flagButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: none; }"));
+    Style::setLook(flagButton, "bareButton");
 
     profileImageView = new CachedImageView(Assets::image(QStringLiteral("PlaceHolder"), {}), this);
     profileImageView->setContentMode(ImageView::ContentMode::AspectFill);
     profileImageView->setFixedSize(64, 64);
 
-    nameLabel = label(17, QFont::DemiBold, Theme::label(), this);
-    ageLabel = label(14, QFont::Normal, Theme::secondaryLabel(), this);
+    nameLabel = styledLabel(17, QFont::DemiBold, "labelText", this);
+    ageLabel = styledLabel(14, QFont::Normal, "secondaryText", this);
     complaintTitleLabel = caption(QString(), this);
-    complaintDetailLabel = label(15, QFont::Normal, Theme::label(), this);
+    complaintDetailLabel = styledLabel(15, QFont::Normal, "labelText", this);
     complaintDetailLabel->setWordWrap(true);
     // Right under its caption, never pushed down by height the row's layout has to spare.
     complaintDetailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -81,7 +70,7 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     // Up to three lines fit in the row under the caption; longer texts are cut to them.
     complaintDetailLabel->setMaximumHeight(DetailLines *
                                            complaintDetailLabel->fontMetrics().lineSpacing());
-    appointmentTimeLabel = label(15, QFont::DemiBold, Theme::tintDark(), this);
+    appointmentTimeLabel = styledLabel(15, QFont::DemiBold, "tintDarkText", this);
 
     showNoteButton = iconButton(QStringLiteral("notesIcon"), tr("Notes"), this);
     // Hidden without notes, keeping its place so that the rows' columns line up.
@@ -97,7 +86,7 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     // Caption over amount in the middle of the row, level with the other columns.
     due->addStretch();
     due->addWidget(caption(tr("DUE"), dueAmountStackView));
-    dueAmountLabel = label(15, QFont::DemiBold, Theme::destructive(), dueAmountStackView);
+    dueAmountLabel = styledLabel(15, QFont::DemiBold, "destructiveText", dueAmountStackView);
     due->addWidget(dueAmountLabel);
     due->addStretch();
     dueAmountStackView->setFixedWidth(110);
@@ -123,7 +112,7 @@ AppointmentTableViewCell::AppointmentTableViewCell(QWidget *parent)
     patient->addWidget(nameLabel);
     auto *age = new QHBoxLayout;
     age->setSpacing(4);
-    age->addWidget(label(14, QFont::Normal, Theme::secondaryLabel(), this));
+    age->addWidget(styledLabel(14, QFont::Normal, "secondaryText", this));
     static_cast<QLabel *>(age->itemAt(0)->widget())->setText(tr("Age"));
     age->addWidget(ageLabel);
     age->addStretch();

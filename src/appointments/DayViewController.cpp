@@ -14,6 +14,7 @@
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "platform/Window.h"
 #include "views/AppointmentReceiver.h"
@@ -40,10 +41,7 @@ QPushButton *filterButton(const QString &title, QWidget *parent) {
     button->setFont(Theme::font(16, QFont::DemiBold));
     button->setMinimumWidth(130);
     button->setFixedHeight(52);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                         " color: %1; padding: 0 18px; }"
-                                         "QPushButton:checked { color: %2; }")
-                              .arg(Theme::secondaryLabel().name(), Theme::tint().name()));
+    Style::setLook(button, "dayFilterButton");
     return button;
 }
 
@@ -79,11 +77,7 @@ DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     countButton->setCursor(Qt::PointingHandCursor);
     countButton->setFont(Theme::font(15, QFont::DemiBold));
     countButton->setFixedHeight(36);
-    countButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
-                       " color: white; background: %1; }"
-                       "QPushButton:pressed { background: %2; }")
-            .arg(Theme::tint().name(), Theme::tintDark().name()));
+    Style::setLook(countButton, "waitingCountButton");
     countButton->setText(QStringLiteral("Waiting Patients : 0"));
 
     auto *filters = new QHBoxLayout(m_filterBar);
@@ -119,9 +113,9 @@ DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     titles->setContentsMargins(26, 12, 26, 2);
     titles->setSpacing(1);
     titleLabel->setFont(Theme::font(24, QFont::Bold));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(titleLabel, "labelText");
     dateLabel->setFont(Theme::font(15, QFont::Normal));
-    dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(dateLabel, "secondaryText");
     titles->addWidget(titleLabel);
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(12);
@@ -131,12 +125,7 @@ DayViewController::DayViewController(DocumentStore &store, QWidget *parent)
     todayButton->setCursor(Qt::PointingHandCursor);
     todayButton->setFont(Theme::font(14, QFont::DemiBold));
     todayButton->setFixedHeight(28);
-    todayButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; border-radius: 14px; padding: 0 14px;"
-                       " color: %1; background: %2; }"
-                       "QPushButton:pressed { background: %3; }")
-            .arg(Theme::tint().name(), QColor(0x0b, 0x7a, 0x86, 28).name(QColor::HexArgb),
-                 QColor(0x0b, 0x7a, 0x86, 56).name(QColor::HexArgb)));
+    Style::setLook(todayButton, "todayButton");
     todayButton->hide();
     connect(todayButton, &QPushButton::clicked, this, [this] { showToday(); });
     dateRow->addWidget(todayButton);

@@ -5,6 +5,7 @@
 #include "model/DocumentStore.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/PopoverChrome.h"
 
@@ -26,7 +27,7 @@ EditCategoryCell::EditCategoryCell(int code, const QString &name, QWidget *paren
     layout->addWidget(image);
     auto *label = new QLabel(name, this);
     label->setFont(Theme::font(17));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(label, "labelText");
     layout->addWidget(label, 1);
     selectionImage->setContentMode(ImageView::ContentMode::AspectFit);
     selectionImage->setFixedSize(28, 28);

@@ -2,6 +2,7 @@
 
 #include "AppointmentPresentation.h"
 #include "DayViewControllerAsDelegate.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/PopoverChrome.h"
 
@@ -22,11 +23,7 @@ QLineEdit *numberField(const QString &placeholder) {
     field->setFont(Theme::font(18));
     field->setFixedHeight(48);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px;"
-                       " padding: 0 12px; background: white; color: %2; }"
-                       "QLineEdit:focus { border-color: %3; }")
-            .arg(Theme::separator().name(), Theme::label().name(), Theme::tint().name()));
+    Style::setLook(field, "estimateField");
     return field;
 }
 } // namespace
@@ -42,7 +39,7 @@ EstimatePopOverController::EstimatePopOverController(QWidget *parent)
     okButton->setProperty("tag", 1);
     diagnosisLabel->setFont(Theme::font(17));
     diagnosisLabel->setWordWrap(true);
-    diagnosisLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(diagnosisLabel, "labelText");
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 24);
@@ -76,9 +73,6 @@ EstimatePopOverController::EstimatePopOverController(QWidget *parent)
 }
 
 void EstimatePopOverController::viewDidLoad() {
-    cancelButton->setStyleSheet(cancelButton->styleSheet() +
-                                QStringLiteral("QPushButton { border: 1px solid rgb(151, 151, "
-                                               "151); }"));
     if (selectedObject && selectedObject->diagnosis && !selectedObject->diagnosis->empty()) {
         diagnosisLabel->setText(joinedDiagnosisNames(*selectedObject->diagnosis));
     }

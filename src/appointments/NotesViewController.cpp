@@ -2,6 +2,7 @@
 
 #include "model/DocumentStore.h"
 #include "platform/AlertController.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/PopoverChrome.h"
 
@@ -23,10 +24,7 @@ NotesViewController::NotesViewController(DocumentStore &store, QWidget *parent)
     layout->addWidget(popoverTitleBar(tr("Patient Notes"), closeButton, saveButton, this));
     notesTextView->setFont(Theme::font(17));
     notesTextView->setPlaceholderText(tr("Notes about this patient's visit"));
-    notesTextView->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 10px;"
-                       " padding: 10px; background: white; color: %2; }")
-            .arg(Theme::separator().name(), Theme::label().name()));
+    Style::setLook(notesTextView, "notesField");
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 0, 20, 0);
     body->addWidget(notesTextView);

@@ -6,6 +6,7 @@
 #include "platform/NavigationController.h"
 #include "platform/SegueSender.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
 
@@ -17,17 +18,17 @@
 namespace vendara {
 
 namespace {
-QLabel *text(int size, QFont::Weight weight, const QColor &color) {
+QLabel *text(int size, QFont::Weight weight, const char *look) {
     auto *label = new QLabel;
     label->setFont(Theme::font(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    Style::setLook(label, look);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
 QLabel *caption(const QString &title) {
-    QLabel *label = text(12, QFont::DemiBold, Theme::secondaryLabel());
+    QLabel *label = text(12, QFont::DemiBold, "secondaryText");
     QFont font = label->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(font);
@@ -65,25 +66,24 @@ reportItem::reportItem(QWidget *parent)
     reportThumbnailImageView->setContentMode(ImageView::ContentMode::AspectFill);
     reportThumbnailImageView->setCornerRadius(8);
     reportThumbnailImageView->setGeometry(rect());
-    setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                      .arg(Theme::groupedBackground().name()));
+    Style::setLook(this, "reportThumbnail");
 }
 
 PatientDetailsTableViewController::PatientDetailsTableViewController(QWidget *parent)
     : TableViewController(TableView::Style::InsetGrouped, parent)
     , profileImageView(new CachedImageView)
     , reportCollectionView(new QScrollArea)
-    , nameLabel(text(26, QFont::DemiBold, Theme::label()))
-    , complaintLabel(text(17, QFont::Normal, Theme::label()))
-    , durationLabel(text(17, QFont::DemiBold, Theme::tintDark()))
-    , lastVisitedLabel(text(17, QFont::Normal, Theme::label()))
-    , addressLabel(text(17, QFont::Normal, Theme::label()))
-    , severityLabel(text(17, QFont::Normal, Theme::label()))
-    , symptomsLabel(text(17, QFont::Normal, Theme::label()))
-    , descriptionLabel(text(17, QFont::Normal, Theme::label()))
+    , nameLabel(text(26, QFont::DemiBold, "labelText"))
+    , complaintLabel(text(17, QFont::Normal, "labelText"))
+    , durationLabel(text(17, QFont::DemiBold, "tintDarkText"))
+    , lastVisitedLabel(text(17, QFont::Normal, "labelText"))
+    , addressLabel(text(17, QFont::Normal, "labelText"))
+    , severityLabel(text(17, QFont::Normal, "labelText"))
+    , symptomsLabel(text(17, QFont::Normal, "labelText"))
+    , descriptionLabel(text(17, QFont::Normal, "labelText"))
     , lastVisitedStack(field(tr("LAST VISIT"), lastVisitedLabel))
     , startConsultationButton(new QPushButton(tr("Start Consultation")))
-    , startConsultationHintLabel(text(14, QFont::Normal, Theme::secondaryLabel()))
+    , startConsultationHintLabel(text(14, QFont::Normal, "secondaryText"))
     , m_startBar(new QWidget(this)) {
     setTitle(tr("Patient Details"));
 
@@ -128,7 +128,7 @@ PatientDetailsTableViewController::PatientDetailsTableViewController(QWidget *pa
     reportCollectionView->setWidgetResizable(false);
     reportCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     reportCollectionView->setFixedHeight(ThumbnailHeight + 4);
-    reportCollectionView->setStyleSheet(QStringLiteral("background: transparent;"));
+    Style::setLook(reportCollectionView, "clearPanel");
     reports->addWidget(reportCollectionView);
     QWidget *reportsRow = card(reports);
     reportsRow->layout()->setContentsMargins(28, 0, 28, 0);
@@ -145,13 +145,7 @@ PatientDetailsTableViewController::PatientDetailsTableViewController(QWidget *pa
     startConsultationButton->setMinimumWidth(260);
     startConsultationButton->setFont(Theme::font(17, QFont::DemiBold));
     startConsultationButton->setCursor(Qt::PointingHandCursor);
-    startConsultationButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                       " border-radius: 25px; padding: 0 28px; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:disabled { background: %3; color: %4; }")
-            .arg(Theme::tint().name(), Theme::tintDark().name(), Theme::separator().name(),
-                 Theme::secondaryLabel().name()));
+    Style::setLook(startConsultationButton, "startConsultationButton");
     start->addWidget(startConsultationButton, 0, Qt::AlignHCenter);
     startConsultationHintLabel->setAlignment(Qt::AlignHCenter);
     startConsultationHintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -228,7 +222,7 @@ void PatientDetailsTableViewController::fill() {
         m_reportItems.append(item);
     }
     if (m_reportItems.isEmpty()) {
-        QLabel *none = text(15, QFont::Normal, Theme::secondaryLabel());
+        QLabel *none = text(15, QFont::Normal, "secondaryText");
         none->setText(tr("No clinical reports"));
         items->addWidget(none, 0, Qt::AlignTop);
     }

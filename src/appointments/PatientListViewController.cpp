@@ -2,6 +2,7 @@
 
 #include "AppointmentPresentation.h"
 #include "platform/Assets.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
 #include "views/PopoverChrome.h"
@@ -21,9 +22,9 @@ waitingPatientCell::waitingPatientCell(QWidget *parent)
     patientProfileImage->setFixedSize(52, 52);
     patientProfileImage->setContentMode(ImageView::ContentMode::AspectFill);
     patientNameLabel->setFont(Theme::font(17, QFont::DemiBold));
-    patientNameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(patientNameLabel, "labelText");
     inTimeLabel->setFont(Theme::font(14));
-    inTimeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(inTimeLabel, "secondaryText");
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(14);
@@ -47,7 +48,7 @@ PatientListViewController::PatientListViewController(QWidget *parent)
     auto *header = new QHBoxLayout(headerView);
     header->setContentsMargins(20, 0, 16, 0);
     headerTitle->setFont(Theme::font(19, QFont::DemiBold));
-    headerTitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(headerTitle, "labelText");
     header->addWidget(headerTitle, 1);
     header->addWidget(closeButton);
     connect(closeButton, &QPushButton::clicked, this, [this] { closePopUp(); });

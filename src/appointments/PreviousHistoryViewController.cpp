@@ -3,6 +3,7 @@
 #include "PatientVisitHistory.h"
 #include "platform/Assets.h"
 #include "platform/DateFormatter.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "views/CachedImageView.h"
 #include "views/PopoverChrome.h"
@@ -40,7 +41,7 @@ PreviousHistoryViewController::PreviousHistoryViewController(DocumentStore &stor
     , visitArray(fixedVisits())
     , closeButton(popoverButton(tr("Close"), false)) {
     userNameLabel->setFont(Theme::font(20, QFont::DemiBold));
-    userNameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(userNameLabel, "labelText");
     profileImageView->setFixedSize(56, 56);
     profileImageView->setContentMode(ImageView::ContentMode::AspectFill);
     profileImageView->setCornerRadius(28);
@@ -126,7 +127,7 @@ void PreviousHistoryViewController::showEarlierVisits(const QList<EarlierVisit> 
 void PreviousHistoryViewController::reloadSections() {
     // One section per visit: a header, then its symptoms as numbered chips.
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: white;"));
+    Style::setLook(content, "whitePanel");
     auto *sections = new QVBoxLayout(content);
     sections->setContentsMargins(20, 0, 20, 20);
     sections->setSpacing(0);
@@ -135,7 +136,7 @@ void PreviousHistoryViewController::reloadSections() {
         header->setObjectName(QStringLiteral("header"));
         header->setFixedHeight(50);
         header->setFont(Theme::font(16, QFont::DemiBold));
-        header->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::tintDark().name()));
+        Style::setLook(header, "tintDarkText");
         sections->addWidget(header);
         // Chips in rows as wide as the popover.
         QList<QWidget *> chips;
@@ -143,16 +144,13 @@ void PreviousHistoryViewController::reloadSections() {
             auto *item = new QLabel(itemText(s, i));
             item->setObjectName(QStringLiteral("symptomsItem"));
             item->setFont(Theme::font(15));
-            item->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2;"
-                                               " border-radius: 16px; padding: 6px 14px; }")
-                                    .arg(Theme::label().name(), Theme::groupedBackground().name()));
+            Style::setLook(item, "historyChip");
             chips.append(item);
         }
         if (chips.isEmpty()) {
             auto *nothing = new QLabel(tr("Nothing recorded"));
             nothing->setFont(Theme::font(15));
-            nothing->setStyleSheet(
-                QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+            Style::setLook(nothing, "secondaryText");
             chips.append(nothing);
         }
         const int wide = preferredContentSize().width() > 0 ? preferredContentSize().width() : 600;

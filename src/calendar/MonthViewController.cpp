@@ -4,6 +4,7 @@
 #include "DateCollectionViewCell.h"
 #include "model/AppointmentMapping.h"
 #include "platform/Console.h"
+#include "platform/Style.h"
 #include "platform/TabBarController.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
@@ -45,7 +46,7 @@ QWidget *weekdayRow(const CalendarContext &context, QWidget *parent) {
         label->setObjectName(QStringLiteral("weekday%1").arg(i + 1));
         label->setAlignment(Qt::AlignCenter);
         label->setFont(Theme::font(14, QFont::DemiBold));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+        Style::setLook(label, "secondaryText");
         layout->addWidget(label, 1);
     }
     return row;

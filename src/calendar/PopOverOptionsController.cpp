@@ -1,5 +1,6 @@
 #include "PopOverOptionsController.h"
 
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QBoxLayout>
@@ -40,7 +41,7 @@ PopOverOptionsController::PopOverOptionsController(QWidget *parent)
     m_chosenLabel->setObjectName(QStringLiteral("chosenBooking"));
     m_chosenLabel->setFont(Theme::font(15, QFont::DemiBold));
     m_chosenLabel->setContentsMargins(14, 4, 14, 4);
-    m_chosenLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_chosenLabel, "labelText");
     m_chosenLabel->hide();
     m_pages->addWidget(m_optionsPage);
     m_pages->addWidget(m_bookingsTable);
@@ -52,18 +53,14 @@ PopOverOptionsController::PopOverOptionsController(QWidget *parent)
         if (i > 0) {
             auto *line = new QFrame(m_optionsPage);
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::separator().name()));
+            Style::setLook(line, "separatorLine");
             layout->addWidget(line);
         }
         auto *button = new QPushButton(options()[i], m_optionsPage);
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFont(Theme::font(16));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; "
-                                             "border: none; border-radius: 8px; "
-                                             "text-align: left; padding: 0 14px; }"
-                                             "QPushButton:pressed { background: %2; }")
-                                  .arg(Theme::tint().name(), Theme::selection().name()));
+        Style::setLook(button, "optionButton");
         connect(button, &QPushButton::clicked, this, [this, button] { optionClicked(button); });
         m_buttons.append(button);
         layout->addWidget(button, 1);
@@ -103,8 +100,7 @@ QWidget *PopOverOptionsController::cellForRow(const IndexPath &indexPath) {
         TableView::setReuseIdentifier(label, QString::fromLatin1(BookingCell));
         label->setFont(Theme::font(15));
         label->setContentsMargins(16, 0, 12, 0);
-        label->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(Theme::tint().name()));
+        Style::setLook(label, "tintText");
     }
     label->setText(m_bookings.value(indexPath.row));
     return label;

@@ -1,5 +1,6 @@
 #include "WeekGridCells.h"
 
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QBoxLayout>
@@ -10,49 +11,22 @@
 namespace vendara {
 
 namespace {
-QLabel *centredLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const QColor &color) {
+QLabel *centredLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const char *look) {
     auto *label = new QLabel(parent);
     label->setFont(Theme::font(pixelSize, weight));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    Style::setLook(label, look);
     return label;
-}
-
-QString nameStyle(const QColor &text, const QColor &background, const QColor &pressed) {
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                          "border-radius: 5px; padding: 0 6px; text-align: left; }"
-                          "QPushButton:pressed { background: %3; }")
-        .arg(text.name(), background.name(QColor::HexArgb), pressed.name(QColor::HexArgb));
-}
-
-const QString &bookedStyle() {
-    static const QString style =
-        nameStyle(Theme::tintDark(), QColor(0x0b, 0x7a, 0x86, 30), QColor(0x0b, 0x7a, 0x86, 70));
-    return style;
-}
-
-// Amber: the booking lies outside the clinic's slots.
-const QString &outOfHoursStyle() {
-    static const QString style = nameStyle(QColor(0x8a, 0x4b, 0x00), QColor(0xf5, 0xa6, 0x23, 60),
-                                           QColor(0xf5, 0xa6, 0x23, 110));
-    return style;
-}
-
-const QString &moreStyle() {
-    static const QString style =
-        nameStyle(Theme::tint(), QColor(0, 0, 0, 0), QColor(0x0b, 0x7a, 0x86, 40));
-    return style;
 }
 
 constexpr char FullText[] = "fullText";
 constexpr char OutOfHours[] = "outOfHours";
 
-// A style sheet polishes the button again: set only when the look changes, as a reload
-// shows most names as they were.
-void applyStyleSheet(QPushButton *button, const QString &style) {
-    if (button->styleSheet() != style) {
-        button->setStyleSheet(style);
-    }
+// A name's look ("booked", "outOfHours" in amber: outside the clinic's slots, or "more").
+// Setting it polishes the button again, so only when it changes, as a reload shows most
+// names as they were.
+void setNameLook(QPushButton *button, const char *look) {
+    Style::setState(button, "booking", QString::fromLatin1(look));
 }
 
 QPushButton *nameButton(QWidget *parent) {
@@ -61,7 +35,8 @@ QPushButton *nameButton(QWidget *parent) {
     button->setFont(Theme::font(13, QFont::DemiBold));
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setFixedHeight(19);
-    button->setStyleSheet(bookedStyle());
+    Style::setLook(button, "weekName");
+    setNameLook(button, "booked");
     button->hide();
     return button;
 }
@@ -89,8 +64,8 @@ void paintGridLines(CollectionViewCell *cell) {
 DateHeaderCell::DateHeaderCell(QWidget *parent)
     : CollectionViewCell(parent) {
     setBackgroundColor(QColor(0xe7, 0xf2, 0xf3));
-    titleLabel = centredLabel(this, 15, QFont::DemiBold, Theme::label());
-    subTitleLabel = centredLabel(this, 13, QFont::Normal, Theme::secondaryLabel());
+    titleLabel = centredLabel(this, 15, QFont::DemiBold, "labelText");
+    subTitleLabel = centredLabel(this, 13, QFont::Normal, "secondaryText");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
@@ -103,7 +78,7 @@ DateHeaderCell::DateHeaderCell(QWidget *parent)
 TimeHeaderCell::TimeHeaderCell(QWidget *parent)
     : CollectionViewCell(parent) {
     setBackgroundColor(QColor(0xf4, 0xf7, 0xf8));
-    timeSlotLabel = centredLabel(this, 13, QFont::Medium, Theme::label());
+    timeSlotLabel = centredLabel(this, 13, QFont::Medium, "labelText");
     timeSlotLabel->setFixedHeight(19);
     // Level with the first name of the row.
     auto *layout = new QVBoxLayout(this);
@@ -131,7 +106,7 @@ void ContentCollectionViewCell::showName(QPushButton *button, const QString &nam
                                          const QString &outOfHoursTime) {
     const bool outside = !outOfHoursTime.isEmpty();
     button->setProperty(OutOfHours, outside);
-    applyStyleSheet(button, outside ? outOfHoursStyle() : bookedStyle());
+    setNameLook(button, outside ? "outOfHours" : "booked");
     button->setToolTip(outside ? QStringLiteral("%1, out of hours: %2").arg(name, outOfHoursTime)
                                : name);
     setButtonText(button, outside ? name + QStringLiteral(" · ") + outOfHoursTime : name);
@@ -140,7 +115,7 @@ void ContentCollectionViewCell::showName(QPushButton *button, const QString &nam
 
 void ContentCollectionViewCell::showMore(QPushButton *button, int more) {
     button->setProperty(OutOfHours, false);
-    applyStyleSheet(button, moreStyle());
+    setNameLook(button, "more");
     button->setToolTip(QString());
     setButtonText(button, QStringLiteral("+%1 more").arg(more));
     button->show();

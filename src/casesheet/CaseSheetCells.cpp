@@ -5,6 +5,7 @@
 #include "platform/ScribbleCanvas.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
+#include "views/PaletteColours.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -18,38 +19,15 @@
 
 namespace vendara {
 
-namespace {
-
-QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &colour) {
-    auto *label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-void setBackground(QWidget *widget, const QColor &colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 PatientDetailCell::PatientDetailCell(QWidget *parent)
     : QWidget(parent)
-    , nameLabel(makeLabel(this, 20, true, Theme::label()))
-    , ageLabel(makeLabel(this, 15, false, Theme::secondaryLabel()))
-    , patienIdLabel(makeLabel(this, 15, false, Theme::secondaryLabel()))
-    , dateLabel(makeLabel(this, 15, false, Theme::secondaryLabel()))
-    , complaintTitleLabel(makeLabel(this, 13, true, Theme::tint()))
-    , complaintLabel(makeLabel(this, 16, false, Theme::label())) {
-    setBackground(this, Qt::white);
+    , nameLabel(makePaletteLabel(this, 20, true, Theme::label()))
+    , ageLabel(makePaletteLabel(this, 15, false, Theme::secondaryLabel()))
+    , patienIdLabel(makePaletteLabel(this, 15, false, Theme::secondaryLabel()))
+    , dateLabel(makePaletteLabel(this, 15, false, Theme::secondaryLabel()))
+    , complaintTitleLabel(makePaletteLabel(this, 13, true, Theme::tint()))
+    , complaintLabel(makePaletteLabel(this, 16, false, Theme::label())) {
+    fillPaletteBackground(this, Qt::white);
     complaintLabel->setWordWrap(true);
     dateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     patienIdLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -140,7 +118,7 @@ constexpr int ChipsPadding = 10;
 
 CaseSheetChipsRow::CaseSheetChipsRow(const QStringList &names, QWidget *parent)
     : QWidget(parent) {
-    setBackground(this, Qt::white);
+    fillPaletteBackground(this, Qt::white);
     setViewTag(this, 1);
     for (const QString &name : names) {
         m_chips.append(new CaseSheetCollectionCell(name, this));
@@ -208,13 +186,13 @@ private:
 
 QWidget *makeSignatureView(QWidget *parent) {
     auto *view = new QWidget(parent);
-    setBackground(view, Qt::white);
+    fillPaletteBackground(view, Qt::white);
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(16, 16, 32, 16);
     layout->setSpacing(4);
     auto *signature = new ImageView(
         Assets::image(QStringLiteral("temperorySignature"), QStringLiteral("PlaceHolder")), view);
-    QLabel *caption = makeLabel(view, 14, false, Theme::secondaryLabel());
+    QLabel *caption = makePaletteLabel(view, 14, false, Theme::secondaryLabel());
     caption->setText(QObject::tr("Doctor's signature"));
     layout->addWidget(signature, 0, Qt::AlignRight);
     layout->addWidget(caption, 0, Qt::AlignRight);
@@ -223,7 +201,7 @@ QWidget *makeSignatureView(QWidget *parent) {
 
 QWidget *makeDrawingRow(const std::optional<Drawing> &drawing, qreal height, QWidget *parent) {
     auto *row = new QWidget(parent);
-    setBackground(row, Qt::white);
+    fillPaletteBackground(row, Qt::white);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *canvas = new ScribbleCanvas(row);

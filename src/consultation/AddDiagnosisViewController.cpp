@@ -8,6 +8,7 @@
 #include "platform/Assets.h"
 #include "platform/Console.h"
 #include "platform/PresentationLayer.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 
@@ -24,17 +25,10 @@ namespace {
 constexpr int InputRowHeight = 60;
 constexpr int RegionRowHeight = 44;
 
-QString fieldStyle() {
-    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; background: white;"
-                          " padding: 0 12px; font-size: 16px; color: %2; min-height: 40px; }"
-                          "QLineEdit:focus { border-color: %3; }")
-        .arg(Theme::separator().name(), Theme::label().name(), Theme::tint().name());
-}
-
 QLabel *fieldLabel(const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(Theme::font(13, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "secondaryText");
     return label;
 }
 
@@ -45,7 +39,7 @@ public:
         setObjectName(QStringLiteral("regionNameCell"));
         setFont(Theme::font(16));
         setContentsMargins(16, 0, 16, 0);
-        setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+        Style::setLook(this, "labelText");
     }
 };
 } // namespace
@@ -73,11 +67,10 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
                                  StepTable::Selection::Single, m_regionContainer)) {
     setObjectName(QStringLiteral("addDiagnois"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("vendara--AddDiagnosisViewController { background: white; }"));
 
     auto *title = new QLabel(tr("Add diagnosis"));
     title->setFont(Theme::font(20, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(title, "labelText");
 
     m_segments->setObjectName(QStringLiteral("inputSegmentedControl"));
     connect(m_segments, &SegmentedControl::valueChanged, this,
@@ -88,7 +81,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     m_existingField->setReadOnly(true);
     m_existingField->setFocusPolicy(Qt::NoFocus);
     m_existingField->setCursor(Qt::PointingHandCursor);
-    m_existingField->setStyleSheet(fieldStyle());
+    Style::setLook(m_existingField, "diagnosisField");
     if (auto chevron = Assets::image(QStringLiteral("chevronDown"))) {
         m_existingField->addAction(chevron->icon(), QLineEdit::TrailingPosition);
     }
@@ -101,7 +94,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
 
     m_newField->setObjectName(QStringLiteral("newRegionField"));
     m_newField->setPlaceholderText(tr("Name of the new region"));
-    m_newField->setStyleSheet(fieldStyle());
+    Style::setLook(m_newField, "diagnosisField");
     auto *fresh = new QVBoxLayout(m_newStack);
     fresh->setContentsMargins(0, 0, 0, 0);
     fresh->setSpacing(6);
@@ -117,7 +110,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
         auto *cell = new QWidget;
         auto *field = new QLineEdit(cell);
         field->setPlaceholderText(tr("Diagnosis name"));
-        field->setStyleSheet(fieldStyle());
+        Style::setLook(field, "diagnosisField");
         setViewTag(field, 1);
         auto *layout = new QHBoxLayout(cell);
         layout->setContentsMargins(0, 8, 0, 8);
@@ -140,9 +133,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
 
     m_addRow->setObjectName(QStringLiteral("addNewCell"));
     m_addRow->setCursor(Qt::PointingHandCursor);
-    m_addRow->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                           " color: %1; font-size: 15px; text-align: left; }")
-                                .arg(Theme::tint().name()));
+    Style::setLook(m_addRow, "addRowButton");
     connect(m_addRow, &QPushButton::clicked, this, &AddDiagnosisViewController::addNewCell);
 
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -152,15 +143,8 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
         button->setMinimumHeight(44);
     }
     // The cancel button's border: width 1, grey 151.
-    m_cancel->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid rgb(151, 151, 151); border-radius: 8px;"
-                       " background: white; color: %1; font-size: 16px; }")
-            .arg(Theme::label().name()));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px;"
-                                         " background: %1; color: white; font-size: 16px;"
-                                         " font-weight: 600; } QPushButton:pressed"
-                                         " { background: %2; }")
-                              .arg(Theme::tint().name(), Theme::tintDark().name()));
+    Style::setLook(m_cancel, "formCancelButton");
+    Style::setLook(m_save, "formSaveButton");
     connect(m_cancel, &QPushButton::clicked, this, &AddDiagnosisViewController::closePopUp);
     connect(m_save, &QPushButton::clicked, this, &AddDiagnosisViewController::addDiagnosis);
 
@@ -182,8 +166,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     // the save waits on the tablet and is numbered when the store decides it.
     m_offlineNote->setObjectName(QStringLiteral("offlineNumberingNote"));
     m_offlineNote->setWordWrap(true);
-    m_offlineNote->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(m_offlineNote, "noteText");
     auto showReach = [this](SyncStatus status) { m_offlineNote->setVisible(!status.reachable); };
     connect(&dataBase, &DocumentStore::syncStatusChanged, this, showReach);
     showReach(dataBase.syncStatus());
@@ -197,8 +180,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     // The region drop-down: a list under the region field, with a shadow.
     m_regionContainer->setObjectName(QStringLiteral("regionContainerView"));
     m_regionContainer->setAttribute(Qt::WA_StyledBackground);
-    m_regionContainer->setStyleSheet(
-        QStringLiteral("#regionContainerView { background: white; border-radius: 8px; }"));
+    Style::setLook(m_regionContainer, "dropDownPanel");
     // A tap beside the list closes it, as its close button does.
     m_regionLayer->setShadowedPanel(m_regionContainer, 0.5, 2);
     m_regionLayer->tapped = [this] { closeRegionInput(); };
@@ -206,9 +188,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
     close->setObjectName(QStringLiteral("closeRegionInput"));
     close->setFixedSize(32, 32);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
-                                        " color: %1; font-size: 22px; }")
-                             .arg(Theme::secondaryLabel().name()));
+    Style::setLook(close, "closeCrossButton");
     connect(close, &QPushButton::clicked, this, &AddDiagnosisViewController::closeRegionInput);
     auto *listHeader = new QHBoxLayout;
     listHeader->setContentsMargins(16, 4, 4, 0);

@@ -4,6 +4,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QBoxLayout>
@@ -14,19 +15,6 @@ namespace vendara {
 namespace {
 constexpr int PanelRadius = 12;
 
-QString barButtonStyle(bool prominent) {
-    if (prominent) {
-        return QStringLiteral(
-                   "QPushButton { background: %1; color: white; border: none; border-radius: 17px;"
-                   " font-size: 15px; font-weight: 600; padding: 0 18px; min-height: 34px; }"
-                   "QPushButton:pressed { background: %2; }")
-            .arg(Theme::tint().name(), Theme::tintDark().name());
-    }
-    return QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                          " font-size: 16px; padding: 0 10px; min-height: 34px; }"
-                          "QPushButton:pressed { color: %2; }")
-        .arg(Theme::tint().name(), Theme::tintDark().name());
-}
 } // namespace
 
 QString patientLine(const std::optional<QString> &name, const std::optional<QString> &age,
@@ -60,7 +48,7 @@ StepPanel::StepPanel(const QString &caption, QWidget *content, QWidget *parent)
     layout->addWidget(m_header);
     auto *rule = new QWidget;
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::separator().name()));
+    Style::setLook(rule, "separatorLine");
     layout->addWidget(rule);
     layout->addWidget(content, 1);
 }
@@ -89,8 +77,6 @@ ConsultationStep::ConsultationStep(const QString &stepTitle, DocumentStore &stor
     , m_title(new QLabel)
     , m_patient(new QLabel) {
     setTitle(stepTitle);
-    setStyleSheet(QStringLiteral("vendara--ConsultationStep { background: %1; }")
-                      .arg(Theme::groupedBackground().name()));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::groupedBackground());
@@ -98,7 +84,7 @@ ConsultationStep::ConsultationStep(const QString &stepTitle, DocumentStore &stor
 
     m_back->setObjectName(QStringLiteral("back"));
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(barButtonStyle(false));
+    Style::setLook(m_back, "stepBarButton");
     connect(m_back, &QPushButton::clicked, this, &ConsultationStep::back);
     navigationItem().setHidesBackButton(true);
     navigationItem().setLeftBarButtonItem(m_back);
@@ -110,11 +96,11 @@ ConsultationStep::ConsultationStep(const QString &stepTitle, DocumentStore &stor
     m_title->setText(stepTitle);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Theme::font(17, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_title, "labelText");
     m_patient->setObjectName(QStringLiteral("patientLine"));
     m_patient->setAlignment(Qt::AlignCenter);
     m_patient->setFont(Theme::font(13));
-    m_patient->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(m_patient, "secondaryText");
     m_patient->hide();
     titles->addStretch();
     titles->addWidget(m_title);
@@ -128,7 +114,7 @@ ConsultationStep::ConsultationStep(const QString &stepTitle, DocumentStore &stor
     bar->setSpacing(6);
     m_next->setObjectName(QStringLiteral("next"));
     m_next->setCursor(Qt::PointingHandCursor);
-    m_next->setStyleSheet(barButtonStyle(true));
+    Style::setLook(m_next, "stepNextButton");
     m_next->hide();
     connect(m_next, &QPushButton::clicked, this, [this] {
         if (!m_nextSegue.isEmpty()) {
@@ -156,7 +142,7 @@ QPushButton *ConsultationStep::addBarButton(const QString &text, const QString &
     auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(barButtonStyle(false));
+    Style::setLook(button, "stepBarButton");
     auto *bar = static_cast<QHBoxLayout *>(m_barButtons->layout());
     bar->insertWidget(bar->indexOf(m_next), button);
     m_barButtons->adjustSize();
@@ -176,7 +162,7 @@ StepPanel *ConsultationStep::makeScribblePanel(const QString &caption, const QSt
     auto *hint = new QLabel(m_settings.fingerDrawing ? tr("Write with the pencil or a finger")
                                                      : tr("Write with the pencil"));
     hint->setFont(Theme::font(12));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::placeholder().name()));
+    Style::setLook(hint, "placeholderText");
     panel->setTrailingView(hint);
     return panel;
 }

@@ -11,7 +11,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
-#include "platform/Theme.h"
+#include "platform/Style.h"
 #include "platform/ViewTag.h"
 
 #include <QBoxLayout>
@@ -182,8 +182,7 @@ void DiagnosisViewController::buildMenu() {
     m_menuView = new QWidget(background);
     m_menuView->setObjectName(QStringLiteral("menuView"));
     m_menuView->setAttribute(Qt::WA_StyledBackground);
-    m_menuView->setStyleSheet(
-        QStringLiteral("#menuView { background: white; border-radius: 5px; }"));
+    Style::setLook(m_menuView, "menuPanel");
     background->setShadowedPanel(m_menuView, 0.5, 2);
     auto *stack = new QVBoxLayout(m_menuView);
     stack->setContentsMargins(20, 0, 0, 0);
@@ -193,11 +192,7 @@ void DiagnosisViewController::buildMenu() {
         setViewTag(button, entry.tag);
         button->setFixedSize(int(menuWidth) - 20, MenuEntryHeight);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; background: transparent; text-align: left;"
-                           " color: rgba(28, 28, 30, 204); font-size: 16px; }"
-                           "QPushButton:pressed { color: %1; }")
-                .arg(Theme::tint().name()));
+        Style::setLook(button, "diagnosisMenuEntry");
         connect(button, &QPushButton::clicked, this, [this, button] { menuClicked(button); });
         stack->addWidget(button);
         m_menuButtons.append(button);

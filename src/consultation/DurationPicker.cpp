@@ -1,6 +1,6 @@
 #include "DurationPicker.h"
 
-#include "platform/Theme.h"
+#include "platform/Style.h"
 
 #include <QBoxLayout>
 
@@ -17,10 +17,7 @@ DurationPicker::DurationPicker(QWidget *parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
-                           " font-size: 16px; } QPushButton:pressed { background: %2; }")
-                .arg(Theme::label().name(), Theme::selection().name()));
+        Style::setLook(button, "pickerChoice");
         connect(button, &QPushButton::clicked, this, [this, button] { durationClicked(button); });
         layout->addWidget(button);
         m_buttons.append(button);

@@ -11,6 +11,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
@@ -146,11 +147,11 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
         auto *name = new QLabel(cell);
         name->setObjectName(QStringLiteral("textLabel"));
         name->setFont(Theme::font(16, QFont::DemiBold));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+        Style::setLook(name, "labelText");
         auto *detail = new ElidedLabel(cell);
         detail->setObjectName(QStringLiteral("detailTextLabel"));
         detail->setFont(Theme::font(13));
-        detail->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+        Style::setLook(detail, "secondaryText");
         layout->addWidget(name);
         layout->addWidget(detail);
         return cell;
@@ -163,8 +164,7 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
             ->setText(templateDrugNames(drugTemplate));
     };
     m_templates->showSelected = [](QWidget *cell, bool selected) {
-        cell->setStyleSheet(selected ? QStringLiteral("background: rgb(245, 245, 245);")
-                                     : QString());
+        Style::setState(cell, "templateChosen", selected);
     };
     m_templates->didSelect = [this](int row) { templateSelected(row); };
     m_templates->didDeselect = [this](int row) { templateDeselected(row); };
@@ -195,17 +195,13 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
     m_searchButton->setObjectName(QStringLiteral("search"));
     m_searchButton->setText(tr("Search"));
     m_searchButton->setCursor(Qt::PointingHandCursor);
-    m_searchButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: "
-                                                 "transparent; color: %1; font-size: 15px; }")
-                                      .arg(Theme::tint().name()));
+    Style::setLook(m_searchButton, "linkButton");
     header->addWidget(m_searchButton);
     connect(m_searchButton, &QPushButton::clicked, this, &PrescriptionViewController::search);
     m_searchBar->setObjectName(QStringLiteral("medicineSearchBar"));
     m_searchBar->textField()->setPlaceholderText(tr("Search medicines"));
     m_searchBar->setAttribute(Qt::WA_StyledBackground);
-    m_searchBar->setStyleSheet(QStringLiteral("#medicineSearchBar { background: white;"
-                                              " border-top-left-radius: 11px;"
-                                              " border-top-right-radius: 11px; }"));
+    Style::setLook(m_searchBar, "medicineSearchBar");
     connect(m_searchBar, &SearchBar::textDidChange, this,
             &PrescriptionViewController::searchBarTextDidChange);
     connect(m_searchBar, &SearchBar::cancelButtonClicked, this,
@@ -341,7 +337,7 @@ void PrescriptionViewController::showEmptyDrugList() {
     auto *label = new QLabel(QStringLiteral("No Results found"));
     label->setObjectName(QStringLiteral("noResults"));
     label->setFont(emptyListFont());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "secondaryText");
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     m_drugs->view()->setBackgroundView(label);
@@ -557,8 +553,7 @@ void PrescriptionViewController::showFoodTypePicker(QPushButton *sender) {
         auto *panel = new QWidget(background);
         panel->setObjectName(QStringLiteral("pickerContentView"));
         panel->setAttribute(Qt::WA_StyledBackground);
-        panel->setStyleSheet(
-            QStringLiteral("#pickerContentView { background: white; border-radius: 5px; }"));
+        Style::setLook(panel, "menuPanel");
         background->setShadowedPanel(panel, 0.6, 3);
         auto *stack = new QVBoxLayout(panel);
         stack->setContentsMargins(0, 0, 0, 0);
@@ -569,11 +564,7 @@ void PrescriptionViewController::showFoodTypePicker(QPushButton *sender) {
             button->setFixedHeight(buttonHeight);
             button->setCursor(Qt::PointingHandCursor);
             button->setFocusPolicy(Qt::NoFocus);
-            button->setStyleSheet(
-                QStringLiteral(
-                    "QPushButton { border: none; background: transparent; font-size: 15px;"
-                    " color: rgba(28, 28, 30, 204); } QPushButton:pressed { background: %1; }")
-                    .arg(Theme::selection().name()));
+            Style::setLook(button, "foodPickerChoice");
             connect(button, &QPushButton::clicked, this,
                     [this, button] { foodPickerClicked(button); });
             stack->addWidget(button);

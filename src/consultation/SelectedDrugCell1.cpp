@@ -1,5 +1,6 @@
 #include "SelectedDrugCell1.h"
 
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "platform/ViewTag.h"
 
@@ -11,11 +12,7 @@ QPushButton *slotButton(QWidget *container) {
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     // Border of width 1 in the tertiary label colour, corner radius 4.
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid rgba(60, 60, 67, 76); border-radius: 4px;"
-                       " background: white; color: %1; font-size: 15px; padding: 0 2px; }"
-                       "QPushButton:pressed { background: %2; }")
-            .arg(Theme::label().name(), Theme::selection().name()));
+    Style::setLook(button, "drugDoseButton");
     return button;
 }
 } // namespace
@@ -27,7 +24,7 @@ SelectedDrugCell1::SelectedDrugCell1(QWidget *parent)
     drugNameLabel->setObjectName(QStringLiteral("drugNameLabel"));
     drugNameLabel->setFont(Theme::font(16));
     drugNameLabel->setWordWrap(true);
-    drugNameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(drugNameLabel, "labelText");
     QPushButton **buttons[] = {&morningButton, &afterNoonButton, &eveningButton,
                                &nightButton,   &foodTypeButton,  &courseTypeButton};
     const char *names[] = {"morningButton", "afterNoonButton", "eveningButton",

@@ -180,7 +180,7 @@ RegionCell::RegionCell(QWidget *parent)
     : QWidget(parent)
     , m_label(new QLabel(this)) {
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setWordWrap(true);
 }
 
@@ -208,7 +208,7 @@ CatalogItemCell::CatalogItemCell(QWidget *parent)
     m_image->setContentMode(ImageView::ContentMode::AspectFit);
     m_label->setObjectName(QStringLiteral("textLabel"));
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setWordWrap(true);
 }
 
@@ -242,7 +242,7 @@ SelectedItemCell::SelectedItemCell(QWidget *parent)
     , m_delete(makeAccessoryButton(QStringLiteral("deleteCell"))) {
     m_label->setObjectName(QStringLiteral("textLabel"));
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setWordWrap(true);
     m_delete->setParent(this);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
@@ -300,8 +300,7 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
 QLabel *makeCaption(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text.toUpper(), parent);
     label->setFont(Theme::font(12, QFont::DemiBold));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; letter-spacing: 1px;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "listCaption");
     return label;
 }
 

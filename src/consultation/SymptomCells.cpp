@@ -1,6 +1,7 @@
 #include "SymptomCells.h"
 
 #include "StepRules.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QPainter>
@@ -19,22 +20,18 @@ selectedSymptomsCell::selectedSymptomsCell(QWidget *parent)
     SymptomNameLabel->setObjectName(QStringLiteral("SymptomNameLabel"));
     SymptomNameLabel->setFont(Theme::font(16));
     SymptomNameLabel->setWordWrap(true);
-    SymptomNameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(SymptomNameLabel, "labelText");
     durationLabel->setObjectName(QStringLiteral("durationLabel"));
     durationLabel->setFont(Theme::font(17, QFont::DemiBold));
     durationLabel->setAlignment(Qt::AlignCenter);
-    durationLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(durationLabel, "labelText");
     durationStepper->setObjectName(QStringLiteral("durationStepper"));
     durationStepper->setRange(1, 99);
     durationPeriodButton->setObjectName(QStringLiteral("durationPeriodButton"));
     durationPeriodButton->setCursor(Qt::PointingHandCursor);
     durationPeriodButton->setFocusPolicy(Qt::NoFocus);
     // Border of width 1, corner radius 4, the tertiary label colour.
-    durationPeriodButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid rgba(60, 60, 67, 76); border-radius: 4px;"
-                       " background: white; color: %1; font-size: 15px; padding: 0 6px; }"
-                       "QPushButton:pressed { background: %2; }")
-            .arg(Theme::label().name(), Theme::selection().name()));
+    Style::setLook(durationPeriodButton, "durationPeriodButton");
     deleteButton->setParent(this);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
 }
@@ -62,7 +59,7 @@ SymptomsCollectionViewCell::SymptomsCollectionViewCell(QWidget *parent)
     nameLabel->setObjectName(QStringLiteral("nameLabel"));
     nameLabel->setFont(chipFont());
     nameLabel->setAlignment(Qt::AlignCenter);
-    nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::tintDark().name()));
+    Style::setLook(nameLabel, "tintDarkText");
 }
 
 void SymptomsCollectionViewCell::paintEvent(QPaintEvent *) {
@@ -104,7 +101,7 @@ SymptomChips::SymptomChips(QObject *parent)
     empty->setObjectName(QStringLiteral("noSymptoms"));
     empty->setFont(Theme::font(15));
     empty->setContentsMargins(4, 0, 0, 0);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::placeholder().name()));
+    Style::setLook(empty, "placeholderText");
     m_view->setBackgroundView(empty);
 }
 

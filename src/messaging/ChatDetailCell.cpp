@@ -1,7 +1,9 @@
 #include "ChatDetailCell.h"
 
-#include "MessagingStyle.h"
+#include "platform/Theme.h"
 #include "platform/View.h"
+
+#include <QLabel>
 
 namespace vendara {
 

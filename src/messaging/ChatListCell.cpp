@@ -1,16 +1,17 @@
 #include "ChatListCell.h"
 
 #include "ChatRecords.h"
-#include "MessagingStyle.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/Style.h"
+#include "platform/Theme.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 namespace {
 constexpr int BadgeHeight = 22;
@@ -23,16 +24,15 @@ ChatListCell::ChatListCell(QWidget *parent)
     profileImageView->setContentMode(ImageView::ContentMode::AspectFill);
     profileImageView->setFixedSize(50, 50);
     profileImageView->setCornerRadius(profileImageView->height() / 2.0);
-    nameLabel = label(16, QFont::DemiBold, Theme::label(), this);
-    dateLabel = label(13, QFont::Normal, Theme::secondaryLabel(), this);
+    nameLabel = styledLabel(16, QFont::DemiBold, "labelText", this);
+    dateLabel = styledLabel(13, QFont::Normal, "secondaryText", this);
     lastMessageLabel = new Label(this);
     lastMessageLabel->setFont(Theme::font(14));
-    lastMessageLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(lastMessageLabel, "secondaryText");
     lastMessageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     unreadCountLabel = new Label(this);
     unreadCountLabel->setFont(Theme::font(12, QFont::Bold));
-    unreadCountLabel->setStyleSheet(QStringLiteral("color: white;"));
+    Style::setLook(unreadCountLabel, "whiteText");
     unreadCountLabel->setAlignment(Qt::AlignCenter);
     unreadCountLabel->setBackgroundColor(Theme::tint());
     unreadCountLabel->setFixedHeight(BadgeHeight);

@@ -1,30 +1,29 @@
 #include "ChatPane.h"
 
-#include "MessagingStyle.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/TableView.h"
+#include "platform/Theme.h"
 #include "platform/ThinScrollBar.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QScrollBar>
 
 namespace vendara::ChatPane {
-
-using namespace MessagingStyle;
 
 QWidget *listColumn(const QString &title, TableView *list) {
     auto *column = new QFrame;
     column->setObjectName(QStringLiteral("chatListColumn"));
     column->setFixedWidth(ListWidth);
-    column->setStyleSheet(QStringLiteral("#chatListColumn { background: white; border: none;"
-                                         " border-right: 1px solid %1; }")
-                              .arg(Theme::separator().name()));
+    Style::setLook(column, "chatListColumn");
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 1, 0);
     layout->setSpacing(0);
-    QLabel *heading = label(22, QFont::Bold, Theme::label(), column);
+    QLabel *heading = styledLabel(22, QFont::Bold, "labelText", column);
     heading->setText(title);
     heading->setContentsMargins(16, 18, 16, 10);
     layout->addWidget(heading);
@@ -39,9 +38,7 @@ QWidget *conversationHeader(const QString &picture, const QString &name, const Q
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("conversationHeader"));
     header->setFixedHeight(68);
-    header->setStyleSheet(QStringLiteral("#conversationHeader { background: white; border: none;"
-                                         " border-bottom: 1px solid %1; }")
-                              .arg(Theme::separator().name()));
+    Style::setLook(header, "conversationHeader");
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 0, 20, 1);
     row->setSpacing(12);
@@ -53,10 +50,10 @@ QWidget *conversationHeader(const QString &picture, const QString &name, const Q
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addStretch();
-    QLabel *title = label(17, QFont::DemiBold, Theme::label(), header);
+    QLabel *title = styledLabel(17, QFont::DemiBold, "labelText", header);
     title->setText(name);
     texts->addWidget(title);
-    QLabel *subtitle = label(13, QFont::Normal, Theme::secondaryLabel(), header);
+    QLabel *subtitle = styledLabel(13, QFont::Normal, "secondaryText", header);
     subtitle->setText(detail);
     texts->addWidget(subtitle);
     texts->addStretch();
@@ -85,7 +82,7 @@ void styleConversation(TableView *conversation) {
     conversation->setSeparatorsVisible(false);
     conversation->setRowBackground(Qt::transparent);
     QPalette palette = conversation->palette();
-    palette.setColor(QPalette::Window, conversationBackground());
+    palette.setColor(QPalette::Window, Theme::conversationBackground());
     conversation->setPalette(palette);
     // Room above the first bubble.
     conversation->setTableHeaderView(gap(10));

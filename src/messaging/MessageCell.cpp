@@ -2,12 +2,13 @@
 
 #include "ChatBubbleLayout.h"
 #include "ChatRecords.h"
-#include "MessagingStyle.h"
+#include "platform/Theme.h"
 #include "platform/View.h"
+#include "views/StyledLabel.h"
+
+#include <QLabel>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 MessageCell::MessageCell(const QString &reuseIdentifier, QWidget *parent)
     : QWidget(parent)
@@ -25,12 +26,11 @@ MessageCell::MessageCell(const QString &reuseIdentifier, QWidget *parent)
     backgroundColorView->setShadow(shadow);
     backgroundColorView->setClipsToBounds(false);
 
-    messageLabel = label(15, QFont::Normal, fromPatient ? Theme::label() : QColor(Qt::white),
-                         backgroundColorView);
+    messageLabel = styledLabel(15, QFont::Normal, fromPatient ? "labelText" : "whiteText",
+                               backgroundColorView);
     messageLabel->setWordWrap(true);
-    timeLabel =
-        label(11, QFont::Normal, fromPatient ? Theme::secondaryLabel() : QColor(0xd5, 0xee, 0xf0),
-              backgroundColorView);
+    timeLabel = styledLabel(11, QFont::Normal, fromPatient ? "secondaryText" : "outgoingTimeText",
+                            backgroundColorView);
     timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

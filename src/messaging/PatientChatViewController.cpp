@@ -4,10 +4,11 @@
 #include "ChatPane.h"
 #include "ChatSamples.h"
 #include "MessageCell.h"
-#include "MessagingStyle.h"
 #include "platform/Console.h"
 #include "platform/KeyboardNotifications.h"
 #include "platform/LayoutConstraint.h"
+#include "platform/Style.h"
+#include "platform/Theme.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -15,8 +16,6 @@
 #include <QScrollBar>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 namespace {
 QString defaultPicture(const QList<nameObject> &patients) {
@@ -44,7 +43,7 @@ PatientChatViewController::PatientChatViewController(QWidget *parent)
     conversation->setObjectName(QStringLiteral("conversation"));
     conversation->setAutoFillBackground(true);
     QPalette palette = conversation->palette();
-    palette.setColor(QPalette::Window, conversationBackground());
+    palette.setColor(QPalette::Window, Theme::conversationBackground());
     conversation->setPalette(palette);
     auto *column = new QVBoxLayout(conversation);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,16 +58,12 @@ PatientChatViewController::PatientChatViewController(QWidget *parent)
 
     m_messageBar->setObjectName(QStringLiteral("messageBar"));
     m_messageBar->setFixedHeight(64);
-    m_messageBar->setStyleSheet(QStringLiteral("#messageBar { background: white; border: none;"
-                                               " border-top: 1px solid %1; }")
-                                    .arg(Theme::separator().name()));
+    Style::setLook(m_messageBar, "messageBar");
     auto *bar = new QHBoxLayout(m_messageBar);
     bar->setContentsMargins(20, 11, 20, 11);
     m_textField->setPlaceholderText(tr("Type a message"));
     m_textField->setFont(Theme::font(16));
-    m_textField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none;"
-                                              " border-radius: 20px; padding: 0 18px; color: %2; }")
-                                   .arg(Theme::groupedBackground().name(), Theme::label().name()));
+    Style::setLook(m_textField, "messageField");
     m_textField->setFixedHeight(40);
     bar->addWidget(m_textField);
     column->addWidget(m_messageBar);

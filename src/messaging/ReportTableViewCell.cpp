@@ -1,15 +1,14 @@
 #include "ReportTableViewCell.h"
 
-#include "MessagingStyle.h"
 #include "ReportRowContent.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 namespace {
 QWidget *column(QBoxLayout *stack, int width, QWidget *parent) {
@@ -30,19 +29,19 @@ ReportTableViewCell::ReportTableViewCell(QWidget *parent)
     reportProfileImageView->setContentMode(ImageView::ContentMode::AspectFill);
     reportProfileImageView->setFixedSize(56, 56);
     reportProfileImageView->setCornerRadius(reportProfileImageView->height() / 2.0);
-    reportNameLabel = label(17, QFont::DemiBold, Theme::label(), this);
-    reportAgeLabel = label(14, QFont::Normal, Theme::secondaryLabel(), this);
-    reportComplaintTitleLabel = caption(this);
-    reportComplaintDetailLabel = label(15, QFont::Normal, Theme::label(), this);
+    reportNameLabel = styledLabel(17, QFont::DemiBold, "labelText", this);
+    reportAgeLabel = styledLabel(14, QFont::Normal, "secondaryText", this);
+    reportComplaintTitleLabel = captionLabel(11, this, QFont::AllUppercase);
+    reportComplaintDetailLabel = styledLabel(15, QFont::Normal, "labelText", this);
     reportComplaintDetailLabel->setWordWrap(true);
     reportComplaintDetailLabel->setMaximumHeight(42);
     paidViaIcon = new ImageView(this);
     paidViaIcon->setContentMode(ImageView::ContentMode::AspectFit);
     paidViaIcon->setFixedSize(22, 22);
-    paidViaLabel = label(15, QFont::Normal, Theme::label(), this);
-    reportAmountLabel = label(17, QFont::DemiBold, Theme::label(), this);
-    reportAppointmentTimeLabel = label(15, QFont::DemiBold, Theme::tintDark(), this);
-    mobileNumberLabel = label(14, QFont::Normal, Theme::secondaryLabel(), this);
+    paidViaLabel = styledLabel(15, QFont::Normal, "labelText", this);
+    reportAmountLabel = styledLabel(17, QFont::DemiBold, "labelText", this);
+    reportAppointmentTimeLabel = styledLabel(15, QFont::DemiBold, "tintDarkText", this);
+    mobileNumberLabel = styledLabel(14, QFont::Normal, "secondaryText", this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(SideMargin, 0, SideMargin, 0);
@@ -57,7 +56,7 @@ ReportTableViewCell::ReportTableViewCell(QWidget *parent)
     identity->addWidget(reportNameLabel);
     auto *age = new QHBoxLayout;
     age->setSpacing(4);
-    QLabel *ageCaption = label(14, QFont::Normal, Theme::secondaryLabel(), this);
+    QLabel *ageCaption = styledLabel(14, QFont::Normal, "secondaryText", this);
     ageCaption->setText(tr("Age"));
     age->addWidget(ageCaption);
     age->addWidget(reportAgeLabel);

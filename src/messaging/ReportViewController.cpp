@@ -1,26 +1,26 @@
 #include "ReportViewController.h"
 
-#include "MessagingStyle.h"
 #include "ReportRowContent.h"
 #include "ReportTableViewCell.h"
+#include "platform/Style.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 namespace {
 // Column titles over the rows, lined up with the cells' columns.
 QWidget *columnHeader() {
     auto *header = new QWidget;
     header->setFixedHeight(40);
-    header->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::groupedBackground().name()));
+    Style::setLook(header, "reportColumnHeader");
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(ReportTableViewCell::SideMargin, 0, ReportTableViewCell::SideMargin, 0);
     row->setSpacing(ReportTableViewCell::Spacing);
     const auto add = [&](const QString &text, int width) {
-        QLabel *title = caption(header);
+        QLabel *title = captionLabel(11, header, QFont::AllUppercase);
         title->setText(text);
         if (width > 0) {
             title->setFixedWidth(width);
@@ -60,7 +60,7 @@ void ReportViewController::viewDidLoad() {
     m_tableView->reloadData();
     // An empty list says so rather than showing a blank page.
     if (dataSourceArray.empty()) {
-        QLabel *empty = label(17, QFont::Normal, Theme::secondaryLabel());
+        QLabel *empty = styledLabel(17, QFont::Normal, "secondaryText");
         empty->setObjectName(QStringLiteral("noReports"));
         empty->setText(tr("No reports"));
         empty->setAlignment(Qt::AlignCenter);

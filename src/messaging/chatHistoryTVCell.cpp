@@ -1,15 +1,15 @@
 #include "chatHistoryTVCell.h"
 
-#include "MessagingStyle.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/Style.h"
+#include "platform/Theme.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 chatHistoryTVCell::chatHistoryTVCell(QWidget *parent)
     : QWidget(parent) {
@@ -17,15 +17,15 @@ chatHistoryTVCell::chatHistoryTVCell(QWidget *parent)
     profileImage = new ImageView(this);
     profileImage->setContentMode(ImageView::ContentMode::AspectFill);
     profileImage->setFixedSize(50, 50);
-    name = label(16, QFont::DemiBold, Theme::label(), this);
-    date = label(13, QFont::Normal, Theme::secondaryLabel(), this);
+    name = styledLabel(16, QFont::DemiBold, "labelText", this);
+    date = styledLabel(13, QFont::Normal, "secondaryText", this);
     lastMsg = new Label(this);
     lastMsg->setFont(Theme::font(14));
-    lastMsg->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(lastMsg, "secondaryText");
     lastMsg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     numberOfMessagesNotSeen = new Label(this);
     numberOfMessagesNotSeen->setFont(Theme::font(12, QFont::Bold));
-    numberOfMessagesNotSeen->setStyleSheet(QStringLiteral("color: white;"));
+    Style::setLook(numberOfMessagesNotSeen, "whiteText");
     numberOfMessagesNotSeen->setAlignment(Qt::AlignCenter);
     numberOfMessagesNotSeen->setBackgroundColor(Theme::tint());
     numberOfMessagesNotSeen->setFixedSize(22, 22);

@@ -3,12 +3,13 @@
 #include "ChatDetailCell.h"
 #include "ChatPane.h"
 #include "ChatSamples.h"
-#include "MessagingStyle.h"
 #include "chatHistoryTVCell.h"
 #include "platform/DateFormatter.h"
 #include "platform/KeyboardNotifications.h"
 #include "platform/LayoutConstraint.h"
 #include "platform/MainQueue.h"
+#include "platform/Style.h"
+#include "platform/Theme.h"
 #include "platform/View.h"
 
 #include <QApplication>
@@ -22,8 +23,6 @@
 #include <QPushButton>
 
 namespace vendara {
-
-using namespace MessagingStyle;
 
 namespace {
 const QString DefaultPicture = QStringLiteral("PlaceHolder");
@@ -53,7 +52,7 @@ internalChatVC::internalChatVC(const MessagingContext &context, QWidget *parent)
     conversation->setObjectName(QStringLiteral("conversation"));
     conversation->setAutoFillBackground(true);
     QPalette palette = conversation->palette();
-    palette.setColor(QPalette::Window, conversationBackground());
+    palette.setColor(QPalette::Window, Theme::conversationBackground());
     conversation->setPalette(palette);
     auto *column = new QVBoxLayout(conversation);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,27 +66,20 @@ internalChatVC::internalChatVC(const MessagingContext &context, QWidget *parent)
 
     msg_txt_view->setObjectName(QStringLiteral("msg_txt_view"));
     msg_txt_view->setFixedHeight(64);
-    msg_txt_view->setStyleSheet(QStringLiteral("#msg_txt_view { background: white; border: none;"
-                                               " border-top: 1px solid %1; }")
-                                    .arg(Theme::separator().name()));
+    Style::setLook(msg_txt_view, "messageBar");
     auto *bar = new QHBoxLayout(msg_txt_view);
     bar->setContentsMargins(20, 11, 20, 11);
     bar->setSpacing(12);
     txt_msg->setPlaceholderText(tr("Write a message"));
     txt_msg->setFont(Theme::font(16));
     txt_msg->setFixedHeight(40);
-    txt_msg->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none;"
-                                          " border-radius: 20px; padding-right: 16px; color: %2; }")
-                               .arg(Theme::groupedBackground().name(), Theme::label().name()));
+    Style::setLook(txt_msg, "internalMessageField");
     bar->addWidget(txt_msg, 1);
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     m_sendButton->setCursor(Qt::PointingHandCursor);
     m_sendButton->setFixedSize(88, 40);
     m_sendButton->setFont(Theme::font(16, QFont::DemiBold));
-    m_sendButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
-                                               " border: none; border-radius: 20px; }"
-                                               "QPushButton:pressed { background: %2; }")
-                                    .arg(Theme::tint().name(), Theme::tintDark().name()));
+    Style::setLook(m_sendButton, "sendButton");
     bar->addWidget(m_sendButton);
     column->addWidget(msg_txt_view);
     bottomconstraint = std::make_unique<LayoutConstraint>(column, -1);

@@ -1,5 +1,6 @@
 #include "AlertController.h"
 
+#include "Style.h"
 #include "Theme.h"
 
 #include <QBoxLayout>
@@ -51,7 +52,7 @@ void AlertController::viewDidLoad() {
         messageLabel->setFont(Theme::font(14));
         messageLabel->setAlignment(Qt::AlignCenter);
         messageLabel->setWordWrap(true);
-        messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+        Style::setLook(messageLabel, "labelText");
         text->addWidget(messageLabel);
     }
     column->addLayout(text);
@@ -77,21 +78,13 @@ void AlertController::viewDidLoad() {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(46);
-        const QColor color =
-            action.style == AlertAction::Style::Destructive ? Theme::destructive() : Theme::tint();
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; %2 color: %3; "
-                           "font-size: 17px; %4 background: transparent; }"
-                           "QPushButton:pressed { background: %5; }")
-                .arg(Theme::separator().name(),
-                     sideBySide && i == 0 ? QStringLiteral("border-right: 1px solid %1;")
-                                                .arg(Theme::separator().name())
-                                          : QString(),
-                     color.name(),
-                     action.style == AlertAction::Style::Cancel
-                         ? QStringLiteral("font-weight: 600;")
-                         : QString(),
-                     Theme::selection().name()));
+        Style::setLook(button, "alertButton");
+        button->setProperty("alertRole", action.style == AlertAction::Style::Destructive
+                                             ? QStringLiteral("destructive")
+                                         : action.style == AlertAction::Style::Cancel
+                                             ? QStringLiteral("cancel")
+                                             : QString());
+        button->setProperty("dividerRight", sideBySide && i == 0);
         connect(button, &QPushButton::clicked, this, [this, i] {
             std::function<void()> handler = m_actions[i].handler;
             dismiss(true, handler);

@@ -1,4 +1,5 @@
 #include "EditMenu.h"
+#include "Style.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -43,9 +44,7 @@ void EditMenu::setMenuItems(const QList<Item> &items) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumWidth(52);
         button->setFixedHeight(MenuHeight);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { border: none; background: transparent; color: white; font-size: 15px;"
-            " padding: 0 14px; } QPushButton:pressed { background: rgba(255,255,255,40); }"));
+        Style::setLook(button, "editMenuItem");
         connect(button, &QPushButton::clicked, this, [this, i] {
             const auto action = m_items.value(i).action;
             hideMenu();

@@ -1,6 +1,7 @@
 #include "NavigationBar.h"
 
 #include "NavigationItem.h"
+#include "Style.h"
 #include "Theme.h"
 
 #include <QLabel>
@@ -17,13 +18,11 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: 17px; "
-                                         "text-align: left; padding: 0 8px; }")
-                              .arg(Theme::tint().name()));
+    Style::setLook(m_back, "navigationBack");
     connect(m_back, &QPushButton::clicked, this, &NavigationBar::backRequested);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Theme::font(17, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(m_title, "labelText");
     m_back->hide();
 }
 

@@ -1,6 +1,7 @@
 #include "NavigationController.h"
 
 #include "NavigationBar.h"
+#include "Style.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -19,8 +20,7 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     m_content->setObjectName(QStringLiteral("navigationContent"));
     m_status->setObjectName(QStringLiteral("navigationStatus"));
     m_status->setAlignment(Qt::AlignCenter);
-    m_status->setStyleSheet(QStringLiteral("QLabel { background: #f2f2f7; color: #6d6d72; "
-                                           "font-size: 12px; border-bottom: 1px solid #d8d8dc; }"));
+    Style::setLook(m_status, "navigationStatus");
     m_status->hide();
     connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     if (root) {

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "ImageView.h"
 #include "MainQueue.h"
+#include "Style.h"
 #include "Theme.h"
 #include "Window.h"
 
@@ -66,34 +67,25 @@ void OwnerAuthenticationDialog::viewDidLoad() {
     column->addWidget(m_reason);
     m_message = new QLabel(this);
     m_message->setFont(Theme::font(14));
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(m_message, "secondaryText");
     m_message->setAlignment(Qt::AlignCenter);
     column->addWidget(m_message);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("ownerAuthenticationAnswer"));
     m_field->setMinimumHeight(38);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; "
-                                          "padding: 0 10px; font-size: 16px; background: white; }")
-                               .arg(Theme::separator().name()));
+    Style::setLook(m_field, "ownerAnswerField");
     connect(m_field, &QLineEdit::returnPressed, this, [this] { answer(true); });
     column->addWidget(m_field);
     outer->addLayout(column);
 
-    auto style = [](bool bold, bool divider) {
-        return QStringLiteral("QPushButton { border: none; border-top: 1px solid %1; %2 color: %3; "
-                              "font-size: 17px; %4 background: transparent; min-height: 46px; }")
-            .arg(Theme::separator().name(),
-                 divider
-                     ? QStringLiteral("border-right: 1px solid %1;").arg(Theme::separator().name())
-                     : QString(),
-                 Theme::tint().name(), bold ? QStringLiteral("font-weight: 600;") : QString());
-    };
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
     m_cancel = new QPushButton(this);
-    m_cancel->setStyleSheet(style(false, true));
+    Style::setLook(m_cancel, "ownerAnswerButton");
+    m_cancel->setProperty("dividerRight", true);
     m_confirm = new QPushButton(tr("OK"), this);
-    m_confirm->setStyleSheet(style(true, false));
+    Style::setLook(m_confirm, "ownerAnswerButton");
+    m_confirm->setProperty("emphasized", true);
     connect(m_cancel, &QPushButton::clicked, this, [this] { answer(false); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { answer(true); });
     buttons->addWidget(m_cancel);

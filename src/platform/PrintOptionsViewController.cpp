@@ -1,6 +1,7 @@
 #include "PrintOptionsViewController.h"
 
 #include "PrintController.h"
+#include "Style.h"
 #include "Theme.h"
 
 #include <QBoxLayout>
@@ -14,10 +15,10 @@ namespace {
 constexpr int PrinterSection = 0;
 constexpr int MaxCopies = 99;
 
-QLabel *label(const QString &text, int size, QColor color, QWidget *parent) {
+QLabel *label(const QString &text, int size, const char *look, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(Theme::font(size));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    Style::setLook(label, look);
     return label;
 }
 
@@ -25,7 +26,7 @@ QWidget *settingRow(const QString &title, QWidget *accessory) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 0);
-    layout->addWidget(label(title, 17, Theme::label(), row), 1);
+    layout->addWidget(label(title, 17, "labelText", row), 1);
     accessory->setParent(row);
     layout->addWidget(accessory);
     return row;
@@ -75,22 +76,14 @@ void PrintOptionsViewController::viewDidLoad() {
     bar->setFixedHeight(56);
     bar->setObjectName(QStringLiteral("printOptionsBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(
-        QStringLiteral("#printOptionsBar { background: %1; border-bottom: 1px solid %2; }")
-            .arg(Theme::barBackground().name(), Theme::separator().name()));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 8, 0);
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton { border: none; background: transparent; color: %1; font-size: 17px; %2 "
-        "padding: 8px 10px; } QPushButton:disabled { color: %3; }");
     m_cancel = new QPushButton(tr("Cancel"), bar);
     m_cancel->setObjectName(QStringLiteral("printCancel"));
-    m_cancel->setStyleSheet(
-        buttonStyle.arg(Theme::tint().name(), QString(), Theme::placeholder().name()));
+    Style::setLook(m_cancel, "barTextButton");
     m_print = new QPushButton(tr("Print"), bar);
     m_print->setObjectName(QStringLiteral("printPrint"));
-    m_print->setStyleSheet(buttonStyle.arg(
-        Theme::tint().name(), QStringLiteral("font-weight: 600;"), Theme::placeholder().name()));
+    Style::setLook(m_print, "barTextButtonDone");
     auto *title = new QLabel(this->title(), bar);
     title->setFont(Theme::font(17, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
@@ -198,7 +191,7 @@ QWidget *PrintOptionsViewController::cellForRow(const IndexPath &indexPath) {
             layout->setContentsMargins(16, 0, 16, 0);
             layout->addWidget(
                 label(m_searching ? tr("Looking for printers…") : tr("No printers found"), 17,
-                      Theme::secondaryLabel(), row));
+                      "secondaryText", row));
             return row;
         }
         const cups::Printer &printer = m_printers[indexPath.row];
@@ -209,16 +202,16 @@ QWidget *PrintOptionsViewController::cellForRow(const IndexPath &indexPath) {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addStretch();
-        QLabel *name = label(printer.name, 17, Theme::label(), row);
+        QLabel *name = label(printer.name, 17, "labelText", row);
         name->setObjectName(QStringLiteral("printerName"));
         texts->addWidget(name);
         if (!printer.details.isEmpty()) {
-            texts->addWidget(label(printer.details, 13, Theme::secondaryLabel(), row));
+            texts->addWidget(label(printer.details, 13, "secondaryText", row));
         }
         texts->addStretch();
         layout->addLayout(texts, 1);
         QLabel *check = label(indexPath.row == m_selected ? QStringLiteral("✓") : QString(), 20,
-                              Theme::tint(), row);
+                              "tintText", row);
         check->setObjectName(QStringLiteral("printerCheck"));
         layout->addWidget(check);
         return row;
@@ -226,7 +219,7 @@ QWidget *PrintOptionsViewController::cellForRow(const IndexPath &indexPath) {
     const QList<std::pair<QString, QString>> rows = settingRows();
     if (indexPath.row < rows.size()) {
         const auto &[title, value] = rows[indexPath.row];
-        return settingRow(title, label(value, 17, Theme::secondaryLabel(), nullptr));
+        return settingRow(title, label(value, 17, "secondaryText", nullptr));
     }
     m_copies = new QSpinBox;
     m_copies->setObjectName(QStringLiteral("printCopies"));

@@ -1,6 +1,6 @@
 #include "SearchBar.h"
 
-#include "Theme.h"
+#include "Style.h"
 
 #include <QBoxLayout>
 
@@ -16,17 +16,11 @@ SearchBar::SearchBar(QWidget *parent)
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setClearButtonEnabled(true);
     m_field->setMinimumHeight(32);
-    m_field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 9px;"
-                       " padding: 0 10px; font-size: 15px; color: %2; }")
-            .arg(Theme::groupedBackground().name(), Theme::label().name()));
+    Style::setLook(m_field, "searchField");
     m_cancel->setObjectName(QStringLiteral("searchCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setFocusPolicy(Qt::NoFocus);
-    m_cancel->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
-                       " font-size: 15px; padding: 0 8px; }")
-            .arg(Theme::tint().name()));
+    Style::setLook(m_cancel, "searchCancel");
     layout->addWidget(m_field, 1);
     layout->addWidget(m_cancel);
     connect(m_field, &QLineEdit::textChanged, this, &SearchBar::textDidChange);

@@ -1,6 +1,6 @@
 #include "SegmentedControl.h"
 
-#include "Theme.h"
+#include "Style.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -19,16 +19,10 @@ SegmentedControl::SegmentedControl(const QStringList &titles, QWidget *parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumHeight(34);
-        const QString corners =
-            i == 0 ? QStringLiteral("border-top-left-radius: 8px; border-bottom-left-radius: 8px;")
-            : i == titles.size() - 1
-                ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
-                : QString();
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border: 1px solid %1; %2 background: white; color: %1;"
-                           " font-size: 14px; font-weight: 600; padding: 0 14px; }"
-                           "QPushButton:checked { background: %1; color: white; }")
-                .arg(Theme::tint().name(), corners));
+        Style::setLook(button, "segment");
+        button->setProperty("segmentEnd", i == 0                   ? QStringLiteral("first")
+                                          : i == titles.size() - 1 ? QStringLiteral("last")
+                                                                   : QString());
         m_group->addButton(button, i);
         layout->addWidget(button);
     }

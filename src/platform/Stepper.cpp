@@ -1,21 +1,10 @@
 #include "Stepper.h"
 
-#include "Theme.h"
+#include "Style.h"
 
 #include <QBoxLayout>
 
 namespace vendara {
-
-namespace {
-QString outlinedButtonStyle() {
-    return QStringLiteral(
-               "QPushButton { border: 1px solid %1; border-radius: 4px; background: white;"
-               " color: %2; font-size: 18px; }"
-               "QPushButton:pressed { background: %3; }"
-               "QPushButton:disabled { color: %1; }")
-        .arg(Theme::separator().name(), Theme::tint().name(), Theme::selection().name());
-}
-} // namespace
 
 Stepper::Stepper(QWidget *parent)
     : QWidget(parent)
@@ -28,7 +17,7 @@ Stepper::Stepper(QWidget *parent)
         button->setFixedSize(44, 30);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(outlinedButtonStyle());
+        Style::setLook(button, "stepperButton");
         layout->addWidget(button);
     }
     m_minus->setObjectName(QStringLiteral("decrement"));

@@ -1,6 +1,6 @@
 #include "TabBarController.h"
 
-#include "Theme.h"
+#include "Style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -14,8 +14,6 @@ TabBarController::TabBarController(QWidget *parent)
     , m_buttons(new QButtonGroup(this)) {
     m_tabBar->setObjectName(QStringLiteral("tabBar"));
     m_tabBar->setAttribute(Qt::WA_StyledBackground);
-    m_tabBar->setStyleSheet(QStringLiteral("#tabBar { background: %1; border-top: 1px solid %2; }")
-                                .arg(Theme::barBackground().name(), Theme::separator().name()));
     new QHBoxLayout(m_tabBar);
     m_buttons->setExclusive(true);
     connect(m_buttons, &QButtonGroup::idClicked, this, &TabBarController::setSelectedIndex);
@@ -129,10 +127,7 @@ void TabBarController::rebuildTabBar() {
         button->setText(m_pages[i]->title());
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; color: %1; font-size: 13px; }"
-                           "QToolButton:checked { color: %2; }")
-                .arg(Theme::secondaryLabel().name(), Theme::tint().name()));
+        Style::setLook(button, "tabBarButton");
         m_buttons->addButton(button, i);
         layout->addWidget(button);
     }

@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "MainQueue.h"
+#include "Style.h"
 #include "Theme.h"
 
 #include <QLabel>
@@ -231,10 +232,10 @@ private:
                     button->setIconSize(QSize(24, 24));
                 }
             }
+            vendara::Style::setLook(button, "swipeAction");
+            // The action's own colour is data; the rest of the look is the sheet's.
             button->setStyleSheet(
-                QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                               "font-size: 15px; font-weight: 600; padding: 0 14px; }")
-                    .arg(action.effectiveBackgroundColor().name()));
+                QStringLiteral("background: %1;").arg(action.effectiveBackgroundColor().name()));
             button->setFixedWidth(qMax(ActionMinWidth, button->sizeHint().width()));
             connect(button, &QPushButton::clicked, this, [this, i] { perform(i); });
             button->show();
@@ -430,7 +431,7 @@ void TableView::reloadData() {
         if (!section.header.isEmpty()) {
             auto *label = new QLabel(section.header.toUpper(), m_content);
             label->setFont(Theme::font(13));
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+            vendara::Style::setLook(label, "secondaryText");
             label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
             label->show();
             section.headerLabel = label;

@@ -5,7 +5,8 @@
 
 namespace vendara::Theme {
 
-// The app's colours and type, in one place so that screens agree.
+// The app's colours and type, in one place so that screens agree: painting code reads them
+// here, and the style sheet (Style, resources/style/vendara.qss) names them as @tint, @label...
 inline QColor tint() {
     return QColor(0x0b, 0x7a, 0x86);
 }
@@ -35,6 +36,10 @@ inline QColor destructive() {
 }
 inline QColor selection() {
     return QColor(0xe4, 0xe6, 0xeb);
+}
+// The grey behind conversations.
+inline QColor conversationBackground() {
+    return QColor(0xee, 0xf1, 0xf4);
 }
 
 // A font of `pixelSize` in the app's family.

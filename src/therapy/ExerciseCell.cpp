@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QPainter>
@@ -26,8 +27,7 @@ ExerciseCell::ExerciseCell(QWidget *parent)
     m_thumbnail->setContentMode(ImageView::ContentMode::AspectFit);
     m_thumbnail->setCornerRadius(10);
     m_name->setFont(Theme::font(17));
-    m_name->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::label().name()));
+    Style::setLook(m_name, "labelText");
     for (QWidget *part : {static_cast<QWidget *>(m_selectionImage),
                           static_cast<QWidget *>(m_thumbnail), static_cast<QWidget *>(m_name)}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);

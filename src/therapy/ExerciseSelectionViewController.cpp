@@ -5,6 +5,7 @@
 #include "TherapyCells.h"
 #include "platform/Assets.h"
 #include "platform/NavigationController.h"
+#include "platform/Style.h"
 #include "platform/TableView.h"
 #include "platform/Theme.h"
 #include "platform/ThinScrollBar.h"
@@ -48,10 +49,7 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
     m_search->setPlaceholderText(tr("Search exercises"));
     m_search->setClearButtonEnabled(true);
     m_search->setFont(Theme::font(17));
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 10px;"
-                       " padding: 0 12px 0 12px; color: %2; }")
-            .arg(Theme::groupedBackground().name(), Theme::label().name()));
+    Style::setLook(m_search, "exerciseSearchField");
     if (std::optional<Image> magnifier = Assets::image(QStringLiteral("searchIcon"))) {
         m_search->addAction(magnifier->icon(), QLineEdit::LeadingPosition);
     }
@@ -60,8 +58,7 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
 
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFont(Theme::font(16));
-    m_empty->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::placeholder().name()));
+    Style::setLook(m_empty, "placeholderText");
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_empty->hide();
 

@@ -11,10 +11,12 @@
 #include "platform/ImageView.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/TableView.h"
 #include "platform/Theme.h"
 #include "platform/ThinScrollBar.h"
 #include "platform/ViewTag.h"
+#include "views/StyledLabel.h"
 
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
@@ -109,10 +111,8 @@ private:
     std::function<void()> m_tapped;
 };
 
-QLabel *makeLabel(QWidget *parent, int size, QFont::Weight weight, const QColor &color) {
-    auto *label = new QLabel(parent);
-    label->setFont(Theme::font(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+QLabel *makeLabel(QWidget *parent, int size, QFont::Weight weight, const char *look) {
+    QLabel *label = styledLabel(size, weight, look, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -123,10 +123,7 @@ QPushButton *makeMenuEntry(const QString &title, const QString &name, QWidget *m
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFocusPolicy(Qt::NoFocus);
     entry->setFont(Theme::font(16));
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 18px;"
-                                        " color: %1; background: transparent; border: none; }"
-                                        "QPushButton:pressed { background: %2; }")
-                             .arg(Theme::label().name(), Theme::selection().name()));
+    Style::setLook(entry, "menuEntry");
     entry->setFixedHeight(MenuEntryHeight);
     return entry;
 }
@@ -140,10 +137,10 @@ ExerciseViewController::ExerciseViewController(DocumentStore *store, QString sam
     , m_table(new TableView(TableView::Style::Plain, this))
     , m_banner(new CollectionView(std::make_unique<BannerLayout>(), this))
     , m_bannerCard(new QWidget(this))
-    , m_exerciseTitle(makeLabel(this, 22, QFont::DemiBold, Theme::label()))
-    , m_pageLabel(makeLabel(this, 14, QFont::Normal, Theme::secondaryLabel()))
-    , m_emptyPlan(makeLabel(this, 16, QFont::Normal, Theme::placeholder()))
-    , m_emptyBanner(makeLabel(this, 17, QFont::Normal, Theme::placeholder()))
+    , m_exerciseTitle(makeLabel(this, 22, QFont::DemiBold, "labelText"))
+    , m_pageLabel(makeLabel(this, 14, QFont::Normal, "secondaryText"))
+    , m_emptyPlan(makeLabel(this, 16, QFont::Normal, "placeholderText"))
+    , m_emptyBanner(makeLabel(this, 17, QFont::Normal, "placeholderText"))
     , m_previousButton(new PagingButton(-1, this))
     , m_nextButton(new PagingButton(1, this))
     , m_menuShield(new MenuShield(this, [this] { hideMenu(); }))

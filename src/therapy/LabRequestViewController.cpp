@@ -8,6 +8,7 @@
 #include "model/DocumentStore.h"
 #include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
+#include "platform/Style.h"
 #include "platform/TableView.h"
 #include "platform/Theme.h"
 #include "platform/ThinScrollBar.h"
@@ -80,8 +81,7 @@ LabRequestViewController::LabRequestViewController(DocumentStore *store, QString
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     empty->setFont(Theme::font(15));
-    empty->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::placeholder().name()));
+    Style::setLook(empty, "placeholderText");
     empty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_labRequestTable->setAllowsMultipleSelection(true);

@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QLabel>
@@ -22,8 +23,7 @@ PropsCollectionCell::PropsCollectionCell(QWidget *parent)
     m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_name->setObjectName(QStringLiteral("nameLabel"));
     m_name->setFont(Theme::font(17, QFont::DemiBold));
-    m_name->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::label().name()));
+    Style::setLook(m_name, "labelText");
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_indicator->setObjectName(QStringLiteral("selectionIndicator"));
     m_indicator->setContentMode(ImageView::ContentMode::AspectFit);
@@ -36,7 +36,7 @@ PropsCollectionCell::PropsCollectionCell(QWidget *parent)
         m_add->setIcon(add->icon());
         m_add->setIconSize(QSize(28, 28));
     }
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    Style::setLook(m_add, "bareButton");
     // The tile is selected by a tap anywhere but the add button.
     setBackgroundColor(Qt::white);
 }

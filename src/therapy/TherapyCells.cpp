@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QPainter>
@@ -15,8 +16,7 @@ BasicCell::BasicCell(QWidget *parent)
     m_image->setContentMode(ImageView::ContentMode::AspectFit);
     m_image->hide();
     m_label->setFont(Theme::font(16));
-    m_label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::label().name()));
+    Style::setLook(m_label, "labelText");
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -103,20 +103,14 @@ QPushButton *makeBarButton(const QString &title, const QString &objectName, bool
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFont(Theme::font(17, bold ? QFont::DemiBold : QFont::Normal));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                       " padding: 6px 10px; }"
-                       "QPushButton:pressed { color: %2; }"
-                       "QPushButton:disabled { color: %3; }")
-            .arg(Theme::tint().name(), Theme::tintDark().name(), Theme::placeholder().name()));
+    Style::setLook(button, "therapyBarButton");
     return button;
 }
 
 QLabel *makeListCaption(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text.toUpper(), parent);
     label->setFont(Theme::font(13, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; letter-spacing: 1px;")
-                             .arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "listCaption");
     return label;
 }
 

@@ -3,7 +3,9 @@
 #include "TimelineRules.h"
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
+#include "views/PaletteColours.h"
 #include "views/prescriptionCell.h"
 
 #include <QGridLayout>
@@ -18,7 +20,6 @@ namespace {
 
 const QColor TitleGrey =
     QColor::fromRgbF(0.9490196078431372, 0.9490196078431372, 0.9490196078431372, 1);
-const QColor ButtonBlue = QColor::fromRgbF(0, 0.5686274509803921, 1, 1);
 
 QLabel *makeLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const QColor &colour) {
     auto *label = new QLabel(parent);
@@ -30,10 +31,7 @@ QLabel *makeLabel(QWidget *parent, int pixelSize, QFont::Weight weight, const QC
 }
 
 void setBackground(QWidget *widget, const QColor &colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    fillPaletteBackground(widget, colour);
 }
 
 void setBold(QLabel *label, bool bold) {
@@ -171,14 +169,8 @@ caseHistoryCell::caseHistoryCell(QWidget *parent)
     texts->addStretch();
     layout->addLayout(texts, 1);
     // A loaded row's note button gets its 1-point blue border.
-    const QString border = QStringLiteral(
-        "QPushButton { color: %1; background: white; border: 1px solid %1; border-radius: 6px;"
-        " padding: 6px 14px; } QPushButton:pressed { background: %2; }");
-    viewProgressButton->setStyleSheet(border.arg(ButtonBlue.name(), Theme::selection().name()));
-    viewCaseHistorybutton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                       " border-radius: 6px; padding: 7px 14px; }")
-            .arg(ButtonBlue.name()));
+    Style::setLook(viewProgressButton, "progressNoteButton");
+    Style::setLook(viewCaseHistorybutton, "caseHistoryButton");
     for (QPushButton *button : {viewProgressButton, viewCaseHistorybutton}) {
         button->setFont(Theme::font(14, QFont::DemiBold));
         button->setCursor(Qt::PointingHandCursor);

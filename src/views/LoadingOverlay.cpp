@@ -2,6 +2,7 @@
 
 #include "platform/ActivityIndicatorView.h"
 #include "platform/MainQueue.h"
+#include "platform/Style.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 
@@ -33,7 +34,7 @@ public:
         label->setObjectName(QStringLiteral("loadingLabel"));
         label->setGeometry(0, 72, 120, 24);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        Style::setLook(label, "loadingText");
         layoutBox();
     }
 

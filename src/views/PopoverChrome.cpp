@@ -1,5 +1,6 @@
 #include "PopoverChrome.h"
 
+#include "platform/Style.h"
 #include "platform/Theme.h"
 
 #include <QBoxLayout>
@@ -15,23 +16,14 @@ QPushButton *popoverButton(const QString &title, bool prominent) {
     button->setFont(Theme::font(16, prominent ? QFont::DemiBold : QFont::Normal));
     button->setFixedHeight(40);
     button->setMinimumWidth(96);
-    button->setStyleSheet(
-        prominent ? QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                                   " border-radius: 20px; padding: 0 20px; }"
-                                   "QPushButton:pressed { background: %2; }")
-                        .arg(Theme::tint().name(), Theme::tintDark().name())
-                  : QStringLiteral("QPushButton { color: %1; background: white;"
-                                   " border: 1px solid rgb(151, 151, 151); border-radius: 20px;"
-                                   " padding: 0 20px; }"
-                                   "QPushButton:pressed { background: %2; }")
-                        .arg(Theme::label().name(), Theme::selection().name()));
+    Style::setLook(button, prominent ? "popoverButtonProminent" : "popoverButton");
     return button;
 }
 
 QLabel *popoverCaption(const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(Theme::font(12, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::secondaryLabel().name()));
+    Style::setLook(label, "secondaryText");
     return label;
 }
 
@@ -47,7 +39,7 @@ QWidget *popoverTitleBar(const QString &title, QPushButton *cancel, QPushButton 
     layout->addStretch();
     auto *label = new QLabel(title, bar);
     label->setFont(Theme::font(19, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::label().name()));
+    Style::setLook(label, "labelText");
     layout->addWidget(label);
     layout->addStretch();
     if (confirm) {

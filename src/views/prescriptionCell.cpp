@@ -1,5 +1,6 @@
 #include "prescriptionCell.h"
 
+#include "PaletteColours.h"
 #include "platform/Theme.h"
 
 #include <QHBoxLayout>
@@ -10,21 +11,7 @@ namespace vendara {
 namespace {
 
 QLabel *makeLabel(QWidget *parent) {
-    auto *label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(14);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::label());
-    label->setPalette(palette);
-    return label;
-}
-
-void setBackground(QWidget *widget, const QColor &colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    return makePaletteLabel(parent, 14, false, Theme::label());
 }
 
 } // namespace
@@ -40,7 +27,7 @@ prescriptionCell::prescriptionCell(QWidget *parent)
     , nightLabel(makeLabel(titleBackgroundView))
     , takingTypeLabel(makeLabel(titleBackgroundView))
     , courseLabel(makeLabel(titleBackgroundView)) {
-    setBackground(this, Qt::white);
+    fillPaletteBackground(this, Qt::white);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(titleBackgroundView);
@@ -57,12 +44,13 @@ prescriptionCell::prescriptionCell(QWidget *parent)
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(label, stretch);
     }
-    setBackground(titleBackgroundView, Qt::white);
+    fillPaletteBackground(titleBackgroundView, Qt::white);
 }
 
 void prescriptionCell::configureTitleRow() {
-    setBackground(titleBackgroundView,
-                  QColor::fromRgbF(0.9490196078431372, 0.9490196078431372, 0.9490196078431372, 1));
+    fillPaletteBackground(
+        titleBackgroundView,
+        QColor::fromRgbF(0.9490196078431372, 0.9490196078431372, 0.9490196078431372, 1));
     drugNameLabel->setAlignment(Qt::AlignCenter);
     const std::pair<QLabel *, const char *> titles[] = {
         {serialNumberLabel, "S.NO"}, {drugNameLabel, "DRUG NAME"}, {morningLabel, "M"},
@@ -80,7 +68,7 @@ void prescriptionCell::configureRow(int serialNumber, const QString &drugName,
                                     const QString &morning, const QString &afterNoon,
                                     const QString &evening, const QString &night,
                                     const QString &takingType, const QString &course) {
-    setBackground(titleBackgroundView, Qt::white);
+    fillPaletteBackground(titleBackgroundView, Qt::white);
     serialNumberLabel->setText(QString::number(serialNumber));
     drugNameLabel->setText(QStringLiteral("     ") + drugName);
     drugNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -14,6 +14,7 @@
 #include "platform/AlertController.h"
 #include "platform/ButtonDimming.h"
 #include "platform/OwnerAuthenticationDialog.h"
+#include "platform/Style.h"
 #include "platform/Switch.h"
 #include "views/LoadingOverlay.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char **argv) {
     }
     QApplication application(argc, argv);
     ButtonDimming::install(application);
+    Style::install(application);
     ScreenshotRecorder save(QString::fromLocal8Bit(argv[1]));
 
     const QString doctor = QStringLiteral("dr.meera");

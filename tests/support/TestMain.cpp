@@ -1,4 +1,5 @@
 #include "model/Configuration.h"
+#include "platform/Style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // Screens look as in the app: the one style sheet.
+    vendara::Style::install(app);
     // As the programs do: the platform's services read the clinic's configuration.
     vendara::Configuration::useAsApplicationSettings();
     ::testing::InitGoogleTest(&argc, argv);

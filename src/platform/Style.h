@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QApplication;
+class QWidget;
+
+namespace vendara {
+
+// The application's one style sheet: the look of every widget that is not painted by hand,
+// in ":/style/vendara.qss". Widgets name their look with the dynamic property "look" (and a
+// state property where the look follows data); the sheet selects on those, object names and
+// classes. Colours in the sheet are written as @name and filled from Theme, so painted and
+// styled parts share one palette.
+namespace Style {
+
+// Loads the sheet into the application. Once, right after the QApplication exists; the app,
+// the tests and the screenshot tool all call it.
+void install(QApplication &application);
+
+// The sheet with its colours filled in.
+QString sheet();
+
+// Gives `widget` the look the sheet names `look`.
+void setLook(QWidget *widget, const char *look);
+
+// Sets a property the sheet selects on; polishes the widget again only when it changed, as a
+// polish re-resolves every rule.
+void setState(QWidget *widget, const char *name, const QVariant &value);
+
+} // namespace Style
+
+} // namespace vendara
