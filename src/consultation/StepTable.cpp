@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/ImageView.h"
+#include "platform/Style.h"
 #include "platform/Theme.h"
 #include "platform/ThinScrollBar.h"
 
