@@ -139,8 +139,12 @@ void consultationScreenshots(AppDriver &driver, ScreenshotRecorder &save) {
     // The demo clinic's catalogs, day and doctor.
     QString error;
     std::vector<DemoDocument> documents = DemoClinic::catalogs(&error);
-    const auto appointments = DemoClinic::appointments(QDateTime::currentDateTime(),
-                                                       driver.path(QStringLiteral("photos")));
+    // The patients' portraits, as the demo clinic installs them.
+    const QString photos = driver.path(QStringLiteral("data/demo-photos"));
+    if (!DemoClinic::installPhotos(photos, &error)) {
+        qWarning("demo portraits not installed: %s", qPrintable(error));
+    }
+    const auto appointments = DemoClinic::appointments(QDateTime::currentDateTime(), photos);
     documents.insert(documents.end(), appointments.begin(), appointments.end());
     documents.push_back(DemoClinic::doctor(driver.app->services().configuration.doctorId()));
     int pending = int(documents.size());
