@@ -18,18 +18,6 @@ CREATE TABLE IF NOT EXISTS outbox (
 );
 )sql";
 
-bool exec(sqlite3 *db, const char *sql, QString *error) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) {
-            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        }
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<OutboxFile> OutboxFile::open(const QString &path, QString *error) {
@@ -48,12 +36,12 @@ std::unique_ptr<OutboxFile> OutboxFile::open(const QString &path, QString *error
     // Exclusive: a second program on the same data folder would send the same changes.
     // FULL: each change is synced to disk when it is kept.
     if (rc != SQLITE_OK ||
-        !exec(db,
-              "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
-              "PRAGMA synchronous=FULL;",
-              &why) ||
-        !exec(db, "BEGIN IMMEDIATE", &why) || !exec(db, SchemaSql, &why) ||
-        !exec(db, "COMMIT", &why)) {
+        !sqliteExec(db,
+                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
+                    "PRAGMA synchronous=FULL;",
+                    &why) ||
+        !sqliteExec(db, "BEGIN IMMEDIATE", &why) || !sqliteExec(db, SchemaSql, &why) ||
+        !sqliteExec(db, "COMMIT", &why)) {
         if (why.isEmpty()) {
             why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         }

@@ -22,18 +22,6 @@ CREATE TABLE IF NOT EXISTS snapshots (
 );
 )sql";
 
-bool exec(sqlite3 *db, const char *sql, QString *error) {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) {
-            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        }
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
 sqlite3 *openFile(const QString &path, QString *why) {
     if (!PrivateFiles::makeDatabaseFile(path, why)) {
         return nullptr;
@@ -44,11 +32,11 @@ sqlite3 *openFile(const QString &path, QString *why) {
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // A copy: losing the last second of it in a crash costs nothing, so no sync per save.
     if (rc != SQLITE_OK ||
-        !exec(db,
-              "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
-              "PRAGMA synchronous=NORMAL;",
-              why) ||
-        !exec(db, SchemaSql, why) || !exec(db, "SELECT count(*) FROM snapshots", why)) {
+        !sqliteExec(db,
+                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
+                    "PRAGMA synchronous=NORMAL;",
+                    why) ||
+        !sqliteExec(db, SchemaSql, why) || !sqliteExec(db, "SELECT count(*) FROM snapshots", why)) {
         if (why->isEmpty()) {
             *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         }
@@ -194,7 +182,7 @@ bool SnapshotCacheFile::save(const QString &key, const std::vector<DocumentSnaps
         // Too large to keep: an older copy of it would only mislead.
         return remove(key);
     }
-    bool ok = exec(m_db, "BEGIN", error);
+    bool ok = sqliteExec(m_db, "BEGIN", error);
     if (ok) {
         SqliteReset reset(*m_upsert);
         m_upsert->bind(1, key).bind(2, QDateTime::currentMSecsSinceEpoch()).bindBlob(3, bytes);
@@ -211,12 +199,12 @@ bool SnapshotCacheFile::save(const QString &key, const std::vector<DocumentSnaps
         ok = m_trimBytes->step() == SQLITE_DONE;
     }
     if (ok) {
-        ok = exec(m_db, "COMMIT", error);
+        ok = sqliteExec(m_db, "COMMIT", error);
     } else if (error && error->isEmpty()) {
         *error = lastError();
     }
     if (!ok) {
-        exec(m_db, "ROLLBACK", nullptr);
+        sqliteExec(m_db, "ROLLBACK", nullptr);
         if (error) {
             *error = QStringLiteral("cannot keep a listener's results on the tablet: ") + *error;
         }

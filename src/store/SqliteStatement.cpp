@@ -5,6 +5,18 @@
 
 namespace vendara {
 
+bool sqliteExec(sqlite3 *db, const char *sql, QString *error) {
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error) {
+            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        }
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
 SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql) {
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
         m_stmt = nullptr;

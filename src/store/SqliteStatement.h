@@ -24,6 +24,9 @@ struct SqliteIndexKey {
     bool operator<(const SqliteIndexKey &other) const;
 };
 
+// Runs statements without results; on failure puts SQLite's message in `error` (may be null).
+bool sqliteExec(sqlite3 *db, const char *sql, QString *error);
+
 // A prepared statement kept for the life of its connection; reset after each use.
 class SqliteStatement {
 public:

@@ -1,8 +1,7 @@
 // vendara-admin against a store another client holds locked, and its account commands with
 // names and passwords no account may have: one clear error each, never a hang.
 
-#include "AdminProcess.h"
-#include "store/PostgresTestDatabase.h"
+#include "AdminBackendTest.h"
 
 #include "model/AccountRules.h"
 
@@ -19,46 +18,11 @@ using namespace vendara::test;
 
 namespace {
 
-std::vector<std::string> backends() {
-    std::vector<std::string> names{"sqlite"};
-    if (PostgresTestDatabase::available()) {
-        names.push_back("postgres");
-    }
-    return names;
-}
-
-class AdminAccounts : public ::testing::TestWithParam<std::string> {
+class AdminAccounts : public AdminBackendTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        if (GetParam() == "postgres") {
-            database = std::make_unique<PostgresTestDatabase>();
-            ASSERT_TRUE(database->ready());
-        }
-        ASSERT_EQ(admin({"init"}).exitCode, 0);
-    }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (database) {
-            env.insert("VENDARA_STORE", database->url());
-            env.insert("VENDARA_STORE_PASSWORD",
-                       qEnvironmentVariable("VENDARA_TEST_POSTGRES_PASSWORD"));
-        } else {
-            env.insert("VENDARA_STORE", "sqlite:" + dir.filePath("clinic.sqlite"));
-        }
-        env.insert("VENDARA_CONFIG", dir.filePath("vendara.conf"));
-        env.insert("VENDARA_DATA_DIR", dir.filePath("data"));
+    void addEnvironment(QProcessEnvironment &env) const override {
         env.insert("VENDARA_PG_LOCK_TIMEOUT_MS", "500");
-        return env;
     }
-
-    AdminResult admin(const QStringList &args, const QByteArray &input = {}) {
-        return runAdmin(environment(), args, input);
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<PostgresTestDatabase> database;
 };
 
 } // namespace
@@ -107,7 +71,7 @@ TEST_P(AdminAccounts, AccountAddRefusesWhatNoAccountMayBeOnEveryBackend) {
     EXPECT_TRUE(emptied.err.contains("must not be empty")) << emptied.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AdminAccounts, ::testing::ValuesIn(backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, AdminAccounts, ::testing::ValuesIn(adminBackends()),
                          [](const auto &info) { return info.param; });
 
 namespace {

@@ -1,7 +1,6 @@
 // vendara-admin import against each store backend: the whole file or nothing.
 
-#include "AdminProcess.h"
-#include "store/PostgresTestDatabase.h"
+#include "AdminBackendTest.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,50 +20,14 @@ using namespace vendara::test;
 
 namespace {
 
-std::vector<std::string> backends() {
-    std::vector<std::string> names{"sqlite"};
-    if (PostgresTestDatabase::available()) {
-        names.push_back("postgres");
-    }
-    return names;
-}
-
-class AdminImport : public ::testing::TestWithParam<std::string> {
+class AdminImport : public AdminBackendTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        if (GetParam() == "postgres") {
-            database = std::make_unique<PostgresTestDatabase>();
-            ASSERT_TRUE(database->ready());
-        }
-        ASSERT_EQ(admin({"init"}).exitCode, 0);
-    }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (database) {
-            env.insert("VENDARA_STORE", database->url());
-            env.insert("VENDARA_STORE_PASSWORD",
-                       qEnvironmentVariable("VENDARA_TEST_POSTGRES_PASSWORD"));
-        } else {
-            env.insert("VENDARA_STORE", "sqlite:" + dir.filePath("clinic.sqlite"));
-        }
-        env.insert("VENDARA_CONFIG", dir.filePath("vendara.conf"));
-        env.insert("VENDARA_DATA_DIR", dir.filePath("data"));
-        return env;
-    }
-
-    AdminResult admin(const QStringList &args) { return runAdmin(environment(), args); }
-
     QString file(const QString &name, const QByteArray &json) {
         QFile out(dir.filePath(name));
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(json);
         return out.fileName();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<PostgresTestDatabase> database;
 };
 
 TEST_P(AdminImport, AnImportThatFailsInItsLastDocumentLeavesTheStoreExactlyAsBefore) {
@@ -141,5 +104,5 @@ TEST_P(AdminImport, EachWriteOfTheToolLeavesOneAuditRecordNamingTheSystemUser) {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, AdminImport, ::testing::ValuesIn(backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, AdminImport, ::testing::ValuesIn(adminBackends()),
                          [](const auto &info) { return info.param; });
