@@ -324,6 +324,7 @@ void PrescriptionViewController::favouritesArrived(const QList<qint64> &favourit
                                       : allDrugsArray;
     }
     m_drugs->reloadData();
+    showEmptyDrugList();
 }
 
 void PrescriptionViewController::showEmptyDrugList() {

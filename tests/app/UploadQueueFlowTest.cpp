@@ -121,13 +121,15 @@ TEST_F(UploadQueueFlow, TheSheetIsFiledWhenTheStorageIsBackAndOnlyThenLinked) {
     const QDateTime before = storedAt(QStringLiteral("DemoAppointment00005"));
     const QString id = consultAndTapDone();
     ASSERT_FALSE(id.isEmpty());
-    ASSERT_EQ(storedAt(id), before) << "the demo's patient in consultation";
+    // The storage is down: the relay in front of it forwards nothing. (Its files may change
+    // meanwhile: other tests share the server.)
+    ASSERT_EQ(relay->connections(), 0);
     settle(1500); // several tries, all refused
     EXPECT_FALSE(caseSheetUrl(*driver, id)) << "no link to a sheet that is not stored";
     EXPECT_EQ(appointmentFields(*driver, id).at(QStringLiteral("appointment_status")).toInteger(),
               3);
     EXPECT_EQ(waitingInTheQueue().size(), 1);
-    EXPECT_EQ(storedAt(id), before) << "nothing reached the storage";
+    EXPECT_EQ(relay->connections(), 0) << "nothing reached the storage";
     // The consultation kept on the tablet went with "Done": the sheet is in the queue.
     EXPECT_TRUE(QDir(driver->path(QStringLiteral("data/drafts"))).entryList(QDir::Files).isEmpty());
 

@@ -398,7 +398,9 @@ TEST(PrescriptionStep, SearchTemplatesAndQuantitiesOnTheSharedDrug) {
     auto *step = openStep<PrescriptionViewController>(rig, "prescription");
     ASSERT_TRUE(step);
     StepTable *drugs = step->drugsTableView();
-    ASSERT_TRUE(waitUntil([&] { return drugs->rows() == 4; }));
+    // The catalog and the doctor's favourites come in separately.
+    ASSERT_TRUE(
+        waitUntil([&] { return drugs->rows() == 4 && step->templatesTableView()->rows() == 1; }));
     EXPECT_FALSE(drugs->view()->backgroundView());
     EXPECT_EQ(step->templatesTableView()
                   ->cell(0)

@@ -23,6 +23,8 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // Connections forwarded so far: none while the relay is down.
+    int connections() const { return m_connections; }
     bool open() { return m_server.listen(QHostAddress::LocalHost, m_port); }
     void close() {
         m_server.close();
@@ -36,6 +38,7 @@ public:
 private:
     void accept() {
         while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            ++m_connections;
             auto *upstream = new QTcpSocket(client);
             m_clients << client;
             connect(client, &QTcpSocket::readyRead, upstream,
@@ -64,6 +67,7 @@ private:
     QString m_host;
     quint16 m_targetPort;
     quint16 m_port = 0;
+    int m_connections = 0;
     QTcpServer m_server;
     QList<QPointer<QTcpSocket>> m_clients;
 };
