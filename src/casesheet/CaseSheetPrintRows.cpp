@@ -2,7 +2,6 @@
 
 #include "platform/Assets.h"
 
-#include <QLayout>
 #include <QtMath>
 
 namespace vendara {
@@ -56,7 +55,8 @@ QWidget *CaseSheetPrintRows::rowView(int section, int row) {
             m_drugRow = new prescriptionCell(m_holder.get());
         }
         m_rows.configureDrugRow(*m_drugRow, indexPath);
-        fit(m_drugRow, fixed);
+        // Measured and painted from its labels (PrintedView), not laid out for every drug.
+        m_drugRow->setFixedSize(m_width, fixed >= 0 ? fixed : m_drugRow->printedHeight(m_width));
         return m_drugRow;
     }
     QWidget *&made = m_made[indexPath];

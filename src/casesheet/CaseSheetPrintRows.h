@@ -14,7 +14,8 @@ namespace vendara {
 // The case sheet's rows handed to the PDF composition straight from its data, at the print
 // width (the screen's width less twice CaseSheetPrint::Margin): each row is the screen's own
 // widget, made as the table makes it, except that the drug rows, which can be hundreds, all
-// go through one cell configured for each in turn. Nothing is shown on screen.
+// go through one cell configured for each in turn, measured and painted from its labels in
+// the columns of its own layout. Nothing is shown on screen.
 class CaseSheetPrintRows : public CaseSheetPdfSource {
 public:
     CaseSheetPrintRows(const CaseSheetRows &rows, const CaseSheetLetterhead &letterhead,
