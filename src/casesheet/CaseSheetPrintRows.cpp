@@ -55,8 +55,17 @@ QWidget *CaseSheetPrintRows::rowView(int section, int row) {
             m_drugRow = new prescriptionCell(m_holder.get());
         }
         m_rows.configureDrugRow(*m_drugRow, indexPath);
-        // Measured and painted from its labels (PrintedView), not laid out for every drug.
-        m_drugRow->setFixedSize(m_width, fixed >= 0 ? fixed : m_drugRow->printedHeight(m_width));
+        // Measured from its labels (PrintedView), not laid out for every drug, and only the
+        // first time it is asked for: the drawing takes the height that was measured.
+        int height = fixed;
+        if (height < 0) {
+            const auto [measured, first] = m_drugHeights.try_emplace(row, 0);
+            if (first) {
+                measured->second = m_drugRow->printedHeight(m_width);
+            }
+            height = measured->second;
+        }
+        m_drugRow->setFixedSize(m_width, height);
         return m_drugRow;
     }
     QWidget *&made = m_made[indexPath];

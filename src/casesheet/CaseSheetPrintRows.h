@@ -41,6 +41,7 @@ private:
     std::array<QWidget *, CaseSheetSectionCount> m_headers{};
     std::map<IndexPath, QWidget *> m_made;
     prescriptionCell *m_drugRow = nullptr;
+    std::map<int, int> m_drugHeights; // by row
 };
 
 // The case sheet's paginated document, from its data (see createPaginatedCaseSheetPdf).
