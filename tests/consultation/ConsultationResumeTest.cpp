@@ -267,3 +267,60 @@ TEST_F(ConsultationResume, GoingBackForgetsTheLaterStepOnTheTabletToo) {
     EXPECT_EQ(kept.diagnoses.size(), 1u);
     EXPECT_FALSE(kept.examinationNotes.isEmpty());
 }
+
+TEST_F(ConsultationResume,
+       StarsToggledOnAResumedPrescriptionDoNotBringBackAConsultationStartedAgain) {
+    const Chosen chosen = consult();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto kept = onDisk();
+            return kept && kept->prescriptionNotes == chosen.prescriptionNotes;
+        },
+        3000));
+    leave();
+    SymptomsViewController *symptoms = rig.start(appointment);
+    ASSERT_TRUE(symptoms);
+    AlertController *alert = question(symptoms);
+    ASSERT_TRUE(alert);
+    tap(alert->buttons()[0]);
+    auto *prescription = rig.waitForTop<PrescriptionViewController>();
+    ASSERT_TRUE(prescription);
+    ASSERT_TRUE(waitUntil([&] { return starredDrugs(prescription) == chosen.starred; }));
+    // The doctor stars a drug and takes a star off another; each reaches the doctor's
+    // document, and the step hears of it again.
+    ImageButton *star = starOf(prescription, 9);
+    ASSERT_TRUE(star);
+    tap(star);
+    star = starOf(prescription, 2);
+    ASSERT_TRUE(star);
+    tap(star);
+    ASSERT_TRUE(waitUntil([&] { return starredDrugs(prescription) == QSet<qint64>{6, 9}; }));
+    QPointer<PrescriptionViewController> resumed = prescription;
+    leave();
+
+    symptoms = rig.start(appointment);
+    ASSERT_TRUE(symptoms);
+    alert = question(symptoms);
+    ASSERT_TRUE(alert);
+    tap(alert->buttons()[1]);
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path()); }, 3000));
+    // The earlier steps are still around (they go when the event loop deletes them) and
+    // still follow the doctor's document: a star set from another tablet reaches them.
+    ASSERT_TRUE(resumed) << "the earlier prescription step is gone: nothing is tested";
+    rig.store->update(rig.store->document(QStringLiteral("doctors"), DoctorId),
+                      {{QStringLiteral("favourite_drugs"), arrayUnion({Value(qint64(4))})}});
+    ASSERT_TRUE(waitUntil([&] {
+        return resumed && resumed->doctorFavouritedDrugs &&
+               resumed->doctorFavouritedDrugs->contains(4);
+    }));
+    // Longer than the draft's coalescing second: nothing of the earlier consultation lands.
+    settle(1500);
+    EXPECT_FALSE(QFile::exists(path())) << "the consultation started again came back";
+    // The new consultation is kept as it goes.
+    ASSERT_TRUE(waitUntil([&] { return symptoms->symptomsTableView()->rows() > 0; }));
+    tapRow(symptoms->symptomsTableView(), 0);
+    ASSERT_TRUE(waitUntil([&] { return onDisk().has_value(); }, 3000));
+    EXPECT_EQ(onDisk()->reached, ConsultationStage::Symptoms);
+    EXPECT_EQ(onDisk()->symptoms, symptoms->selectedSymptoms);
+    EXPECT_TRUE(onDisk()->drugs.empty());
+}
