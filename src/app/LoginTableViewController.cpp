@@ -191,9 +191,15 @@ void LoginTableViewController::authenticateWithBiometrics() {
     m_context->setLocalizedCancelTitle(QStringLiteral("Cancel"));
 
     // Owner unlock signs in the doctor who last signed in here with a password.
+    // The doctor is forgotten only when the accounts could be read and no longer list them:
+    // with the clinic's store out of reach, this is how the tablet's doctor signs in.
     QString remembered = m_services.preferences.stringValue(RememberedDoctorPreference);
-    if (!remembered.isEmpty() && m_services.accounts &&
-        !m_services.accounts->accountNames(nullptr).contains(remembered)) {
+    QString unread;
+    const QStringList accounts = !remembered.isEmpty() && m_services.accounts
+                                     ? m_services.accounts->accountNames(&unread)
+                                     : QStringList();
+    if (!remembered.isEmpty() && m_services.accounts && unread.isEmpty() &&
+        !accounts.contains(remembered)) {
         m_services.preferences.remove(RememberedDoctorPreference);
         remembered.clear();
     }
