@@ -268,8 +268,10 @@ TEST_F(ConsultationResume, GoingBackForgetsTheLaterStepOnTheTabletToo) {
     EXPECT_FALSE(kept.examinationNotes.isEmpty());
 }
 
-TEST_F(ConsultationResume,
-       StarsToggledOnAResumedPrescriptionDoNotBringBackAConsultationStartedAgain) {
+TEST_F(ConsultationResume, TheLastSecondBeforeLeavingIsResumedAndAConsultationStartedAgainStays) {
+    // The steps of a consultation left go when the event loop deletes them, and their last
+    // second of changes is still due on the tablet then: the next consultation of the
+    // appointment reads it, and "Start again" is not undone by it.
     const Chosen chosen = consult();
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -277,17 +279,27 @@ TEST_F(ConsultationResume,
             return kept && kept->prescriptionNotes == chosen.prescriptionNotes;
         },
         3000));
+    // Two strokes in a row: the second is due a second after the first is written.
+    auto *prescription = rig.waitForTop<PrescriptionViewController>();
+    ASSERT_TRUE(prescription);
+    settle(1100);
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 120}, {200, 125}});
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 160}, {220, 170}});
+    const Drawing drawn = prescription->prescriptionScribbleSpace()->drawing();
     leave();
     SymptomsViewController *symptoms = rig.start(appointment);
     ASSERT_TRUE(symptoms);
     AlertController *alert = question(symptoms);
     ASSERT_TRUE(alert);
     tap(alert->buttons()[0]);
-    auto *prescription = rig.waitForTop<PrescriptionViewController>();
+    prescription = rig.waitForTop<PrescriptionViewController>();
     ASSERT_TRUE(prescription);
+    EXPECT_EQ(prescription->prescriptionScribbleSpace()->drawing(), drawn)
+        << "the last stroke before leaving was not resumed";
+
+    // On the resumed prescription the doctor stars a drug, takes a star off another and
+    // writes two more strokes, then leaves and starts again.
     ASSERT_TRUE(waitUntil([&] { return starredDrugs(prescription) == chosen.starred; }));
-    // The doctor stars a drug and takes a star off another; each reaches the doctor's
-    // document, and the step hears of it again.
     ImageButton *star = starOf(prescription, 9);
     ASSERT_TRUE(star);
     tap(star);
@@ -295,24 +307,16 @@ TEST_F(ConsultationResume,
     ASSERT_TRUE(star);
     tap(star);
     ASSERT_TRUE(waitUntil([&] { return starredDrugs(prescription) == QSet<qint64>{6, 9}; }));
-    QPointer<PrescriptionViewController> resumed = prescription;
+    settle(1100);
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 200}, {240, 205}});
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 240}, {260, 250}});
     leave();
-
     symptoms = rig.start(appointment);
     ASSERT_TRUE(symptoms);
     alert = question(symptoms);
     ASSERT_TRUE(alert);
     tap(alert->buttons()[1]);
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path()); }, 3000));
-    // The earlier steps are still around (they go when the event loop deletes them) and
-    // still follow the doctor's document: a star set from another tablet reaches them.
-    ASSERT_TRUE(resumed) << "the earlier prescription step is gone: nothing is tested";
-    rig.store->update(rig.store->document(QStringLiteral("doctors"), DoctorId),
-                      {{QStringLiteral("favourite_drugs"), arrayUnion({Value(qint64(4))})}});
-    ASSERT_TRUE(waitUntil([&] {
-        return resumed && resumed->doctorFavouritedDrugs &&
-               resumed->doctorFavouritedDrugs->contains(4);
-    }));
     // Longer than the draft's coalescing second: nothing of the earlier consultation lands.
     settle(1500);
     EXPECT_FALSE(QFile::exists(path())) << "the consultation started again came back";
