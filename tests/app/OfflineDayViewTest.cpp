@@ -1,14 +1,16 @@
 // A doctor's tablet that has shown today's day view once, closed and opened again while the
 // clinic's PostgreSQL store is out of reach: the application starts, the doctor signs in with
-// the device owner's password, the day view shows the day from the tablet's copy under the
-// offline banner, a note written then shows at once and waits on the tablet, and when the
-// store is back the note reaches it and the banner goes.
+// the device owner's password (a password cannot be checked, and the doctor is told so), the
+// day view shows the day from the tablet's copy under the offline banner, a note written then
+// shows at once and waits on the tablet, and when the store is back the note reaches it and
+// the banner goes.
 #include "../platform/PamTestSetup.h"
 #include "AppDriver.h"
 #include "admin/AdminTool.h"
 #include "appointments/AppointmentTableViewCell.h"
 #include "appointments/DayViewController.h"
 #include "appointments/NotesViewController.h"
+#include "platform/AlertController.h"
 #include "platform/OwnerAuthenticationDialog.h"
 #include "platform/TableView.h"
 #include "store/PostgresDocumentStore.h"
@@ -98,20 +100,45 @@ TEST(OfflineDayView, OpenedWhileTheStoreIsOutOfReachItShowsTheTabletsCopyAndSend
 
     // The clinic's store goes; the tablet is started again.
     ASSERT_TRUE(server.stop());
+    const auto ownerUnlock = [&]() -> OwnerAuthenticationDialog * {
+        OwnerAuthenticationDialog *dialog = nullptr;
+        waitUntil(
+            [&] {
+                dialog = nullptr;
+                for (ViewController *shown = driver.navigation(); shown && !dialog;
+                     shown = shown->presentedViewController()) {
+                    dialog = qobject_cast<OwnerAuthenticationDialog *>(shown);
+                }
+                return dialog && dialog->isAppeared();
+            },
+            10000);
+        return dialog && dialog->isAppeared() ? dialog : nullptr;
+    };
     LoginTableViewController *login = driver.launch();
     ASSERT_TRUE(login) << "the application did not start without the clinic's store";
-    OwnerAuthenticationDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dialog = nullptr;
-            for (ViewController *shown = driver.navigation(); shown && !dialog;
-                 shown = shown->presentedViewController()) {
-                dialog = qobject_cast<OwnerAuthenticationDialog *>(shown);
-            }
-            return dialog && dialog->isAppeared();
-        },
-        10000))
-        << "owner unlock is not offered for the doctor who signed in here";
+    OwnerAuthenticationDialog *dialog = ownerUnlock();
+    ASSERT_TRUE(dialog) << "owner unlock is not offered for the doctor who signed in here";
+    // The password cannot be checked now, and the doctor is told so, not that it is wrong.
+    tap(dialog->cancelButton());
+    ASSERT_TRUE(waitUntil([&] { return !ownerUnlock(); }));
+    driver.logIn(Meera, MeeraPassword);
+    AlertController *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = qobject_cast<AlertController *>(login->presentedViewController());
+        return alert && alert->isAppeared();
+    }));
+    EXPECT_EQ(alert->title(), QStringLiteral("Cannot sign in now"));
+    EXPECT_EQ(alert->message(), QStringLiteral("The clinic's store is out of reach, so the "
+                                               "password cannot be checked. Try again when it "
+                                               "is back."));
+    tap(alert->buttons().value(0));
+    ASSERT_TRUE(waitUntil([&] { return !login->presentedViewController(); }));
+    // Started once more, the doctor signs in with the device owner's password.
+    driver.quit();
+    login = driver.launch();
+    ASSERT_TRUE(login);
+    dialog = ownerUnlock();
+    ASSERT_TRUE(dialog);
     QTest::keyClicks(dialog->answerField(), QString::fromUtf8(PamTestPassword));
     tap(dialog->confirmButton());
     ASSERT_TRUE(driver.waitForHome());
