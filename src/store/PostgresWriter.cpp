@@ -236,21 +236,26 @@ PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const Q
     if (!writes.empty()) {
         written = m_connection.pipeline(writes);
     }
-    std::optional<PostgresResult> copyResult;
     if (!m_connection.isBroken() && !copied.empty() &&
         std::all_of(written.begin(), written.end(), [](const auto &r) { return r.ok(); })) {
-        copyResult = m_connection.copyIn(CopyDocuments, copyRows(copied));
-        if (m_connection.isBroken()) {
-            // COMMIT was not sent, so nothing was saved: run it again on a new connection.
-            error = lostConnection(m_connection.lastError());
-            m_connection.close();
-            return Outcome::Retry;
+        // One COPY per RowsPerStatement documents, so that each stays well inside the
+        // statement timeout.
+        bool copiedAll = true;
+        for (size_t start = 0; copiedAll && start < copied.size(); start += RowsPerStatement) {
+            const std::span<const DocumentOutcome *const> part(
+                copied.data() + start, std::min(copied.size() - start, size_t(RowsPerStatement)));
+            PostgresResult result = m_connection.copyIn(CopyDocuments, copyRows(part));
+            if (m_connection.isBroken()) {
+                // COMMIT was not sent, so nothing was saved: run it again on a new connection.
+                error = lostConnection(m_connection.lastError());
+                m_connection.close();
+                return Outcome::Retry;
+            }
+            copiedAll = result.ok();
+            written.push_back(std::move(result));
         }
-        if (copyResult->ok()) {
+        if (copiedAll) {
             written.push_back(m_connection.exec(Commit));
-        } else {
-            written.push_back(std::move(*copyResult));
-            written.emplace_back(); // COMMIT, not sent
         }
     }
     if (m_connection.isBroken()) {
@@ -341,10 +346,10 @@ void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcome
 }
 
 std::function<bool(QByteArray &)>
-PostgresWriter::copyRows(const std::vector<const DocumentOutcome *> &documents) {
+PostgresWriter::copyRows(std::span<const DocumentOutcome *const> documents) {
     // COPY's binary form: a header, then per row its column count and each column as its
     // length and bytes, then -1. Sent a piece at a time, encoded as it goes.
-    return [&documents, next = size_t(0), ended = false](QByteArray &piece) mutable {
+    return [documents, next = size_t(0), ended = false](QByteArray &piece) mutable {
         using namespace PostgresBinary;
         if (next == 0 && !ended) {
             piece.append("PGCOPY\n\377\r\n\0", 11);

@@ -11,8 +11,8 @@
 #include <QSet>
 
 #include <functional>
-
 #include <optional>
+#include <span>
 
 namespace vendara {
 
@@ -51,7 +51,7 @@ private:
                                 std::vector<const DocumentOutcome *> &copied);
     // COPY data for these new documents, a piece per call (see PostgresConnection::copyIn).
     static std::function<bool(QByteArray &)>
-    copyRows(const std::vector<const DocumentOutcome *> &documents);
+    copyRows(std::span<const DocumentOutcome *const> documents);
 
     PostgresConnection m_connection;
     bool m_schemaChecked = false;
