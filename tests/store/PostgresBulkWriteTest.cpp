@@ -15,11 +15,10 @@ namespace {
 class PostgresBulkWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PostgresTestDatabase::available()) {
-            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        PostgresTestDatabase::createOrSkip(database);
+        if (!database) {
+            return;
         }
-        database = std::make_unique<PostgresTestDatabase>();
-        ASSERT_TRUE(database->ready());
         writer = database->open(QStringLiteral("application_name=writer"));
         other = database->open(QStringLiteral("application_name=other"));
         ASSERT_TRUE(writer && other);

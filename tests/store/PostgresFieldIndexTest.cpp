@@ -135,7 +135,7 @@ TEST_F(PostgresFieldIndex, AStoreOfVersion5KeepsKeysForEveryFieldItHasAndIsToldP
                    {"name", QStringLiteral("P\"{%1},\\ é").arg(i % 9)},
                    {"tags", Value::Array{"x", i}}});
     }
-    commit(*store, std::move(batch));
+    commitBatch(*store, std::move(batch));
     std::vector<QStringList> before;
     for (const Query &query : queries(*store)) {
         before.push_back(answer(*store, query));
@@ -188,8 +188,8 @@ TEST_F(PostgresFieldIndex, AStoreOfVersion5KeepsKeysForEveryFieldItHasAndIsToldP
     listener->listen(&seen, day, seen.callback());
     ASSERT_TRUE(seen.waitFor(1));
     EXPECT_TRUE(seen.snapshots.back().documents.empty());
-    commit(*store,
-           WriteBatch().update(store->document("appointments", "a5"), {{"day", at(13, 5)}}));
+    commitBatch(*store,
+                WriteBatch().update(store->document("appointments", "a5"), {{"day", at(13, 5)}}));
     ASSERT_TRUE(seen.waitFor(2));
     EXPECT_EQ(seen.ids(1), QStringList{"a5"});
     EXPECT_EQ(answer(*store, day).size(), 1);

@@ -300,11 +300,11 @@ TEST_F(PostgresStore, RangeAndOrderedQueriesUseTheFieldIndex) {
     }
     ASSERT_TRUE(waitUntil([&] { return done == 3030; }, 60000));
     // The first query on a field gives it its keys.
-    EXPECT_EQ(read(*store, store->orderedQuery(store->collection("symptoms"), "region_id"))
+    EXPECT_EQ(readQuery(*store, store->orderedQuery(store->collection("symptoms"), "region_id"))
                   .documents.size(),
               30u);
-    EXPECT_EQ(read(*store, store->rangeQuery(store->collection("appointments"), "appointment_date",
-                                             at(0), at(1)))
+    EXPECT_EQ(readQuery(*store, store->rangeQuery(store->collection("appointments"),
+                                                  "appointment_date", at(0), at(1)))
                   .documents.size(),
               20u);
     auto check = database->connect();
