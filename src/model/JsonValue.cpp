@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace vendara::JsonValue {
 
@@ -157,12 +159,41 @@ public:
         return value;
     }
 
+    std::optional<ObjectList> parseObjectList(QString *error) {
+        ObjectList list;
+        skipSpace();
+        bool ok = false;
+        if (m_pos < m_text.size() && m_text[m_pos] == '[') {
+            list.isArray = true;
+            ok = parseElements(list);
+        } else {
+            ok = parseValue(0).has_value();
+        }
+        skipSpace();
+        if (ok && m_pos != m_text.size()) {
+            fail("unexpected text after the value");
+            ok = false;
+        }
+        if (!ok) {
+            if (error) {
+                *error = QStringLiteral("%1 at offset %2").arg(m_error).arg(m_errorPos);
+            }
+            return std::nullopt;
+        }
+        return list;
+    }
+
 private:
     const QByteArray &m_text;
     qsizetype m_pos = 0;
     QString m_error;
     qsizetype m_errorPos = 0;
     QString m_numberError;
+    // Strings already read, by their bytes in the text (which outlives the parser).
+    static constexpr size_t ShortText = 24;
+    static constexpr size_t CacheLimit = 4096;
+    std::unordered_map<std::string_view, QString> m_keys;
+    std::unordered_map<std::string_view, QString> m_shortTexts;
 
     std::nullopt_t fail(const char *message) {
         if (m_error.isEmpty()) {
@@ -280,7 +311,61 @@ private:
         return Value(*d);
     }
 
-    std::optional<QString> parseString() {
+    // Most strings have no escapes: they are decoded straight from the text. Field names, and
+    // short values such as states, repeat in every document of a file: one QString is shared.
+    std::optional<QString> parseString(bool isKey = false) {
+        const qsizetype open = m_pos;
+        const char *const data = m_text.constData();
+        qsizetype end = open + 1;
+        uchar seen = 0;
+        while (end < m_text.size()) {
+            const uchar c = uchar(data[end]);
+            if (c == '"' || c == '\\' || c < 0x20) {
+                break;
+            }
+            seen |= c;
+            ++end;
+        }
+        if (end >= m_text.size()) {
+            m_pos = m_text.size();
+            return fail("unterminated string");
+        }
+        if (data[end] == '\\') {
+            return parseEscapedString();
+        }
+        if (data[end] != '"') {
+            m_pos = end + 1;
+            return fail("control character in string");
+        }
+        const std::string_view raw(data + open + 1, size_t(end - open - 1));
+        auto &cache = isKey ? m_keys : m_shortTexts;
+        const bool cached = isKey || raw.size() <= ShortText;
+        if (cached) {
+            if (auto it = cache.find(raw); it != cache.end()) {
+                m_pos = end + 1;
+                return it->second;
+            }
+        }
+        QString result;
+        if (seen < 0x80) {
+            result = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+        } else {
+            // Broken UTF-8 would become U+FFFD: two different names would read as one.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            result = decoder(QByteArrayView(raw.data(), qsizetype(raw.size())));
+            if (decoder.hasError()) {
+                m_pos = end;
+                return fail("text that is not valid UTF-8 in string");
+            }
+        }
+        m_pos = end + 1;
+        if (cached && cache.size() < CacheLimit) {
+            cache.emplace(raw, result);
+        }
+        return result;
+    }
+
+    std::optional<QString> parseEscapedString() {
         ++m_pos; // opening quote
         QByteArray utf8;
         while (m_pos < m_text.size()) {
@@ -409,21 +494,75 @@ private:
         }
     }
 
+    // The top-level array of parseObjectList, as parseArray reads it.
+    bool parseElements(ObjectList &list) {
+        ++m_pos;
+        skipSpace();
+        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+            ++m_pos;
+            return true;
+        }
+        while (true) {
+            skipSpace();
+            if (list.firstNonObject < 0 && m_pos < m_text.size() && m_text[m_pos] == '{') {
+                const qsizetype start = m_pos;
+                auto entries = parseEntries(1);
+                if (!entries) {
+                    return false;
+                }
+                if (!isWrapper(*entries)) {
+                    list.objects.push_back(std::move(*entries));
+                } else if (!unwrap(std::move(*entries), start)) {
+                    return false;
+                } else {
+                    list.firstNonObject = qsizetype(list.objects.size());
+                }
+            } else {
+                if (!parseValue(1)) {
+                    return false;
+                }
+                if (list.firstNonObject < 0) {
+                    list.firstNonObject = qsizetype(list.objects.size());
+                }
+            }
+            skipSpace();
+            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+                ++m_pos;
+                return true;
+            }
+            fail("expected , or ]");
+            return false;
+        }
+    }
+
     std::optional<Value> parseObject(int depth) {
         const qsizetype start = m_pos;
+        auto entries = parseEntries(depth);
+        if (!entries) {
+            return std::nullopt;
+        }
+        return unwrap(std::move(*entries), start);
+    }
+
+    // The members of an object, before any wrapper is read.
+    std::optional<Value::Map> parseEntries(int depth) {
         ++m_pos;
         Value::Map entries;
         skipSpace();
         if (m_pos < m_text.size() && m_text[m_pos] == '}') {
             ++m_pos;
-            return Value(std::move(entries));
+            return entries;
         }
         while (true) {
             skipSpace();
             if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
                 return fail("expected a key");
             }
-            auto key = parseString();
+            auto key = parseString(true);
             if (!key) {
                 return std::nullopt;
             }
@@ -436,7 +575,12 @@ private:
             if (!element) {
                 return std::nullopt;
             }
-            entries.insert_or_assign(*key, std::move(*element));
+            // Files we write have their keys in order: each goes at the end, without a search.
+            if (entries.empty() || entries.rbegin()->first < *key) {
+                entries.emplace_hint(entries.end(), std::move(*key), std::move(*element));
+            } else {
+                entries.insert_or_assign(std::move(*key), std::move(*element));
+            }
             skipSpace();
             if (m_pos < m_text.size() && m_text[m_pos] == ',') {
                 ++m_pos;
@@ -444,11 +588,19 @@ private:
             }
             if (m_pos < m_text.size() && m_text[m_pos] == '}') {
                 ++m_pos;
-                break;
+                return entries;
             }
             return fail("expected , or }");
         }
-        return unwrap(std::move(entries), start);
+    }
+
+    static bool isWrapper(const Value::Map &entries) {
+        if (entries.size() != 1) {
+            return false;
+        }
+        const QString &key = entries.begin()->first;
+        return key == QLatin1String("$timestamp") || key == QLatin1String("$bytes") ||
+               key == QLatin1String("$double");
     }
 
     // The wrappers for what JSON cannot say.
@@ -506,6 +658,10 @@ QByteArray write(const Value &value, Form form) {
 
 std::optional<Value> parse(const QByteArray &text, QString *error) {
     return Parser(text).parseDocument(error);
+}
+
+std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error) {
+    return Parser(text).parseObjectList(error);
 }
 
 std::optional<double> doubleFromLiteral(const QByteArray &literal, QString *why) {
