@@ -89,6 +89,9 @@ public:
         m_names.clear();
         m_sorted = true;
     }
+    // Documents of one kind name the same fields: equal names share `like`'s list.
+    void shareWith(const QStringList *like) { m_like = like; }
+    const QStringList &names() const { return m_names; }
     QStringList take() {
         if (!m_sorted) {
             std::sort(m_names.begin(), m_names.end());
@@ -103,6 +106,10 @@ private:
         if (map.empty()) {
             return;
         }
+        if (m_names.isEmpty() && m_like && sameKeys(map, *m_like)) {
+            m_names = *m_like; // shared, not copied
+            return;
+        }
         m_sorted = m_names.isEmpty();
         m_names.reserve(m_names.size() + qsizetype(map.size()));
         for (const auto &entry : map) {
@@ -110,8 +117,22 @@ private:
         }
     }
 
+    template <typename Map> static bool sameKeys(const Map &map, const QStringList &names) {
+        if (qsizetype(map.size()) != names.size()) {
+            return false;
+        }
+        auto name = names.begin();
+        for (const auto &entry : map) {
+            if (entry.first != *name++) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     QStringList m_names;
     bool m_sorted = true;
+    const QStringList *m_like = nullptr;
 };
 
 } // namespace
@@ -138,6 +159,9 @@ std::optional<StoreError> planBatch(WriteBatch &&batch,
                 return stored.error;
             }
             Working fresh;
+            if (!working.empty()) {
+                fresh.names.shareWith(&working.back().names.names());
+            }
             fresh.outcome.ref = operation.ref;
             fresh.outcome.before = stored.fields;
             fresh.outcome.after = std::move(stored.fields);

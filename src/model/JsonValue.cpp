@@ -189,11 +189,21 @@ private:
     QString m_error;
     qsizetype m_errorPos = 0;
     QString m_numberError;
-    // Strings already read, by their bytes in the text (which outlives the parser).
+    // Strings already read, by their bytes in the text (which outlives the parser). Objects
+    // of a file mostly have the same keys in the same order, and often the same text values:
+    // each depth and position remembers the last it read.
+    struct Remembered {
+        std::string_view raw;
+        QString text;
+    };
+    struct Slot {
+        Remembered key, value;
+    };
+    static constexpr size_t TextsKept = 4096;
     static constexpr size_t ShortText = 24;
-    static constexpr size_t CacheLimit = 4096;
-    std::unordered_map<std::string_view, QString> m_keys;
-    std::unordered_map<std::string_view, QString> m_shortTexts;
+    static constexpr size_t SlotsKept = 256;
+    std::unordered_map<std::string_view, QString> m_keys, m_shortTexts;
+    std::vector<std::vector<Slot>> m_slots; // by depth, then position in the object
 
     std::nullopt_t fail(const char *message) {
         if (m_error.isEmpty()) {
@@ -219,10 +229,12 @@ private:
         return false;
     }
 
+    // Room for a field's MaxFieldNesting levels inside an import file's array, its document and
+    // a {"$timestamp": ...} wrapper; the store refuses deeper fields.
+    static constexpr int MaxDepth = MaxFieldNesting + 3;
+
     std::optional<Value> parseValue(int depth) {
-        // Room for a field's MaxFieldNesting levels inside an import file's array, its
-        // document and a {"$timestamp": ...} wrapper; the store refuses deeper fields.
-        if (depth > MaxFieldNesting + 3) {
+        if (depth > MaxDepth) {
             return fail("nesting too deep");
         }
         skipSpace();
@@ -313,7 +325,7 @@ private:
 
     // Most strings have no escapes: they are decoded straight from the text. Field names, and
     // short values such as states, repeat in every document of a file: one QString is shared.
-    std::optional<QString> parseString(bool isKey = false) {
+    std::optional<QString> parseString(Remembered *last = nullptr, bool isKey = false) {
         const qsizetype open = m_pos;
         const char *const data = m_text.constData();
         qsizetype end = open + 1;
@@ -338,11 +350,17 @@ private:
             return fail("control character in string");
         }
         const std::string_view raw(data + open + 1, size_t(end - open - 1));
-        auto &cache = isKey ? m_keys : m_shortTexts;
-        const bool cached = isKey || raw.size() <= ShortText;
-        if (cached) {
-            if (auto it = cache.find(raw); it != cache.end()) {
+        if (last && last->raw.data() && last->raw == raw) {
+            m_pos = end + 1;
+            return last->text;
+        }
+        // Texts not found there are looked up by their bytes: names always, values when short.
+        auto &known = isKey ? m_keys : m_shortTexts;
+        const bool share = last && (isKey || raw.size() <= ShortText);
+        if (share) {
+            if (auto it = known.find(raw); it != known.end()) {
                 m_pos = end + 1;
+                *last = {raw, it->second};
                 return it->second;
             }
         }
@@ -359,10 +377,28 @@ private:
             }
         }
         m_pos = end + 1;
-        if (cached && cache.size() < CacheLimit) {
-            cache.emplace(raw, result);
+        if (last) {
+            *last = {raw, result};
+        }
+        if (share && known.size() < TextsKept) {
+            known.emplace(raw, result);
         }
         return result;
+    }
+
+    // The slot of the member at `position` of an object at `depth`; nullptr past the kept ones.
+    Slot *slot(int depth, size_t position) {
+        if (position >= SlotsKept) {
+            return nullptr;
+        }
+        if (m_slots.size() <= size_t(depth)) {
+            m_slots.resize(size_t(depth) + 1);
+        }
+        std::vector<Slot> &slots = m_slots[size_t(depth)];
+        if (slots.size() <= position) {
+            slots.resize(position + 1);
+        }
+        return &slots[position];
     }
 
     std::optional<QString> parseEscapedString() {
@@ -557,12 +593,14 @@ private:
             ++m_pos;
             return entries;
         }
-        while (true) {
+        for (size_t position = 0;; ++position) {
             skipSpace();
             if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
                 return fail("expected a key");
             }
-            auto key = parseString(true);
+            Slot *remembered = slot(depth, position);
+            Remembered scratch;
+            auto key = parseString(remembered ? &remembered->key : &scratch, true);
             if (!key) {
                 return std::nullopt;
             }
@@ -571,7 +609,16 @@ private:
                 return fail("expected :");
             }
             ++m_pos;
-            auto element = parseValue(depth + 1);
+            std::optional<Value> element;
+            skipSpace();
+            if (remembered && depth + 1 <= MaxDepth && m_pos < m_text.size() &&
+                m_text[m_pos] == '"') {
+                if (auto text = parseString(&remembered->value)) {
+                    element = Value(std::move(*text));
+                }
+            } else {
+                element = parseValue(depth + 1);
+            }
             if (!element) {
                 return std::nullopt;
             }

@@ -851,35 +851,31 @@ bool SqliteEngine::writeDocument(const DocumentOutcome &outcome, bool damaged,
     if (!indexed) {
         return false;
     }
-    for (const auto &[name, value] : before) {
-        auto now = after.find(name);
-        if (now != after.end() && sameIndexKey(value, now->second)) {
+    // A collection has few indexed fields: each is looked up in the two states.
+    for (auto field = indexed->constBegin(); field != indexed->constEnd(); ++field) {
+        const auto was = before.find(field.key());
+        const auto now = after.find(field.key());
+        const bool hadRow = was != before.end();
+        const bool hasRow = now != after.end();
+        if (hadRow && hasRow && sameIndexKey(was->second, now->second)) {
             continue;
         }
-        const auto field = indexed->constFind(name);
-        if (field == indexed->constEnd()) {
-            continue;
+        if (hadRow) {
+            const Value &value = was->second;
+            const SqliteIndexKey key = SqliteIndexKey::of(value);
+            SqliteReset reset(*m_deleteIndex);
+            m_deleteIndex->bind(1, field.value())
+                .bind(2, qint64(value.typeOrder()))
+                .bindIndexKey(3, key)
+                .bind(4, doc);
+            if (m_deleteIndex->step() != SQLITE_DONE) {
+                return false;
+            }
         }
-        const SqliteIndexKey key = SqliteIndexKey::of(value);
-        SqliteReset reset(*m_deleteIndex);
-        m_deleteIndex->bind(1, *field)
-            .bind(2, qint64(value.typeOrder()))
-            .bindIndexKey(3, key)
-            .bind(4, doc);
-        if (m_deleteIndex->step() != SQLITE_DONE) {
-            return false;
+        if (hasRow) {
+            const Value &value = now->second;
+            added.push_back({field.value(), value.typeOrder(), SqliteIndexKey::of(value), doc});
         }
-    }
-    for (const auto &[name, value] : after) {
-        auto was = before.find(name);
-        if (was != before.end() && sameIndexKey(value, was->second)) {
-            continue;
-        }
-        const auto field = indexed->constFind(name);
-        if (field == indexed->constEnd()) {
-            continue;
-        }
-        added.push_back({*field, value.typeOrder(), SqliteIndexKey::of(value), doc});
     }
     if (!recordChange) {
         return true;
