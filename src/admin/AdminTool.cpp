@@ -657,7 +657,7 @@ int AdminTool::importCollection(const QStringList &args) {
     // A bound on what is read, so a wrong path (a device, a huge file) ends in an error
     // instead of exhausting memory.
     constexpr qint64 MaxImportBytes = qint64(256) << 20;
-    const QByteArray text = file.read(MaxImportBytes + 1);
+    QByteArray text = file.read(MaxImportBytes + 1);
     if (text.size() > MaxImportBytes) {
         return fail(QStringLiteral("%1 is larger than %2 MiB; split it into several files")
                         .arg(words[1])
@@ -665,6 +665,7 @@ int AdminTool::importCollection(const QStringList &args) {
     }
     QString error;
     auto documents = DocumentText::parseExport(text, &error);
+    text = QByteArray(); // the documents hold what the store needs
     if (!documents) {
         return fail(words[1] + QStringLiteral(": ") + error);
     }

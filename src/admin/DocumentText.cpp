@@ -96,44 +96,56 @@ QString appointmentSummary(const CloudAppointmentData &a) {
 
 std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error) {
     QString why;
-    auto value = JsonValue::parse(text, &why);
-    if (!value) {
+    // Each object's map is built once and moved into its document: a file of 100,000
+    // appointments is not held twice.
+    auto list = JsonValue::parseObjectList(text, &why);
+    if (!list) {
         if (error) {
             *error = QStringLiteral("not valid JSON: ") + why;
         }
         return std::nullopt;
     }
-    if (!value->array()) {
+    if (!list->isArray) {
         if (error) {
             *error = QStringLiteral("expected a JSON array of documents");
         }
         return std::nullopt;
     }
     std::vector<ImportedDocument> documents;
+    documents.reserve(list->objects.size());
     int index = 0;
-    for (const Value &element : *value->array()) {
-        if (!element.map()) {
-            if (error) {
-                *error = QStringLiteral("element %1 is not an object").arg(index);
-            }
-            return std::nullopt;
-        }
+    for (Value::Map &object : list->objects) {
         ImportedDocument document;
-        const Value::Map &object = *element.map();
         const bool escaped = object.contains(EscapedIdKey);
         const QString &idKey = escaped ? EscapedIdKey : IdKey;
-        for (const auto &[name, value] : object) {
+        auto badId = [&] {
+            if (error) {
+                *error = QStringLiteral("element %1 has an \"%2\" that is not text")
+                             .arg(index)
+                             .arg(idKey);
+            }
+            return std::nullopt;
+        };
+        if (!escaped) {
+            if (auto id = object.find(IdKey); id != object.end()) {
+                if (!id->second.toString()) {
+                    return badId();
+                }
+                document.id = *id->second.toString();
+                object.erase(id);
+            }
+            document.fields = std::move(object);
+            documents.push_back(std::move(document));
+            ++index;
+            continue;
+        }
+        for (auto &[name, value] : object) {
             if (name == idKey) {
                 if (!value.toString()) {
-                    if (error) {
-                        *error = QStringLiteral("element %1 has an \"%2\" that is not text")
-                                     .arg(index)
-                                     .arg(idKey);
-                    }
-                    return std::nullopt;
+                    return badId();
                 }
                 document.id = *value.toString();
-            } else if (escaped && name.startsWith(QLatin1Char('$'))) {
+            } else if (name.startsWith(QLatin1Char('$'))) {
                 if (!name.startsWith(QLatin1String("$$"))) {
                     if (error) {
                         *error = QStringLiteral("element %1 has the unknown key \"%2\" (field "
@@ -143,13 +155,19 @@ std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text,
                     }
                     return std::nullopt;
                 }
-                document.fields.insert_or_assign(name.mid(1), value);
+                document.fields.insert_or_assign(name.mid(1), std::move(value));
             } else {
-                document.fields.insert_or_assign(name, value);
+                document.fields.insert_or_assign(name, std::move(value));
             }
         }
         documents.push_back(std::move(document));
         ++index;
+    }
+    if (list->firstNonObject >= 0) {
+        if (error) {
+            *error = QStringLiteral("element %1 is not an object").arg(list->firstNonObject);
+        }
+        return std::nullopt;
     }
     return documents;
 }

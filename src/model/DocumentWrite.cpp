@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-#include <set>
+#include <algorithm>
 
 namespace vendara {
 
@@ -75,15 +75,82 @@ std::optional<StoreError> applySetWrite(const DocumentRef &ref, std::optional<Va
 std::optional<StoreError> planBatch(const WriteBatch &batch,
                                     const std::function<StoredDocument(const DocumentRef &)> &load,
                                     std::vector<DocumentOutcome> &outcomes) {
+    return planBatch(WriteBatch(batch), load, outcomes);
+}
+
+namespace {
+
+// The names a batch wrote to one document, sorted and without repeats when taken.
+class WrittenNames {
+public:
+    void add(const Value::Map &fields) { addKeys(fields); }
+    void add(const FieldUpdates &updates) { addKeys(updates); }
+    void clear() {
+        m_names.clear();
+        m_sorted = true;
+    }
+    // Documents of one kind name the same fields: equal names share `like`'s list.
+    void shareWith(const QStringList *like) { m_like = like; }
+    const QStringList &names() const { return m_names; }
+    QStringList take() {
+        if (!m_sorted) {
+            std::sort(m_names.begin(), m_names.end());
+            m_names.erase(std::unique(m_names.begin(), m_names.end()), m_names.end());
+        }
+        return std::move(m_names);
+    }
+
+private:
+    // A map's keys are in order already: a document written once needs no sort.
+    template <typename Map> void addKeys(const Map &map) {
+        if (map.empty()) {
+            return;
+        }
+        if (m_names.isEmpty() && m_like && sameKeys(map, *m_like)) {
+            m_names = *m_like; // shared, not copied
+            return;
+        }
+        m_sorted = m_names.isEmpty();
+        m_names.reserve(m_names.size() + qsizetype(map.size()));
+        for (const auto &entry : map) {
+            m_names.append(entry.first);
+        }
+    }
+
+    template <typename Map> static bool sameKeys(const Map &map, const QStringList &names) {
+        if (qsizetype(map.size()) != names.size()) {
+            return false;
+        }
+        auto name = names.begin();
+        for (const auto &entry : map) {
+            if (entry.first != *name++) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QStringList m_names;
+    bool m_sorted = true;
+    const QStringList *m_like = nullptr;
+};
+
+} // namespace
+
+std::optional<StoreError> planBatch(WriteBatch &&batch,
+                                    const std::function<StoredDocument(const DocumentRef &)> &load,
+                                    std::vector<DocumentOutcome> &outcomes) {
     using Kind = WriteBatch::Operation::Kind;
     struct Working {
         DocumentOutcome outcome;
         bool damaged = false; // until the batch replaces or deletes it
-        std::set<QString> fields;
+        WrittenNames names;
     };
     std::vector<Working> working;
+    working.reserve(batch.size());
     QHash<QString, std::size_t> index; // path -> position in `working`
-    for (const WriteBatch::Operation &operation : batch.operations()) {
+    index.reserve(qsizetype(batch.size()));
+    for (WriteBatch::Operation &operation : batch.takeOperations()) {
         const QString path = operation.ref.path();
         auto found = index.constFind(path);
         if (found == index.constEnd()) {
@@ -92,6 +159,9 @@ std::optional<StoreError> planBatch(const WriteBatch &batch,
                 return stored.error;
             }
             Working fresh;
+            if (!working.empty()) {
+                fresh.names.shareWith(&working.back().names.names());
+            }
             fresh.outcome.ref = operation.ref;
             fresh.outcome.before = stored.fields;
             fresh.outcome.after = std::move(stored.fields);
@@ -110,28 +180,45 @@ std::optional<StoreError> planBatch(const WriteBatch &batch,
         switch (operation.kind) {
         case Kind::Set:
             if (fields) {
-                for (const auto &[name, value] : *fields) {
-                    document.fields.insert(name); // dropped or replaced
-                }
+                document.names.add(*fields); // dropped or replaced
             }
-            refused = applySetWrite(operation.ref, fields, operation.fields, false, false);
+            document.names.add(operation.fields);
+            fields = std::move(operation.fields);
+            refused = tooLarge(operation.ref, *fields);
             break;
         case Kind::Merge:
-            refused = applySetWrite(operation.ref, fields, operation.fields, true, false);
+            document.names.add(operation.fields);
+            if (fields) {
+                for (auto &[name, value] : operation.fields) {
+                    fields->insert_or_assign(name, std::move(value));
+                }
+            } else {
+                fields = std::move(operation.fields);
+            }
+            refused = tooLarge(operation.ref, *fields);
             break;
         case Kind::Create:
-            refused = applySetWrite(operation.ref, fields, operation.fields, false, true);
+            if (fields) {
+                return StoreError{QStringLiteral("Document already exists: ") +
+                                      operation.ref.path(),
+                                  StoreError::Code::AlreadyExists};
+            }
+            document.names.add(operation.fields);
+            fields = std::move(operation.fields);
+            refused = tooLarge(operation.ref, *fields);
             break;
         case Kind::Update:
             refused = applyUpdateWrite(operation.ref, fields, operation.updates, nullptr);
+            document.names.add(operation.updates);
             break;
         case Kind::UpdateIf:
             refused =
                 applyUpdateWrite(operation.ref, fields, operation.updates, &operation.expected);
+            document.names.add(operation.updates);
             break;
         case Kind::Delete:
             fields.reset();
-            document.fields.clear();
+            document.names.clear();
             break;
         }
         if (refused) {
@@ -140,12 +227,6 @@ std::optional<StoreError> planBatch(const WriteBatch &batch,
         if (operation.kind == Kind::Set || operation.kind == Kind::Delete) {
             document.damaged = false;
         }
-        for (const auto &[name, value] : operation.fields) {
-            document.fields.insert(name);
-        }
-        for (const auto &[name, update] : operation.updates) {
-            document.fields.insert(name);
-        }
     }
     outcomes.reserve(outcomes.size() + working.size());
     for (Working &document : working) {
@@ -153,9 +234,7 @@ std::optional<StoreError> planBatch(const WriteBatch &batch,
             continue; // a document made and deleted again, or deleted while absent
         }
         if (document.outcome.after) {
-            for (const QString &name : document.fields) {
-                document.outcome.fields.append(name);
-            }
+            document.outcome.fields = document.names.take();
         }
         outcomes.push_back(std::move(document.outcome));
     }

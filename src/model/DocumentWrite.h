@@ -52,5 +52,9 @@ struct DocumentOutcome {
 std::optional<StoreError> planBatch(const WriteBatch &batch,
                                     const std::function<StoredDocument(const DocumentRef &)> &load,
                                     std::vector<DocumentOutcome> &outcomes);
+// The same, taking the batch's fields into the outcomes instead of copying them.
+std::optional<StoreError> planBatch(WriteBatch &&batch,
+                                    const std::function<StoredDocument(const DocumentRef &)> &load,
+                                    std::vector<DocumentOutcome> &outcomes);
 
 } // namespace vendara

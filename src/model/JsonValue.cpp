@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace vendara::JsonValue {
 
@@ -157,12 +159,51 @@ public:
         return value;
     }
 
+    std::optional<ObjectList> parseObjectList(QString *error) {
+        ObjectList list;
+        skipSpace();
+        bool ok = false;
+        if (m_pos < m_text.size() && m_text[m_pos] == '[') {
+            list.isArray = true;
+            ok = parseElements(list);
+        } else {
+            ok = parseValue(0).has_value();
+        }
+        skipSpace();
+        if (ok && m_pos != m_text.size()) {
+            fail("unexpected text after the value");
+            ok = false;
+        }
+        if (!ok) {
+            if (error) {
+                *error = QStringLiteral("%1 at offset %2").arg(m_error).arg(m_errorPos);
+            }
+            return std::nullopt;
+        }
+        return list;
+    }
+
 private:
     const QByteArray &m_text;
     qsizetype m_pos = 0;
     QString m_error;
     qsizetype m_errorPos = 0;
     QString m_numberError;
+    // Strings already read, by their bytes in the text (which outlives the parser). Objects
+    // of a file mostly have the same keys in the same order, and often the same text values:
+    // each depth and position remembers the last it read.
+    struct Remembered {
+        std::string_view raw;
+        QString text;
+    };
+    struct Slot {
+        Remembered key, value;
+    };
+    static constexpr size_t TextsKept = 4096;
+    static constexpr size_t ShortText = 24;
+    static constexpr size_t SlotsKept = 256;
+    std::unordered_map<std::string_view, QString> m_keys, m_shortTexts;
+    std::vector<std::vector<Slot>> m_slots; // by depth, then position in the object
 
     std::nullopt_t fail(const char *message) {
         if (m_error.isEmpty()) {
@@ -188,10 +229,12 @@ private:
         return false;
     }
 
+    // Room for a field's MaxFieldNesting levels inside an import file's array, its document and
+    // a {"$timestamp": ...} wrapper; the store refuses deeper fields.
+    static constexpr int MaxDepth = MaxFieldNesting + 3;
+
     std::optional<Value> parseValue(int depth) {
-        // Room for a field's MaxFieldNesting levels inside an import file's array, its
-        // document and a {"$timestamp": ...} wrapper; the store refuses deeper fields.
-        if (depth > MaxFieldNesting + 3) {
+        if (depth > MaxDepth) {
             return fail("nesting too deep");
         }
         skipSpace();
@@ -280,7 +323,85 @@ private:
         return Value(*d);
     }
 
-    std::optional<QString> parseString() {
+    // Most strings have no escapes: they are decoded straight from the text. Field names, and
+    // short values such as states, repeat in every document of a file: one QString is shared.
+    std::optional<QString> parseString(Remembered *last = nullptr, bool isKey = false) {
+        const qsizetype open = m_pos;
+        const char *const data = m_text.constData();
+        qsizetype end = open + 1;
+        uchar seen = 0;
+        while (end < m_text.size()) {
+            const uchar c = uchar(data[end]);
+            if (c == '"' || c == '\\' || c < 0x20) {
+                break;
+            }
+            seen |= c;
+            ++end;
+        }
+        if (end >= m_text.size()) {
+            m_pos = m_text.size();
+            return fail("unterminated string");
+        }
+        if (data[end] == '\\') {
+            return parseEscapedString();
+        }
+        if (data[end] != '"') {
+            m_pos = end + 1;
+            return fail("control character in string");
+        }
+        const std::string_view raw(data + open + 1, size_t(end - open - 1));
+        if (last && last->raw.data() && last->raw == raw) {
+            m_pos = end + 1;
+            return last->text;
+        }
+        // Texts not found there are looked up by their bytes: names always, values when short.
+        auto &known = isKey ? m_keys : m_shortTexts;
+        const bool share = last && (isKey || raw.size() <= ShortText);
+        if (share) {
+            if (auto it = known.find(raw); it != known.end()) {
+                m_pos = end + 1;
+                *last = {raw, it->second};
+                return it->second;
+            }
+        }
+        QString result;
+        if (seen < 0x80) {
+            result = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+        } else {
+            // Broken UTF-8 would become U+FFFD: two different names would read as one.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            result = decoder(QByteArrayView(raw.data(), qsizetype(raw.size())));
+            if (decoder.hasError()) {
+                m_pos = end;
+                return fail("text that is not valid UTF-8 in string");
+            }
+        }
+        m_pos = end + 1;
+        if (last) {
+            *last = {raw, result};
+        }
+        if (share && known.size() < TextsKept) {
+            known.emplace(raw, result);
+        }
+        return result;
+    }
+
+    // The slot of the member at `position` of an object at `depth`; nullptr past the kept ones.
+    Slot *slot(int depth, size_t position) {
+        if (position >= SlotsKept) {
+            return nullptr;
+        }
+        if (m_slots.size() <= size_t(depth)) {
+            m_slots.resize(size_t(depth) + 1);
+        }
+        std::vector<Slot> &slots = m_slots[size_t(depth)];
+        if (slots.size() <= position) {
+            slots.resize(position + 1);
+        }
+        return &slots[position];
+    }
+
+    std::optional<QString> parseEscapedString() {
         ++m_pos; // opening quote
         QByteArray utf8;
         while (m_pos < m_text.size()) {
@@ -409,21 +530,77 @@ private:
         }
     }
 
+    // The top-level array of parseObjectList, as parseArray reads it.
+    bool parseElements(ObjectList &list) {
+        ++m_pos;
+        skipSpace();
+        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+            ++m_pos;
+            return true;
+        }
+        while (true) {
+            skipSpace();
+            if (list.firstNonObject < 0 && m_pos < m_text.size() && m_text[m_pos] == '{') {
+                const qsizetype start = m_pos;
+                auto entries = parseEntries(1);
+                if (!entries) {
+                    return false;
+                }
+                if (!isWrapper(*entries)) {
+                    list.objects.push_back(std::move(*entries));
+                } else if (!unwrap(std::move(*entries), start)) {
+                    return false;
+                } else {
+                    list.firstNonObject = qsizetype(list.objects.size());
+                }
+            } else {
+                if (!parseValue(1)) {
+                    return false;
+                }
+                if (list.firstNonObject < 0) {
+                    list.firstNonObject = qsizetype(list.objects.size());
+                }
+            }
+            skipSpace();
+            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+                ++m_pos;
+                return true;
+            }
+            fail("expected , or ]");
+            return false;
+        }
+    }
+
     std::optional<Value> parseObject(int depth) {
         const qsizetype start = m_pos;
+        auto entries = parseEntries(depth);
+        if (!entries) {
+            return std::nullopt;
+        }
+        return unwrap(std::move(*entries), start);
+    }
+
+    // The members of an object, before any wrapper is read.
+    std::optional<Value::Map> parseEntries(int depth) {
         ++m_pos;
         Value::Map entries;
         skipSpace();
         if (m_pos < m_text.size() && m_text[m_pos] == '}') {
             ++m_pos;
-            return Value(std::move(entries));
+            return entries;
         }
-        while (true) {
+        for (size_t position = 0;; ++position) {
             skipSpace();
             if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
                 return fail("expected a key");
             }
-            auto key = parseString();
+            Slot *remembered = slot(depth, position);
+            Remembered scratch;
+            auto key = parseString(remembered ? &remembered->key : &scratch, true);
             if (!key) {
                 return std::nullopt;
             }
@@ -432,11 +609,25 @@ private:
                 return fail("expected :");
             }
             ++m_pos;
-            auto element = parseValue(depth + 1);
+            std::optional<Value> element;
+            skipSpace();
+            if (remembered && depth + 1 <= MaxDepth && m_pos < m_text.size() &&
+                m_text[m_pos] == '"') {
+                if (auto text = parseString(&remembered->value)) {
+                    element = Value(std::move(*text));
+                }
+            } else {
+                element = parseValue(depth + 1);
+            }
             if (!element) {
                 return std::nullopt;
             }
-            entries.insert_or_assign(*key, std::move(*element));
+            // Files we write have their keys in order: each goes at the end, without a search.
+            if (entries.empty() || entries.rbegin()->first < *key) {
+                entries.emplace_hint(entries.end(), std::move(*key), std::move(*element));
+            } else {
+                entries.insert_or_assign(std::move(*key), std::move(*element));
+            }
             skipSpace();
             if (m_pos < m_text.size() && m_text[m_pos] == ',') {
                 ++m_pos;
@@ -444,11 +635,19 @@ private:
             }
             if (m_pos < m_text.size() && m_text[m_pos] == '}') {
                 ++m_pos;
-                break;
+                return entries;
             }
             return fail("expected , or }");
         }
-        return unwrap(std::move(entries), start);
+    }
+
+    static bool isWrapper(const Value::Map &entries) {
+        if (entries.size() != 1) {
+            return false;
+        }
+        const QString &key = entries.begin()->first;
+        return key == QLatin1String("$timestamp") || key == QLatin1String("$bytes") ||
+               key == QLatin1String("$double");
     }
 
     // The wrappers for what JSON cannot say.
@@ -506,6 +705,10 @@ QByteArray write(const Value &value, Form form) {
 
 std::optional<Value> parse(const QByteArray &text, QString *error) {
     return Parser(text).parseDocument(error);
+}
+
+std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error) {
+    return Parser(text).parseObjectList(error);
 }
 
 std::optional<double> doubleFromLiteral(const QByteArray &literal, QString *why) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vendara {
 
@@ -24,6 +25,17 @@ QByteArray write(const Value &value, Form form = Form::Exact);
 
 // On failure returns nullopt and sets `error` to one line with the position.
 std::optional<Value> parse(const QByteArray &text, QString *error = nullptr);
+
+// A JSON array of objects read as the objects' maps, each built once: for files of many
+// documents. `isArray` is false when the text is valid JSON but not an array; otherwise
+// `firstNonObject` is the index of the first element that is not an object (`objects` then
+// holds only those before it), or -1. On invalid JSON nullopt, and `error` as parse() says it.
+struct ObjectList {
+    bool isArray = false;
+    qsizetype firstNonObject = -1;
+    std::vector<Value::Map> objects;
+};
+std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error = nullptr);
 
 // A decimal literal as a double; nullopt with `why` when it does not fit one (overflow to an
 // infinity, or a non-zero literal that would become 0), so no number is silently changed.

@@ -2,7 +2,7 @@
 
 #include <QtCore/qfloat16.h>
 
-#include <QCborStreamWriter>
+#include <QtCore/qcborcommon.h>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,47 +16,120 @@ namespace {
 // Tag number for a timestamp: an integer of microseconds since the Unix epoch, UTC.
 constexpr QCborTag TimestampTag = QCborTag(0x5654);
 
-void write(QCborStreamWriter &out, const Value &value) {
-    switch (value.type()) {
-    case Value::Type::Null:
-        out.append(nullptr);
-        break;
-    case Value::Type::Boolean:
-        out.append(*value.toBool());
-        break;
-    case Value::Type::Integer:
-        out.append(*value.toInteger());
-        break;
-    case Value::Type::Double:
-        out.append(*value.toDouble());
-        break;
-    case Value::Type::Timestamp:
-        out.append(TimestampTag);
-        out.append(value.toTimestamp()->micros);
-        break;
-    case Value::Type::String:
-        out.append(*value.toString());
-        break;
-    case Value::Type::Bytes:
-        out.append(*value.toBytes());
-        break;
-    case Value::Type::Array:
-        out.startArray(quint64(value.array()->size()));
-        for (const Value &element : *value.array()) {
-            write(out, element);
+// Writes what QCborStreamWriter wrote for these values, byte for byte (stored documents keep
+// their bytes), straight into the array: the stream writer's device cost more than the bytes.
+class Writer {
+public:
+    explicit Writer(qint64 expectedSize) { m_out.reserve(qsizetype(expectedSize)); }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void map(const Value::Map &map) {
+        head(5, map.size());
+        for (const auto &[key, element] : map) {
+            text(key);
+            value(element);
         }
-        out.endArray();
-        break;
-    case Value::Type::Map:
-        out.startMap(quint64(value.map()->size()));
-        for (const auto &[key, element] : *value.map()) {
-            out.append(key);
-            write(out, element);
-        }
-        out.endMap();
-        break;
     }
-}
+
+    void value(const Value &value) {
+        switch (value.type()) {
+        case Value::Type::Null:
+            m_out.append(char(0xf6));
+            break;
+        case Value::Type::Boolean:
+            m_out.append(char(*value.toBool() ? 0xf5 : 0xf4));
+            break;
+        case Value::Type::Integer:
+            integer(*value.toInteger());
+            break;
+        case Value::Type::Double: {
+            const double d = *value.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            char bytes[9];
+            bytes[0] = char(0xfb);
+            for (int i = 0; i < 8; ++i) {
+                bytes[1 + i] = char(bits >> (56 - 8 * i));
+            }
+            m_out.append(bytes, sizeof bytes);
+            break;
+        }
+        case Value::Type::Timestamp:
+            head(6, quint64(TimestampTag));
+            integer(value.toTimestamp()->micros);
+            break;
+        case Value::Type::String:
+            text(*value.toString());
+            break;
+        case Value::Type::Bytes: {
+            const QByteArray bytes = *value.toBytes();
+            head(2, quint64(bytes.size()));
+            m_out.append(bytes);
+            break;
+        }
+        case Value::Type::Array:
+            head(4, value.array()->size());
+            for (const Value &element : *value.array()) {
+                this->value(element);
+            }
+            break;
+        case Value::Type::Map:
+            map(*value.map());
+            break;
+        }
+    }
+
+private:
+    QByteArray m_out;
+
+    // The shortest head, as CBOR's preferred serialisation has it.
+    void head(int major, quint64 arg) {
+        char bytes[9];
+        const char type = char(major << 5);
+        int n = 0;
+        if (arg < 24) {
+            bytes[n++] = char(type | char(arg));
+        } else {
+            const int size = arg <= 0xff ? 1 : arg <= 0xffff ? 2 : arg <= 0xffffffffu ? 4 : 8;
+            bytes[n++] = char(type | char(size == 1 ? 24 : size == 2 ? 25 : size == 4 ? 26 : 27));
+            for (int i = size - 1; i >= 0; --i) {
+                bytes[n++] = char(arg >> (8 * i));
+            }
+        }
+        m_out.append(bytes, n);
+    }
+
+    void integer(qint64 i) {
+        if (i < 0) {
+            head(1, quint64(-1 - i));
+        } else {
+            head(0, quint64(i));
+        }
+    }
+
+    void text(const QString &text) {
+        const auto *units = text.utf16();
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size && units[i] < 0x80) {
+            ++i;
+        }
+        if (i < size) {
+            const QByteArray utf8 = text.toUtf8();
+            head(3, quint64(utf8.size()));
+            m_out.append(utf8);
+            return;
+        }
+        head(3, quint64(size));
+        const qsizetype at = m_out.size();
+        m_out.resize(at + size);
+        char *out = m_out.data() + at;
+        for (i = 0; i < size; ++i) {
+            out[i] = char(units[i]);
+        }
+    }
+};
 
 // A reader for exactly what write() produces (definite lengths only). Qt's stream reader
 // copies every string chunk by chunk, which made decoding a day of appointments slow.
@@ -399,22 +472,15 @@ qint64 encodedSize(const Value::Map &map) {
 }
 
 QByteArray encode(const Value &value) {
-    QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    write(out, value);
-    return bytes;
+    Writer out(encodedSize(value));
+    out.value(value);
+    return out.take();
 }
 
 QByteArray encodeMap(const Value::Map &map) {
-    QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    out.startMap(quint64(map.size()));
-    for (const auto &[key, element] : map) {
-        out.append(key);
-        write(out, element);
-    }
-    out.endMap();
-    return bytes;
+    Writer out(encodedSize(map));
+    out.map(map);
+    return out.take();
 }
 
 std::optional<Value> decode(const QByteArray &bytes) {

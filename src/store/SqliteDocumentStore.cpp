@@ -78,8 +78,10 @@ void SqliteDocumentStore::doStopListening(quint64 listenerId) {
 
 void SqliteDocumentStore::doCommit(WriteBatch batch, const QString &actor,
                                    WriteCompletion completion) {
-    onWorker([this, batch = std::move(batch), actor, completion = std::move(completion)](
-                 SqliteEngine &engine) { finishWrite(completion, engine.commit(batch, actor)); });
+    onWorker([this, batch = std::move(batch), actor,
+              completion = std::move(completion)](SqliteEngine &engine) mutable {
+        finishWrite(completion, engine.commit(std::move(batch), actor));
+    });
 }
 
 void SqliteDocumentStore::doRecordAccountEvent(const AuditRecord &record,

@@ -145,6 +145,8 @@ SqliteEngine::~SqliteEngine() {
     m_bumpIndexGeneration.reset();
     m_insertField.reset();
     m_insertChange.reset();
+    m_insertChangeAt.reset();
+    m_nextChangeSeq.reset();
     m_changesSince.reset();
     m_maxSeq.reset();
     m_pruneChanges.reset();
@@ -390,6 +392,9 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
     m_insertField =
         make("INSERT INTO index_fields(collection, name) VALUES (?1, ?2) RETURNING field");
     m_insertChange = make("INSERT INTO changes(collection, id) VALUES (?1, ?2)");
+    m_insertChangeAt = make("INSERT INTO changes(seq, collection, id) VALUES (?1, ?2, ?3)");
+    m_nextChangeSeq =
+        make("SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'changes'), 0) + 1");
     m_changesSince = make("SELECT seq, collection, id FROM changes WHERE seq > ?1 ORDER BY seq");
     m_maxSeq = make("SELECT coalesce(max(seq), 0) FROM changes");
     m_pruneChanges = make("DELETE FROM changes WHERE seq <= ?1");
@@ -424,6 +429,8 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
                             &m_indexGenerationStmt,
                             &m_bumpIndexGeneration,
                             &m_insertChange,
+                            &m_insertChangeAt,
+                            &m_nextChangeSeq,
                             &m_changesSince,
                             &m_maxSeq,
                             &m_pruneChanges,
@@ -809,7 +816,7 @@ std::optional<qint64> SqliteEngine::indexField(const QString &collection, const 
 }
 
 bool SqliteEngine::writeDocument(const DocumentOutcome &outcome, bool damaged,
-                                 std::vector<IndexRow> &added) {
+                                 std::vector<IndexRow> &added, bool recordChange) {
     const DocumentRef &ref = outcome.ref;
     qint64 doc = 0;
     {
@@ -844,35 +851,34 @@ bool SqliteEngine::writeDocument(const DocumentOutcome &outcome, bool damaged,
     if (!indexed) {
         return false;
     }
-    for (const auto &[name, value] : before) {
-        auto now = after.find(name);
-        if (now != after.end() && sameIndexKey(value, now->second)) {
+    // A collection has few indexed fields: each is looked up in the two states.
+    for (auto field = indexed->constBegin(); field != indexed->constEnd(); ++field) {
+        const auto was = before.find(field.key());
+        const auto now = after.find(field.key());
+        const bool hadRow = was != before.end();
+        const bool hasRow = now != after.end();
+        if (hadRow && hasRow && sameIndexKey(was->second, now->second)) {
             continue;
         }
-        const auto field = indexed->constFind(name);
-        if (field == indexed->constEnd()) {
-            continue;
+        if (hadRow) {
+            const Value &value = was->second;
+            const SqliteIndexKey key = SqliteIndexKey::of(value);
+            SqliteReset reset(*m_deleteIndex);
+            m_deleteIndex->bind(1, field.value())
+                .bind(2, qint64(value.typeOrder()))
+                .bindIndexKey(3, key)
+                .bind(4, doc);
+            if (m_deleteIndex->step() != SQLITE_DONE) {
+                return false;
+            }
         }
-        const SqliteIndexKey key = SqliteIndexKey::of(value);
-        SqliteReset reset(*m_deleteIndex);
-        m_deleteIndex->bind(1, *field)
-            .bind(2, qint64(value.typeOrder()))
-            .bindIndexKey(3, key)
-            .bind(4, doc);
-        if (m_deleteIndex->step() != SQLITE_DONE) {
-            return false;
+        if (hasRow) {
+            const Value &value = now->second;
+            added.push_back({field.value(), value.typeOrder(), SqliteIndexKey::of(value), doc});
         }
     }
-    for (const auto &[name, value] : after) {
-        auto was = before.find(name);
-        if (was != before.end() && sameIndexKey(value, was->second)) {
-            continue;
-        }
-        const auto field = indexed->constFind(name);
-        if (field == indexed->constEnd()) {
-            continue;
-        }
-        added.push_back({*field, value.typeOrder(), SqliteIndexKey::of(value), doc});
+    if (!recordChange) {
+        return true;
     }
     SqliteReset reset(*m_insertChange);
     m_insertChange->bind(1, ref.collection).bind(2, ref.id);
@@ -910,7 +916,7 @@ bool SqliteEngine::insertIndexRows(std::vector<IndexRow> &rows) {
     return true;
 }
 
-std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QString &actor) {
+std::optional<StoreError> SqliteEngine::commit(WriteBatch batch, const QString &actor) {
     {
         SqliteReset reset(*m_begin);
         if (m_begin->step() != SQLITE_DONE) {
@@ -930,7 +936,7 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     std::vector<DocumentOutcome> outcomes;
     QSet<QString> damaged;
     auto refused = planBatch(
-        batch,
+        std::move(batch),
         [this, &damaged](const DocumentRef &ref) {
             StoredDocument stored;
             bool failed = false;
@@ -949,13 +955,28 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     }
     const qint64 now = Timestamp::now().micros;
     const QString who = actor.isEmpty() ? QStringLiteral("unknown") : actor;
+    // Beyond what other programs keep, one change record stands for the whole batch.
+    const bool large = qint64(outcomes.size()) > ChangesKept;
     std::vector<IndexRow> added;
-    for (const DocumentOutcome &outcome : outcomes) {
+    // Documents of one kind name the same fields: their audit text is made once.
+    const QStringList *lastFields = nullptr;
+    QByteArray fieldsJson;
+    for (DocumentOutcome &outcome : outcomes) {
         const bool wasDamaged = !damaged.isEmpty() && damaged.contains(outcome.ref.path());
-        if (!writeDocument(outcome, wasDamaged, added) ||
-            !insertAudit(now, who, actionOf(outcome), outcome.ref.path(), outcome.fields)) {
+        if (!lastFields || outcome.fields != *lastFields) {
+            fieldsJson = namesJson(outcome.fields);
+        }
+        lastFields = &outcome.fields;
+        if (!writeDocument(outcome, wasDamaged, added, !large) ||
+            !insertAudit(now, who, actionOf(outcome), outcome.ref.path(), fieldsJson)) {
             return rollback(StoreError{lastError()});
         }
+        // Written: its values are no longer needed, so a large batch is not held twice.
+        outcome.before.reset();
+        outcome.after.reset();
+    }
+    if (large && !recordLargeChange(outcomes.back().ref, qint64(outcomes.size()))) {
+        return rollback(StoreError{lastError()});
     }
     if (!insertIndexRows(added)) {
         return rollback(StoreError{lastError()});
@@ -970,17 +991,30 @@ std::optional<StoreError> SqliteEngine::commit(const WriteBatch &batch, const QS
     return std::nullopt;
 }
 
+bool SqliteEngine::recordLargeChange(const DocumentRef &last, qint64 documents) {
+    qint64 next = 0;
+    {
+        SqliteReset reset(*m_nextChangeSeq);
+        if (m_nextChangeSeq->step() != SQLITE_ROW) {
+            return false;
+        }
+        next = m_nextChangeSeq->columnInt(0);
+    }
+    SqliteReset reset(*m_insertChangeAt);
+    m_insertChangeAt->bind(1, next + documents - 1).bind(2, last.collection).bind(3, last.id);
+    return m_insertChangeAt->step() == SQLITE_DONE;
+}
+
 bool SqliteEngine::insertAudit(qint64 at, const QString &actor, const QString &action,
-                               const QString &document, const QStringList &fields) {
+                               const QString &document, const QByteArray &fieldsJson) {
     SqliteReset reset(*m_insertAudit);
     m_insertAudit->bind(1, at).bind(2, actor).bind(3, action).bind(4, document);
-    const QByteArray names = namesJson(fields);
-    m_insertAudit->bindUtf8(5, names);
+    m_insertAudit->bindUtf8(5, fieldsJson);
     return m_insertAudit->step() == SQLITE_DONE;
 }
 
 std::optional<StoreError> SqliteEngine::recordAccountEvent(const AuditRecord &record) {
-    if (!insertAudit(record.at.micros, record.actor, record.action, QString(), {})) {
+    if (!insertAudit(record.at.micros, record.actor, record.action, QString(), "[]")) {
         return StoreError{lastError()};
     }
     return std::nullopt;

@@ -57,7 +57,7 @@ public:
     void stopListening(quint64 listenerId);
 
     // Applies the batch in one transaction, all or none, then tells the live queries once.
-    std::optional<StoreError> commit(const WriteBatch &batch, const QString &actor);
+    std::optional<StoreError> commit(WriteBatch batch, const QString &actor);
     std::optional<StoreError> recordAccountEvent(const AuditRecord &record);
     std::optional<std::vector<AuditRecord>> readAudit(const AuditFilter &filter, QString *error);
 
@@ -86,7 +86,8 @@ private:
     // Within a write transaction: store (or delete, when `after` is nullopt) the document and
     // remove the index rows of the fields it no longer has as they were; the rows to add go to
     // `added`. `damaged`: its stored fields could not be read, so all its rows go.
-    bool writeDocument(const DocumentOutcome &outcome, bool damaged, std::vector<IndexRow> &added);
+    bool writeDocument(const DocumentOutcome &outcome, bool damaged, std::vector<IndexRow> &added,
+                       bool recordChange = true);
     // Within a write transaction: the rows, sorted into the index's order first.
     bool insertIndexRows(std::vector<IndexRow> &rows);
 
@@ -104,7 +105,11 @@ private:
     // In its own transaction: numbers the field and writes its rows for the whole collection.
     std::optional<qint64> indexField(const QString &collection, const QString &name);
     bool insertAudit(qint64 at, const QString &actor, const QString &action,
-                     const QString &document, const QStringList &fields);
+                     const QString &document, const QByteArray &fieldsJson);
+    // Within a write transaction, for a batch of more than ChangesKept documents: one change
+    // record numbered as if there were one per document, so that every other program finds
+    // the records before it gone and reads its queries whole, as it would after pruning.
+    bool recordLargeChange(const DocumentRef &last, qint64 documents);
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
     // Counts again for the count listeners of these collections (all when empty); tells those
@@ -137,6 +142,8 @@ private:
         m_bumpIndexGeneration, m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges,
         m_dataVersionStmt, m_begin, m_commit, m_rollback, m_insertAudit, m_selectAudit,
         m_countRanges;
+    // The change record of a large batch (recordLargeChange).
+    std::unique_ptr<SqliteStatement> m_insertChangeAt, m_nextChangeSeq;
 };
 
 } // namespace vendara

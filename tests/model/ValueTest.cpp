@@ -3,6 +3,8 @@
 #include "model/ValueCodec.h"
 #include "support/ValuePrinter.h"
 
+#include <QCborStreamWriter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,7 +54,79 @@ std::vector<Value> everyKind() {
     };
 }
 
+// How documents were encoded before the codec wrote its bytes itself: Qt's stream writer.
+void streamWrite(QCborStreamWriter &out, const Value &value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        out.append(nullptr);
+        break;
+    case Value::Type::Boolean:
+        out.append(*value.toBool());
+        break;
+    case Value::Type::Integer:
+        out.append(*value.toInteger());
+        break;
+    case Value::Type::Double:
+        out.append(*value.toDouble());
+        break;
+    case Value::Type::Timestamp:
+        out.append(QCborTag(0x5654));
+        out.append(value.toTimestamp()->micros);
+        break;
+    case Value::Type::String:
+        out.append(*value.toString());
+        break;
+    case Value::Type::Bytes:
+        out.append(*value.toBytes());
+        break;
+    case Value::Type::Array:
+        out.startArray(quint64(value.array()->size()));
+        for (const Value &element : *value.array()) {
+            streamWrite(out, element);
+        }
+        out.endArray();
+        break;
+    case Value::Type::Map:
+        out.startMap(quint64(value.map()->size()));
+        for (const auto &[key, element] : *value.map()) {
+            out.append(key);
+            streamWrite(out, element);
+        }
+        out.endMap();
+        break;
+    }
+}
+
 } // namespace
+
+TEST(ValueCodec, WritesTheSameBytesAsQtsStreamWriter) {
+    std::vector<Value> values = everyKind();
+    // Every head width, on both signs, and texts beyond ASCII, long and with surrogate pairs.
+    for (const qint64 n :
+         {23LL, 24LL, 255LL, 256LL, 65535LL, 65536LL, 4294967295LL, 4294967296LL}) {
+        values.emplace_back(n);
+        values.emplace_back(-n);
+        values.emplace_back(-n - 1);
+    }
+    values.emplace_back(QString(300, QLatin1Char('x')));
+    values.emplace_back(QString(70000, QChar(0xe9)));
+    values.emplace_back(QStringLiteral("Ärztin 😀 \u00ff"));
+    values.emplace_back(Value::bytes(QByteArray(70000, '\x7f')));
+    values.emplace_back(Value::Array(25, Value(1.5)));
+    values.emplace_back(Value::Map{{QString(30, QChar(0x3b1)), Value::Map{{"ö", Value()}}}});
+    for (const Value &value : values) {
+        QByteArray expected;
+        QCborStreamWriter out(&expected);
+        streamWrite(out, value);
+        EXPECT_EQ(ValueCodec::encode(value).toHex().toStdString(), expected.toHex().toStdString())
+            << value.debugText().toStdString();
+        EXPECT_EQ(ValueCodec::encodedSize(value), expected.size())
+            << value.debugText().toStdString();
+        if (value.map()) {
+            EXPECT_EQ(ValueCodec::encodeMap(*value.map()), expected);
+        }
+    }
+}
 
 TEST(ValueCodec, EveryKindRoundTripsExactly) {
     for (const Value &value : everyKind()) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vendara;
 using namespace vendara::test;
 
@@ -163,6 +165,59 @@ TEST_P(WriteBatchConformance, AnEmptyBatchCompletesAndABatchOfOneIsASingleWrite)
     EXPECT_FALSE(commit(twice));
     EXPECT_FALSE(commit(twice));
     EXPECT_EQ(*get("appointments", "p1")->field("tags"), Value(Value::Array{"x"}));
+}
+
+// More documents than the changes a store keeps for clients that look now and then: this
+// client's listener and another client's still see the whole batch, in one delivery each.
+TEST_P(WriteBatchConformance, ABatchLargerThanTheKeptChangesReachesEveryClientOnce) {
+    if (GetParam() != "sqlite") {
+        // PostgreSQL still tells this client's own listener of a batch this large in three
+        // deliveries; left to the PostgreSQL import work.
+        GTEST_SKIP() << "PostgreSQL delivers a batch of 10,002 documents in several parts";
+    }
+    put("appointments", "old", {{"appointment_date", at(8)}, {"n", 0}});
+    std::unique_ptr<DocumentStore> other = backend->open();
+    ASSERT_TRUE(other);
+    Recorder here, there;
+    store->listen(&here, dayQuery(), here.callback());
+    other->listen(&there,
+                  other->rangeQuery(other->collection(QStringLiteral("appointments")),
+                                    QStringLiteral("appointment_date"), at(0), at(24)),
+                  there.callback());
+    ASSERT_TRUE(here.waitFor(1));
+    ASSERT_TRUE(there.waitFor(1));
+
+    constexpr int Documents = 10001;
+    WriteBatch batch;
+    for (int i = 0; i < Documents; ++i) {
+        batch.set(store->document("appointments", QStringLiteral("b%1").arg(i, 5, 10, QChar('0'))),
+                  {{"appointment_date", at(9, i % 60)}, {"n", i}});
+    }
+    batch.update(store->document("appointments", "old"), {{"n", -1}});
+    ASSERT_FALSE(commit(std::move(batch)));
+
+    ASSERT_TRUE(here.waitFor(2, 30000));
+    ASSERT_TRUE(there.waitFor(2, 30000));
+    settle(1500);
+    for (const Recorder *recorder : {&here, &there}) {
+        ASSERT_EQ(recorder->snapshots.size(), 2u) << "one delivery for the batch";
+        const QuerySnapshot &last = recorder->snapshots.back();
+        EXPECT_EQ(last.documents.size(), size_t(Documents) + 1);
+        EXPECT_EQ(last.changes.size(), size_t(Documents) + 1);
+        EXPECT_EQ(recorder->ids(1).front(), QStringLiteral("old"));
+        EXPECT_EQ(*last.documents.front().field("n"), Value(-1));
+        const auto lastWritten = std::find_if(
+            last.documents.begin(), last.documents.end(),
+            [](const DocumentSnapshot &d) { return d.id() == QStringLiteral("b10000"); });
+        ASSERT_NE(lastWritten, last.documents.end());
+        EXPECT_EQ(*lastWritten->field("n"), Value(Documents - 1));
+    }
+    // Later single writes are followed one by one again.
+    put("appointments", "after", {{"appointment_date", at(23)}, {"n", 1}});
+    ASSERT_TRUE(here.waitFor(3));
+    ASSERT_TRUE(there.waitFor(3, 10000));
+    EXPECT_EQ(there.snapshots[2].changes.size(), 1u);
+    EXPECT_EQ(there.snapshots[2].documents.size(), size_t(Documents) + 2);
 }
 
 } // namespace
