@@ -462,16 +462,23 @@ void DocumentStore::finishWrite(WriteCompletion completion, std::optional<StoreE
         Qt::QueuedConnection);
 }
 
-namespace {
 // A snapshot goes once its callback has run. A day's documents are thousands of small blocks;
-// freeing them is left to a worker so that the screen is free at once.
-void releaseOffMainThread(std::shared_ptr<QuerySnapshot> snapshot) {
-    if (snapshot.use_count() == 1) {
-        QThreadPool::globalInstance()->start(
-            [snapshot = std::move(snapshot)]() mutable { snapshot.reset(); });
+// freeing them is left to a worker so that the screen is free at once. `releaser` is watched,
+// not the store: a callback may close the store.
+void DocumentStore::release(const QPointer<QObject> &releaser,
+                            std::shared_ptr<QuerySnapshot> snapshot) {
+    if (snapshot.use_count() != 1) {
+        return;
     }
+    if (releaser) {
+        QMetaObject::invokeMethod(
+            releaser.data(), [snapshot = std::move(snapshot)]() mutable { snapshot.reset(); },
+            Qt::QueuedConnection);
+        return;
+    }
+    QThreadPool::globalInstance()->start(
+        [snapshot = std::move(snapshot)]() mutable { snapshot.reset(); });
 }
-} // namespace
 
 void DocumentStore::finishRead(QueryCallback completion,
                                std::optional<std::vector<DocumentSnapshot>> documents,
@@ -489,14 +496,15 @@ void DocumentStore::finishRead(QueryCallback completion,
     }
     QMetaObject::invokeMethod(
         this,
-        [completion = std::move(completion), snapshot = std::move(snapshot), error]() mutable {
+        [completion = std::move(completion), snapshot = std::move(snapshot), error,
+         releaser = QPointer<QObject>(m_releaser)]() mutable {
             if (!snapshot) {
                 const StoreError e{error};
                 completion(nullptr, &e);
                 return;
             }
             completion(snapshot.get(), nullptr);
-            releaseOffMainThread(std::move(snapshot));
+            release(releaser, std::move(snapshot));
         },
         Qt::QueuedConnection);
 }
@@ -504,10 +512,10 @@ void DocumentStore::finishRead(QueryCallback completion,
 void DocumentStore::queueDelivery(quint64 listenerId, QuerySnapshot snapshot) {
     QMetaObject::invokeMethod(
         this,
-        [this, listenerId,
-         snapshot = std::make_shared<QuerySnapshot>(std::move(snapshot))]() mutable {
+        [this, listenerId, snapshot = std::make_shared<QuerySnapshot>(std::move(snapshot)),
+         releaser = QPointer<QObject>(m_releaser)]() mutable {
             deliver(listenerId, *snapshot);
-            releaseOffMainThread(std::move(snapshot));
+            release(releaser, std::move(snapshot));
         },
         Qt::QueuedConnection);
 }

@@ -199,6 +199,11 @@ protected:
     void finishRead(QueryCallback completion,
                     std::optional<std::vector<DocumentSnapshot>> documents, const QString &error,
                     std::size_t damaged = 0);
+    // Where delivered results are freed once their callbacks have run: the thread of
+    // `releaser`, which must live as long as this store (the backend's worker, whose allocator
+    // made them; freed on another thread, they contend for its heap with the next read).
+    // Without one, a pool thread frees them.
+    void setReleaser(QObject *releaser) { m_releaser = releaser; }
 
 private:
     friend class ListenerRegistration;
@@ -220,6 +225,8 @@ private:
     quint64 m_nextListenerId = 1;
     SyncStatus m_syncStatus;
     QString m_actor;
+    QObject *m_releaser = nullptr;
+    static void release(const QPointer<QObject> &releaser, std::shared_ptr<QuerySnapshot> snapshot);
 };
 
 } // namespace vendara

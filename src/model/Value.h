@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,50 @@ struct Timestamp {
     auto operator<=>(const Timestamp &) const = default;
 };
 
+// Orders field names exactly as QString's operator< does (by UTF-16 code unit, then length),
+// but inline: a day's appointments are built and read field by field, tens of thousands of
+// lookups. Other key types compare as std::less<> would.
+struct FieldNameLess {
+    using is_transparent = void;
+
+    static bool less(const char16_t *a, qsizetype aSize, const char16_t *b, qsizetype bSize) {
+        const qsizetype n = aSize < bSize ? aSize : bSize;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (a[i] != b[i]) {
+                return a[i] < b[i];
+            }
+        }
+        return aSize < bSize;
+    }
+    // -1, 0 or 1 as the UTF-16 text `a` compares with the Latin-1 text `b`.
+    static int compare(const char16_t *a, qsizetype aSize, const char *b, qsizetype bSize) {
+        const qsizetype n = aSize < bSize ? aSize : bSize;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = uchar(b[i]);
+            if (a[i] != c) {
+                return a[i] < c ? -1 : 1;
+            }
+        }
+        return aSize < bSize ? -1 : aSize > bSize ? 1 : 0;
+    }
+
+    static const char16_t *units(const QString &s) {
+        return reinterpret_cast<const char16_t *>(s.constData());
+    }
+    bool operator()(const QString &a, const QString &b) const {
+        return less(units(a), a.size(), units(b), b.size());
+    }
+    bool operator()(const QString &a, QLatin1String b) const {
+        return compare(units(a), a.size(), b.data(), b.size()) < 0;
+    }
+    bool operator()(QLatin1String a, const QString &b) const {
+        return compare(units(b), b.size(), a.data(), a.size()) > 0;
+    }
+    template <class A, class B> bool operator()(const A &a, const B &b) const {
+        return std::less<>()(a, b);
+    }
+};
+
 // A typed document value. Integers and doubles are distinct (41 is not 41.0); equality is
 // exact. Ordering is by type first (null, boolean, number, timestamp, string, bytes, array,
 // map), numbers compared by value across integer and double.
@@ -34,8 +79,8 @@ class Value {
 public:
     enum class Type { Null, Boolean, Integer, Double, Timestamp, String, Bytes, Array, Map };
     using Array = std::vector<Value>;
-    // std::less<> lets fields be found by a QLatin1String without building a QString.
-    using Map = std::map<QString, Value, std::less<>>;
+    // Transparent: fields are found by a QLatin1String without building a QString.
+    using Map = std::map<QString, Value, FieldNameLess>;
 
     Value() = default;
     Value(std::nullptr_t) {}

@@ -3,11 +3,9 @@
 #include <QtCore/qfloat16.h>
 
 #include <QtCore/qcborcommon.h>
+#include <array>
 #include <cstring>
 #include <limits>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace vendara::ValueCodec {
 
@@ -173,7 +171,7 @@ public:
             if (!text) {
                 return std::nullopt;
             }
-            return Value(*text);
+            return Value(std::move(*text));
         }
         case 4: {
             Value::Array elements;
@@ -188,25 +186,11 @@ public:
             return Value(std::move(elements));
         }
         case 5: {
-            Value::Map entries;
-            for (quint64 i = 0; i < arg; ++i) {
-                int keyMajor;
-                quint64 keyLength;
-                uchar keyInfo;
-                if (!head(keyMajor, keyLength, keyInfo) || keyMajor != 3) {
-                    return std::nullopt;
-                }
-                auto key = internedKey(keyLength);
-                if (!key) {
-                    return std::nullopt;
-                }
-                auto element = value(depth + 1);
-                if (!element) {
-                    return std::nullopt;
-                }
-                entries.insert_or_assign(entries.end(), std::move(*key), std::move(*element));
+            auto entries = map(arg, depth);
+            if (!entries) {
+                return std::nullopt;
             }
-            return Value(std::move(entries));
+            return Value(std::move(*entries));
         }
         case 6: {
             if (arg != quint64(TimestampTag)) {
@@ -248,6 +232,40 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    // The `count` entries of a map whose head was read at `depth`.
+    std::optional<Value::Map> map(quint64 count, int depth) {
+        Value::Map entries;
+        for (quint64 i = 0; i < count; ++i) {
+            int keyMajor;
+            quint64 keyLength;
+            uchar keyInfo;
+            if (!head(keyMajor, keyLength, keyInfo) || keyMajor != 3) {
+                return std::nullopt;
+            }
+            auto key = internedKey(keyLength);
+            if (!key) {
+                return std::nullopt;
+            }
+            auto element = value(depth + 1);
+            if (!element) {
+                return std::nullopt;
+            }
+            entries.insert_or_assign(entries.end(), std::move(*key), std::move(*element));
+        }
+        return entries;
+    }
+
+    // The top-level map, built as it is read (not copied out of a Value).
+    std::optional<Value::Map> topLevelMap() {
+        int major;
+        quint64 arg;
+        uchar info;
+        if (!head(major, arg, info) || major != 5) {
+            return std::nullopt;
+        }
+        return map(arg, 0);
     }
 
     // Steps over one value as value() would read it, building nothing.
@@ -388,30 +406,65 @@ private:
         return text;
     }
 
-    // Field names repeat in every document: share one QString per name.
+    // Field names repeat in every document: an ASCII one comes from a small table of this
+    // thread's names, so that documents share one QString per name.
+    static constexpr size_t TableSize = 1024;
+    using Table = std::array<QString, TableSize>;
+
+    // The hash of an ASCII text; nullopt for any other.
+    static std::optional<quint32> asciiHash(const char *bytes, quint64 length) {
+        quint32 hash = 2166136261u; // FNV-1a
+        uchar all = 0;
+        for (quint64 i = 0; i < length; ++i) {
+            all |= uchar(bytes[i]);
+            hash = (hash ^ uchar(bytes[i])) * 16777619u;
+        }
+        return all < 0x80 ? std::optional(hash) : std::nullopt;
+    }
+    static bool holds(const QString &slot, const char *bytes, quint64 length) {
+        if (slot.size() != qsizetype(length)) {
+            return false;
+        }
+        const QChar *units = slot.constData();
+        for (quint64 i = 0; i < length; ++i) {
+            if (units[i].unicode() != uchar(bytes[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A name has two places, so that two names meeting in one place both stay.
+    static QString sharedName(const char *bytes, quint64 length) {
+        thread_local Table names;
+        const auto hash = length > 0 ? asciiHash(bytes, length) : std::nullopt;
+        if (!hash) {
+            return QString::fromUtf8(bytes, qsizetype(length));
+        }
+        QString &first = names[*hash % TableSize];
+        if (holds(first, bytes, length)) {
+            return first;
+        }
+        QString &second = names[(*hash / TableSize) % TableSize];
+        if (holds(second, bytes, length)) {
+            return second;
+        }
+        QString &place = first.isNull() ? first : second;
+        place = QString::fromLatin1(bytes, qsizetype(length));
+        return place;
+    }
+
     std::optional<QString> internedKey(quint64 length) {
         if (!has(length)) {
             return std::nullopt;
         }
-        const std::string_view bytes(reinterpret_cast<const char *>(m_p), size_t(length));
-        thread_local std::unordered_map<std::string, QString, KeyHash, std::equal_to<>> keys;
-        auto it = keys.find(bytes);
-        if (it == keys.end()) {
-            if (keys.size() > 4096) {
-                keys.clear();
-            }
-            it = keys.emplace(std::string(bytes),
-                              QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
-                     .first;
-        }
+        const char *bytes = reinterpret_cast<const char *>(m_p);
+        QString name = length <= SharedNameMax ? sharedName(bytes, length)
+                                               : QString::fromUtf8(bytes, qsizetype(length));
         m_p += length;
-        return it->second;
+        return name;
     }
-
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
+    static constexpr quint64 SharedNameMax = 64;
 };
 
 qint64 headSize(quint64 arg) {
@@ -493,11 +546,12 @@ std::optional<Value> decode(const QByteArray &bytes) {
 }
 
 std::optional<Value::Map> decodeMap(const QByteArray &bytes) {
-    auto value = decode(bytes);
-    if (!value || !value->map()) {
+    Reader reader(bytes);
+    auto map = reader.topLevelMap();
+    if (!map || !reader.atEnd()) {
         return std::nullopt;
     }
-    return *value->map();
+    return map;
 }
 
 std::optional<Value::Map> decodeFields(const QByteArray &bytes, const QStringList &fields) {

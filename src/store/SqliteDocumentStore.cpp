@@ -26,6 +26,8 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engi
             queueCountDelivery(id, std::move(counts));
         },
     });
+    // Results are freed on the worker that made them.
+    setReleaser(m_engine);
     m_engine->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
     m_thread.start();

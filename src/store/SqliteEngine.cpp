@@ -519,14 +519,23 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
     }
     }
     SqliteReset reset(*statement);
+    // Sized as the last read of many on this connection's thread (up to a few thousand):
+    // growing a day's results step by step makes the allocator sweep its small free blocks
+    // at each step.
+    thread_local std::size_t lastSize = 0;
+    const bool many = query.kind != Query::Kind::Document;
     std::vector<DocumentSnapshot> documents;
+    if (many) {
+        documents.reserve(std::min<std::size_t>(lastSize, 4096));
+    }
     int rc;
     while ((rc = statement->step()) == SQLITE_ROW) {
         const QString id = statement->columnText(0);
         // With a projection only the chosen fields are built; the rest is stepped over.
-        auto data = query.fields.isEmpty()
-                        ? ValueCodec::decodeMap(statement->columnBlob(1))
-                        : ValueCodec::decodeFields(statement->columnBlob(1), query.fields);
+        // Decoded in place: every value built is a copy.
+        const QByteArray bytes = statement->columnBlobView(1);
+        auto data = query.fields.isEmpty() ? ValueCodec::decodeMap(bytes)
+                                           : ValueCodec::decodeFields(bytes, query.fields);
         if (!data) {
             Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
                               .arg(query.collection, id));
@@ -542,6 +551,9 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
             *error = failure();
         }
         return std::nullopt;
+    }
+    if (many) {
+        lastSize = documents.size();
     }
     std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
     auto less = [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {

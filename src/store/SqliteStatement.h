@@ -60,6 +60,11 @@ public:
     qint64 columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const; // a copy
+    // The bytes in place, without a copy: valid until the next step or reset.
+    QByteArray columnBlobView(int column) const {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        return QByteArray::fromRawData(data, sqlite3_column_bytes(m_stmt, column));
+    }
     bool columnIsNull(int column) const {
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -168,6 +169,82 @@ TEST(ValueCodec, DecodeFieldsBuildsTheChosenFieldsAndStepsOverEveryOtherKind) {
     }
     EXPECT_EQ(ValueCodec::decodeFields(QByteArray("\xa2\x61\x61\x02\x61\x77\x01"), {"w"}),
               (Value::Map{{"w", qint64(1)}}));
+}
+
+TEST(ValueCodec, DecodeMapTakesOnlyAWholeMap) {
+    const Value::Map fields = *sampleMap().map();
+    const QByteArray bytes = ValueCodec::encodeMap(fields);
+    EXPECT_EQ(ValueCodec::decodeMap(bytes), fields);
+    for (qsizetype length = 0; length < bytes.size(); ++length) {
+        EXPECT_FALSE(ValueCodec::decodeMap(bytes.left(length))) << length;
+    }
+    EXPECT_FALSE(ValueCodec::decodeMap(bytes + QByteArray(1, '\x01'))); // trailing bytes
+    EXPECT_FALSE(ValueCodec::decodeMap(ValueCodec::encode(Value(Value::Array{1}))));
+    EXPECT_FALSE(ValueCodec::decodeMap(ValueCodec::encode(Value("text"))));
+}
+
+// Field names are shared between decoded documents; each text and name must still read back
+// exactly, also when many different ones compete for the same shared places.
+TEST(ValueCodec, TextsAndNamesDecodeExactlyWhenRepeatedAndWhenTheyCollide) {
+    Value::Array texts;
+    for (int i = 0; i < 5000; ++i) {
+        texts.push_back(QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    for (const char *odd :
+         {"", "a", "\x7f", "ß", "é", "😀", "a b\tc", "0123456789abcdef0123456789abcdef",
+          "0123456789abcdef0123456789abcdefg"}) {
+        texts.push_back(QString::fromUtf8(odd));
+    }
+    texts.push_back(QString(QChar(0)) + QStringLiteral("nul"));
+    Value::Map names;
+    for (int i = 0; i < 3000; ++i) {
+        names.emplace(QStringLiteral("field_%1").arg(i), i);
+    }
+    names.emplace(QString::fromUtf8("größe"), 1);
+    texts.push_back(names);
+    const QByteArray bytes = ValueCodec::encode(Value(texts));
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto decoded = ValueCodec::decode(bytes);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->array()->size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ((*decoded->array())[i], texts[i]) << pass << " " << i;
+        }
+    }
+}
+
+TEST(Value, FieldNamesOrderAsQStringDoes) {
+    const QStringList names = {"",   "a",   "A",   "ab",  "abc", "b",      "Z",
+                               "é",  "ü",   "ÿ",   "ſ",   "😀",   "\uffff", "a\u00e9",
+                               "ae", "a_b", "a.b", "a/b", "1",   "10",     "9"};
+    FieldNameLess less;
+    for (const QString &a : names) {
+        for (const QString &b : names) {
+            EXPECT_EQ(less(a, b), a < b) << a.toStdString() << " " << b.toStdString();
+            // The same order against a Latin-1 name, either way round.
+            const QByteArray latin1 = b.toLatin1();
+            if (QString::fromLatin1(latin1) == b) {
+                EXPECT_EQ(less(a, QLatin1String(latin1)), a < b)
+                    << a.toStdString() << " " << b.toStdString();
+                EXPECT_EQ(less(QLatin1String(latin1), a), b < a)
+                    << b.toStdString() << " " << a.toStdString();
+            }
+        }
+    }
+    // A map finds a field by its Latin-1 name, and keeps QString's order.
+    Value::Map map;
+    for (const QString &name : names) {
+        map.emplace(name, name.size());
+    }
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList inMap;
+    for (const auto &[name, value] : map) {
+        inMap << name;
+    }
+    EXPECT_EQ(inMap, sorted);
+    EXPECT_NE(map.find(QLatin1String("\xe9")), map.end());
+    EXPECT_EQ(map.find(QLatin1String("zz")), map.end());
 }
 
 TEST(JsonValue, ExactFormRoundTripsEveryKind) {
