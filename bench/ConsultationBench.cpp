@@ -90,10 +90,11 @@ void BM_SearchDrugsPerKeystroke(benchmark::State &state) {
     applyPrescriptionCatalogDocument(
         DocumentSnapshot(QStringLiteral("catalog"), Value(catalogDocument())), favourites(), drugs,
         templates);
+    const TextSearchIndex names = drugNameIndex(drugs);
     const QStringList texts = keystrokes();
     qsizetype next = 0;
     for (auto _ : state) {
-        auto found = searchDrugs(drugs, texts[next]);
+        auto found = searchDrugs(drugs, names, texts[next]);
         benchmark::DoNotOptimize(found.data());
         next = (next + 1) % texts.size();
     }
