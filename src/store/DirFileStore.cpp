@@ -85,6 +85,17 @@ DiskResult readObject(const QString &folder, const QString &name) {
     return result;
 }
 
+// Tells `completion` the result's error, or else `value`.
+template <typename T>
+void tell(const std::function<void(const T *, const FileError *)> &completion,
+          const DiskResult &result, const T &value) {
+    if (result.error) {
+        completion(nullptr, &*result.error);
+    } else {
+        completion(&value, nullptr);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<DirFileStore> DirFileStore::open(const QString &folder, QString *error) {
@@ -112,57 +123,38 @@ DirFileStore::DirFileStore(QString folder)
 // its completion is dropped with the watchers, which are our children.
 DirFileStore::~DirFileStore() = default;
 
+template <typename Result>
+void DirFileStore::whenDone(QFuture<Result> work, std::function<void(const Result &)> done) {
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)] {
+        const Result result = watcher->result();
+        watcher->deleteLater();
+        later([done, result] { done(result); });
+    });
+    watcher->setFuture(std::move(work));
+}
+
 void DirFileStore::doUpload(const QString &name, const QByteArray &bytes,
                             const QString &contentType, UploadCompletion completion) {
-    auto *watcher = new QFutureWatcher<DiskResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, name, contentType, completion = std::move(completion)] {
-                const DiskResult result = watcher->result();
-                watcher->deleteLater();
-                later([completion, name, contentType, result] {
-                    if (result.error) {
-                        completion(nullptr, &*result.error);
-                        return;
-                    }
-                    const FileMetadata metadata{name, result.size, contentType, result.url};
-                    completion(&metadata, nullptr);
-                });
-            });
-    watcher->setFuture(QtConcurrent::run(&m_pool, writeObject, m_folder, name, bytes));
+    whenDone<DiskResult>(
+        QtConcurrent::run(&m_pool, writeObject, m_folder, name, bytes),
+        [name, contentType, completion = std::move(completion)](const DiskResult &result) {
+            tell(completion, result, FileMetadata{name, result.size, contentType, result.url});
+        });
 }
 
 void DirFileStore::doDownloadUrl(const QString &name, AddressCompletion completion) {
-    auto *watcher = new QFutureWatcher<DiskResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, completion = std::move(completion)] {
-                const DiskResult result = watcher->result();
-                watcher->deleteLater();
-                later([completion, result] {
-                    if (result.error) {
-                        completion(nullptr, &*result.error);
-                        return;
-                    }
-                    completion(&result.url, nullptr);
-                });
-            });
-    watcher->setFuture(QtConcurrent::run(&m_pool, findObject, m_folder, name));
+    whenDone<DiskResult>(QtConcurrent::run(&m_pool, findObject, m_folder, name),
+                         [completion = std::move(completion)](const DiskResult &result) {
+                             tell(completion, result, result.url);
+                         });
 }
 
 void DirFileStore::doDownload(const QString &name, DownloadCompletion completion) {
-    auto *watcher = new QFutureWatcher<DiskResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, completion = std::move(completion)] {
-                const DiskResult result = watcher->result();
-                watcher->deleteLater();
-                later([completion, result] {
-                    if (result.error) {
-                        completion(nullptr, &*result.error);
-                        return;
-                    }
-                    completion(&result.bytes, nullptr);
-                });
-            });
-    watcher->setFuture(QtConcurrent::run(&m_pool, readObject, m_folder, name));
+    whenDone<DiskResult>(QtConcurrent::run(&m_pool, readObject, m_folder, name),
+                         [completion = std::move(completion)](const DiskResult &result) {
+                             tell(completion, result, result.bytes);
+                         });
 }
 
 } // namespace vendara

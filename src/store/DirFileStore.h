@@ -2,8 +2,10 @@
 
 #include "model/FileStore.h"
 
+#include <QFuture>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 
 namespace vendara {
@@ -28,6 +30,9 @@ protected:
 
 private:
     explicit DirFileStore(QString folder);
+    // Runs `done` with the result of `work` (started on m_pool), through later().
+    template <typename Result>
+    void whenDone(QFuture<Result> work, std::function<void(const Result &)> done);
 
     QString m_folder;
     // One thread, so that operations on one name reach the disk in the order they were made

@@ -1,7 +1,6 @@
 #include "OutboxFile.h"
 
 #include "SqliteStatement.h"
-#include "platform/PrivateFiles.h"
 
 #include <sqlite3.h>
 
@@ -9,13 +8,21 @@ namespace vendara {
 
 namespace {
 
+// Exclusive, and the write lock taken at open: a second program on the same data folder
+// would send the same changes, so it is refused here. FULL: each change is synced to disk when
+// it is kept.
+constexpr const char *Pragmas =
+    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+
 constexpr const char *SchemaSql = R"sql(
+BEGIN IMMEDIATE;
 CREATE TABLE IF NOT EXISTS outbox (
     sequence INTEGER PRIMARY KEY AUTOINCREMENT,
     key TEXT NOT NULL UNIQUE,
     batch BLOB NOT NULL,
     actor TEXT NOT NULL
 );
+COMMIT;
 )sql";
 
 } // namespace
@@ -23,32 +30,11 @@ CREATE TABLE IF NOT EXISTS outbox (
 std::unique_ptr<OutboxFile> OutboxFile::open(const QString &path, QString *error) {
     // The changes waiting are patients' records: owner-only, whatever the umask.
     QString why;
-    if (!PrivateFiles::makeDatabaseFile(path, &why)) {
+    sqlite3 *db = openPrivateSqlite(path, Pragmas, SchemaSql, &why);
+    if (!db) {
         if (error) {
             *error = QStringLiteral("cannot open the outbox %1: %2").arg(path, why);
         }
-        return nullptr;
-    }
-    sqlite3 *db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    // Exclusive: a second program on the same data folder would send the same changes.
-    // FULL: each change is synced to disk when it is kept.
-    if (rc != SQLITE_OK ||
-        !sqliteExec(db,
-                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
-                    "PRAGMA synchronous=FULL;",
-                    &why) ||
-        !sqliteExec(db, "BEGIN IMMEDIATE", &why) || !sqliteExec(db, SchemaSql, &why) ||
-        !sqliteExec(db, "COMMIT", &why)) {
-        if (why.isEmpty()) {
-            why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-        }
-        if (error) {
-            *error = QStringLiteral("cannot open the outbox %1: %2").arg(path, why);
-        }
-        sqlite3_close(db);
         return nullptr;
     }
     return std::unique_ptr<OutboxFile>(new OutboxFile(path, db));

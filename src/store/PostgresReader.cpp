@@ -108,6 +108,15 @@ void PostgresReader::connectionLost(const QString &why) {
     m_retry->start(0);
 }
 
+QString PostgresReader::whyFailed(const PostgresResult &result) {
+    if (!m_connection.isBroken()) {
+        return result.error();
+    }
+    const QString why = m_connection.lastError();
+    connectionLost(why);
+    return QStringLiteral("lost the connection to the store: ") + why;
+}
+
 void PostgresReader::onReadable() {
     if (!m_online) {
         return;
@@ -327,13 +336,7 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
     PostgresResult result = m_connection.exec(sql, params, true);
     takeNotifications();
     if (!result.ok()) {
-        if (m_connection.isBroken()) {
-            const QString why = m_connection.lastError();
-            connectionLost(why);
-            *error = QStringLiteral("lost the connection to the store: ") + why;
-        } else {
-            *error = result.error();
-        }
+        *error = whyFailed(result);
         return std::nullopt;
     }
     std::vector<DocumentSnapshot> documents;
@@ -400,13 +403,7 @@ std::optional<std::vector<AuditRecord>> PostgresReader::readAudit(const AuditFil
     takeNotifications();
     queueProcessing();
     if (!result.ok()) {
-        if (m_connection.isBroken()) {
-            const QString why = m_connection.lastError();
-            connectionLost(why);
-            *error = QStringLiteral("lost the connection to the store: ") + why;
-        } else {
-            *error = result.error();
-        }
+        *error = whyFailed(result);
         return std::nullopt;
     }
     std::vector<AuditRecord> records;
@@ -465,13 +462,7 @@ std::optional<std::vector<qint64>> PostgresReader::runCount(const CountQuery &qu
         PostgresParams().text(query.collection).bytes(query.field.toUtf8()).bytesArray(keys), true);
     takeNotifications();
     if (!result.ok()) {
-        if (m_connection.isBroken()) {
-            const QString why = m_connection.lastError();
-            connectionLost(why);
-            *error = QStringLiteral("lost the connection to the store: ") + why;
-        } else {
-            *error = result.error();
-        }
+        *error = whyFailed(result);
         return std::nullopt;
     }
     std::vector<qint64> counts(query.bounds.size() - 1, 0);

@@ -68,6 +68,8 @@ public:
 private:
     bool reconnect();
     void connectionLost(const QString &why);
+    // Why a read failed; a broken connection is first handed to the reconnect path.
+    QString whyFailed(const PostgresResult &result);
     void onReadable();
     void takeNotifications();
     void queueProcessing();

@@ -3,7 +3,6 @@
 #include "SqliteStatement.h"
 #include "model/ValueCodec.h"
 #include "platform/Console.h"
-#include "platform/PrivateFiles.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -14,37 +13,18 @@ namespace vendara {
 
 namespace {
 
+// A copy: losing the last second of it in a crash costs nothing, so no sync per save.
+constexpr const char *Pragmas =
+    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+
 constexpr const char *SchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS snapshots (
     key TEXT PRIMARY KEY,
     saved_at INTEGER NOT NULL,
     documents BLOB NOT NULL
 );
+SELECT count(*) FROM snapshots;
 )sql";
-
-sqlite3 *openFile(const QString &path, QString *why) {
-    if (!PrivateFiles::makeDatabaseFile(path, why)) {
-        return nullptr;
-    }
-    sqlite3 *db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    // A copy: losing the last second of it in a crash costs nothing, so no sync per save.
-    if (rc != SQLITE_OK ||
-        !sqliteExec(db,
-                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
-                    "PRAGMA synchronous=NORMAL;",
-                    why) ||
-        !sqliteExec(db, SchemaSql, why) || !sqliteExec(db, "SELECT count(*) FROM snapshots", why)) {
-        if (why->isEmpty()) {
-            *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-        }
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
-}
 
 QByteArray encodeDocuments(const std::vector<DocumentSnapshot> &documents) {
     Value::Array pairs;
@@ -80,7 +60,7 @@ std::optional<std::vector<DocumentSnapshot>> decodeDocuments(const QByteArray &b
 std::unique_ptr<SnapshotCacheFile> SnapshotCacheFile::open(const QString &path, QString *error,
                                                            Bounds bounds) {
     QString why;
-    sqlite3 *db = openFile(path, &why);
+    sqlite3 *db = openPrivateSqlite(path, Pragmas, SchemaSql, &why);
     if (!db && QFile::exists(path)) {
         // Not a cache we can use (damaged, or another program's): start an empty one.
         Console::line(QStringLiteral("The listener cache %1 cannot be used (%2); it starts empty")
@@ -89,7 +69,7 @@ std::unique_ptr<SnapshotCacheFile> SnapshotCacheFile::open(const QString &path, 
             QFile::remove(path + QLatin1String(suffix));
         }
         why.clear();
-        db = openFile(path, &why);
+        db = openPrivateSqlite(path, Pragmas, SchemaSql, &why);
     }
     if (!db) {
         if (error) {

@@ -78,6 +78,17 @@ QByteArray now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8();
 }
 
+// The hash to keep for a new password; nullopt and `error` when the rules refuse it.
+std::optional<QByteArray> newHash(const QByteArray &password, QString *error) {
+    if (const auto refused = AccountRules::checkPassword(password)) {
+        if (error) {
+            *error = *refused;
+        }
+        return std::nullopt;
+    }
+    return PasswordHash::make(password, error);
+}
+
 } // namespace
 
 std::unique_ptr<SqliteAccountStore> SqliteAccountStore::open(const QString &path, QString *error) {
@@ -122,17 +133,13 @@ SqliteAccountStore::~SqliteAccountStore() = default;
 
 bool SqliteAccountStore::addAccount(const QString &name, const QByteArray &password,
                                     QString *error) {
-    std::optional<QString> refused = AccountRules::checkName(name);
-    if (!refused) {
-        refused = AccountRules::checkPassword(password);
-    }
-    if (refused) {
+    if (const auto refused = AccountRules::checkName(name)) {
         if (error) {
             *error = *refused;
         }
         return false;
     }
-    const std::optional<QByteArray> hash = PasswordHash::make(password, error);
+    const std::optional<QByteArray> hash = newHash(password, error);
     if (!hash) {
         return false;
     }
@@ -155,13 +162,7 @@ bool SqliteAccountStore::addAccount(const QString &name, const QByteArray &passw
 
 bool SqliteAccountStore::setPassword(const QString &name, const QByteArray &password,
                                      QString *error) {
-    if (const auto refused = AccountRules::checkPassword(password)) {
-        if (error) {
-            *error = *refused;
-        }
-        return false;
-    }
-    const std::optional<QByteArray> hash = PasswordHash::make(password, error);
+    const std::optional<QByteArray> hash = newHash(password, error);
     if (!hash) {
         return false;
     }

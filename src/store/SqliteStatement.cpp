@@ -1,5 +1,7 @@
 #include "SqliteStatement.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <cmath>
 #include <limits>
 
@@ -15,6 +17,32 @@ bool sqliteExec(sqlite3 *db, const char *sql, QString *error) {
         return false;
     }
     return true;
+}
+
+sqlite3 *openPrivateSqlite(const QString &path, const char *pragmas, const char *schema,
+                           QString *why) {
+    QString reason;
+    if (!PrivateFiles::makeDatabaseFile(path, &reason)) {
+        if (why) {
+            *why = reason;
+        }
+        return nullptr;
+    }
+    sqlite3 *db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK || !sqliteExec(db, pragmas, &reason) || !sqliteExec(db, schema, &reason)) {
+        if (reason.isEmpty()) {
+            reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        }
+        if (why) {
+            *why = reason;
+        }
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
 }
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql) {

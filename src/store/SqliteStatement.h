@@ -27,6 +27,12 @@ struct SqliteIndexKey {
 // Runs statements without results; on failure puts SQLite's message in `error` (may be null).
 bool sqliteExec(sqlite3 *db, const char *sql, QString *error);
 
+// Opens (creating it if need be) a SQLite file only its owner may read, whatever the umask,
+// then runs `pragmas` and `schema`. On failure closes it, puts the reason in `why` (may be
+// null) and returns null.
+sqlite3 *openPrivateSqlite(const QString &path, const char *pragmas, const char *schema,
+                           QString *why);
+
 // A prepared statement kept for the life of its connection; reset after each use.
 class SqliteStatement {
 public:

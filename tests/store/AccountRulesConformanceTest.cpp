@@ -24,11 +24,10 @@ protected:
         if (GetParam() == std::string("sqlite")) {
             accounts = SqliteAccountStore::open(dir.filePath("clinic.sqlite"), &error);
         } else {
-            if (!PostgresTestDatabase::available()) {
-                GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+            PostgresTestDatabase::createOrSkip(database);
+            if (!database) {
+                return;
             }
-            database = std::make_unique<PostgresTestDatabase>();
-            ASSERT_TRUE(database->ready());
             ASSERT_TRUE(database->open()); // creates the schema
             accounts = PostgresAccountStore::open(
                 PostgresTestDatabase::settingsFor(database->url()), &error);

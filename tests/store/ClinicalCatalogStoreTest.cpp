@@ -1,7 +1,6 @@
 // The catalog reads and writes against every store backend.
 
-#include "StoreBackends.h"
-#include "support/TestSupport.h"
+#include "StoreConformanceFixture.h"
 #include "support/ValuePrinter.h"
 
 #include "model/ClinicalCatalog.h"
@@ -15,37 +14,8 @@ using namespace vendara::test;
 
 namespace {
 
-class ClinicalCatalogStore : public ::testing::TestWithParam<std::string> {
+class ClinicalCatalogStore : public StoreConformance {
 protected:
-    void SetUp() override {
-        backend = makeBackend(GetParam());
-        ASSERT_TRUE(backend);
-        store = backend->open();
-        ASSERT_TRUE(store);
-    }
-
-    void put(const QString &collection, const QString &id, const Value::Map &fields) {
-        bool done = false;
-        store->set(store->document(collection, id), fields, DocumentStore::SetMode::Replace,
-                   [&](const StoreError *e) {
-                       EXPECT_FALSE(e);
-                       done = true;
-                   });
-        ASSERT_TRUE(waitUntil([&] { return done; }));
-    }
-
-    DocumentSnapshot get(const QString &collection, const QString &id) {
-        DocumentSnapshot result;
-        bool done = false;
-        store->getDocument(store->document(collection, id),
-                           [&](const DocumentSnapshot *d, const StoreError *) {
-                               result = *d;
-                               done = true;
-                           });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return result;
-    }
-
     std::vector<qint64> add(DocumentStore &client, const QString &regionId,
                             const QStringList &names) {
         std::vector<qint64> ids;
@@ -61,9 +31,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return done; }));
         return ids;
     }
-
-    std::unique_ptr<StoreBackend> backend;
-    std::unique_ptr<DocumentStore> store;
 };
 
 } // namespace
@@ -90,12 +57,12 @@ TEST_P(ClinicalCatalogStore, NewDiagnosesTakeTheNextIdentifiersFromTheCounter) {
     put("diagnosis", "dxKnee", {{"region_name", "Knee"}, {"diagnosis", Value::Array{}}});
     // No counter yet: numbering starts at 1 and the counter document is made.
     EXPECT_EQ(add(*store, "dxKnee", {"Sprain", "Tear"}), (std::vector<qint64>{1, 2}));
-    EXPECT_EQ(*get("diagnosis", "diagnosis_count").field("count"), Value(2));
+    EXPECT_EQ(*get("diagnosis", "diagnosis_count").value().field("count"), Value(2));
 
     put("diagnosis", "diagnosis_count", {{"count", 41}});
     EXPECT_EQ(add(*store, "dxKnee", {"Bursitis ", "Plica"}), (std::vector<qint64>{42, 43}));
-    EXPECT_EQ(*get("diagnosis", "diagnosis_count").field("count"), Value(43));
-    const DocumentSnapshot knee = get("diagnosis", "dxKnee");
+    EXPECT_EQ(*get("diagnosis", "diagnosis_count").value().field("count"), Value(43));
+    const DocumentSnapshot knee = get("diagnosis", "dxKnee").value();
     const Value::Array &entries = *knee.field("diagnosis")->array();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[2], Value(Value::Map{{"diagnosis_id", 42}, {"diagnosis_name", "Bursitis "}}));
@@ -149,8 +116,8 @@ TEST_P(ClinicalCatalogStore, TwoTabletsSavingAtOnceNeverShareAnIdentifier) {
     EXPECT_EQ(all.size(), 20u);
     EXPECT_EQ(QSet<qint64>(all.begin(), all.end()).size(), 20);
     EXPECT_EQ(*std::min_element(all.begin(), all.end()), 42);
-    EXPECT_EQ(*get("diagnosis", "diagnosis_count").field("count"), Value(61));
-    EXPECT_EQ(get("diagnosis", "dxKnee").field("diagnosis")->array()->size(), 20u);
+    EXPECT_EQ(*get("diagnosis", "diagnosis_count").value().field("count"), Value(61));
+    EXPECT_EQ(get("diagnosis", "dxKnee").value().field("diagnosis")->array()->size(), 20u);
 }
 
 TEST_P(ClinicalCatalogStore, FavouritesAreAddedAndRemovedInTheDoctorDocument) {

@@ -102,6 +102,17 @@ DocumentSnapshot doc(const QString &id, Value::Map fields) {
     return DocumentSnapshot(id, Value(std::move(fields)));
 }
 
+// The appointments with a slot from 0 to 100.
+Query slotRange() {
+    Query day;
+    day.kind = Query::Kind::Range;
+    day.collection = "appointments";
+    day.field = "slot";
+    day.lower = qint64(0);
+    day.upper = qint64(100);
+    return day;
+}
+
 QuerySnapshot storeResults(std::vector<DocumentSnapshot> documents) {
     QuerySnapshot snapshot;
     snapshot.documents = std::move(documents);
@@ -115,12 +126,7 @@ QuerySnapshot storeResults(std::vector<DocumentSnapshot> documents) {
 
 TEST(PendingOverlay, ShowsPendingChangesOverTheStoresResultsAndStepsBackWhenTheyAreIn) {
     PendingOverlay overlay;
-    Query day;
-    day.kind = Query::Kind::Range;
-    day.collection = "appointments";
-    day.field = "slot";
-    day.lower = qint64(0);
-    day.upper = qint64(100);
+    const Query day = slotRange();
     overlay.addListener(1, day);
 
     // Nothing pending: the store's snapshot passes through as it is.
@@ -215,12 +221,7 @@ TEST(PendingOverlay, AStoreChangeReachesAListenerWhileChangesToOtherDocumentsWai
 
 TEST(PendingOverlay, TheTabletsCopyShowsFlaggedAndTheStoresResultsAreToldFromIt) {
     PendingOverlay overlay;
-    Query day;
-    day.kind = Query::Kind::Range;
-    day.collection = "appointments";
-    day.field = "slot";
-    day.lower = qint64(0);
-    day.upper = qint64(100);
+    const Query day = slotRange();
     overlay.addListener(1, day);
     const DocumentSnapshot a = doc("a", {{"slot", qint64(1)}});
     const DocumentSnapshot b = doc("b", {{"slot", qint64(2)}});

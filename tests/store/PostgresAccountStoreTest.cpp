@@ -21,11 +21,10 @@ namespace {
 class PostgresAccounts : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PostgresTestDatabase::available()) {
-            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        PostgresTestDatabase::createOrSkip(database);
+        if (!database) {
+            return;
         }
-        database = std::make_unique<PostgresTestDatabase>();
-        ASSERT_TRUE(database->ready());
         ASSERT_TRUE(database->open()); // creates the schema
         QString error;
         accounts =

@@ -13,35 +13,22 @@ namespace {
 class PostgresFieldIndex : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PostgresTestDatabase::available()) {
-            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        PostgresTestDatabase::createOrSkip(database);
+        if (!database) {
+            return;
         }
-        database = std::make_unique<PostgresTestDatabase>();
-        ASSERT_TRUE(database->ready());
     }
 
     std::unique_ptr<PostgresDocumentStore> open(StoreOpenMode mode, QString *error) {
         return PostgresDocumentStore::open(PostgresTestDatabase::settingsFor(database->url()), mode,
                                            error);
     }
-    static void commit(DocumentStore &store, WriteBatch batch) {
-        WriteResult result;
-        store.commit(std::move(batch), result.completion());
-        ASSERT_TRUE(result.wait());
-        ASSERT_FALSE(result.error) << result.error->description.toStdString();
-    }
     static QStringList answer(DocumentStore &store, const Query &query) {
         QStringList lines;
-        bool done = false;
-        store.getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
-            EXPECT_FALSE(error);
-            for (const auto &d : snapshot ? snapshot->documents : std::vector<DocumentSnapshot>()) {
-                lines << d.id() + QLatin1Char(' ') +
-                             QString::fromLatin1(ValueCodec::encodeMap(*d.data().map()).toHex());
-            }
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
+        for (const auto &d : readQuery(store, query).documents) {
+            lines << d.id() + QLatin1Char(' ') +
+                         QString::fromLatin1(ValueCodec::encodeMap(*d.data().map()).toHex());
+        }
         return lines;
     }
     static std::vector<Query> queries(DocumentStore &store) {
@@ -76,7 +63,7 @@ TEST_F(PostgresFieldIndex, AStoreOfThePreviousSchemaMigratesAndAnswersAsBefore) 
                    {"name", QStringLiteral("P\"{%1},\\ é").arg(i % 9)},
                    {"tags", Value::Array{"x", i}}});
     }
-    commit(*store, std::move(batch));
+    commitBatch(*store, std::move(batch));
     std::vector<QStringList> before;
     for (const Query &query : queries(*store)) {
         before.push_back(answer(*store, query));
@@ -117,7 +104,7 @@ TEST_F(PostgresFieldIndex, AStoreOfThePreviousSchemaMigratesAndAnswersAsBefore) 
         changes.remove(store->document("appointments", QStringLiteral("a%1").arg(i)));
     }
     changes.set(store->document("appointments", "a1"), {{"status", 1}});
-    commit(*store, std::move(changes));
+    commitBatch(*store, std::move(changes));
     EXPECT_EQ(number("SELECT count(*) FROM vendara_field_index f WHERE NOT EXISTS (SELECT FROM "
                      "vendara_documents d WHERE d.collection = f.collection AND d.id = f.id)"),
               0);

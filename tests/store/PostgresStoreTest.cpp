@@ -2,7 +2,7 @@
 // connections, lost connections, concurrent transforms, the schema and the credentials.
 
 #include "PostgresTestDatabase.h"
-#include "support/TestSupport.h"
+#include "StoreConformanceFixture.h"
 #include "support/ValuePrinter.h"
 
 #include "model/Configuration.h"
@@ -22,11 +22,6 @@ using namespace vendara;
 using namespace vendara::test;
 
 namespace {
-
-Timestamp at(int hour, int minute = 0) {
-    return Timestamp::fromDateTime(
-        QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC).addSecs(hour * 3600 + minute * 60));
-}
 
 // Console lines from any thread.
 struct ConsoleCapture {
@@ -49,21 +44,6 @@ struct ConsoleCapture {
     QStringList all() const {
         QMutexLocker lock(&mutex);
         return lines;
-    }
-};
-
-class Recorder : public QObject {
-public:
-    std::vector<QuerySnapshot> snapshots;
-    std::vector<StoreError> errors;
-    DocumentStore::QueryCallback callback() {
-        return [this](const QuerySnapshot *snapshot, const StoreError *error) {
-            if (snapshot) {
-                snapshots.push_back(*snapshot);
-            } else {
-                errors.push_back(*error);
-            }
-        };
     }
 };
 
@@ -109,11 +89,10 @@ public:
 class PostgresStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PostgresTestDatabase::available()) {
-            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        PostgresTestDatabase::createOrSkip(database);
+        if (!database) {
+            return;
         }
-        database = std::make_unique<PostgresTestDatabase>();
-        ASSERT_TRUE(database->ready());
         store = database->open();
         ASSERT_TRUE(store);
     }
@@ -131,20 +110,6 @@ protected:
         const bool finished = waitUntil([&] { return done; });
         EXPECT_FALSE(error) << (error ? error->description.toStdString() : "");
         return finished && !error;
-    }
-
-    QuerySnapshot read(DocumentStore &client, const Query &query) {
-        QuerySnapshot result;
-        bool done = false;
-        client.getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
-            EXPECT_FALSE(error) << (error ? error->description.toStdString() : "");
-            if (snapshot) {
-                result = *snapshot;
-            }
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return result;
     }
 
     Query dayQuery(DocumentStore &client) {
@@ -217,7 +182,7 @@ TEST_F(PostgresStore, ListenerSurvivesKilledConnectionsWithoutLosingOrRepeatingA
         tablet->update(tablet->document("appointments", "from-b"), {{"n", -1}}, done);
     }));
 
-    const std::vector<DocumentSnapshot> truth = read(*store, dayQuery(*store)).documents;
+    const std::vector<DocumentSnapshot> truth = readQuery(*store, dayQuery(*store)).documents;
     ASSERT_FALSE(truth.empty());
     EXPECT_TRUE(waitUntil([&] { return recorder.snapshots.back().documents == truth; }))
         << "listener has " << recorder.snapshots.back().documents.size() << ", store has "
@@ -256,7 +221,7 @@ TEST_F(PostgresStore, ConcurrentTransformsFromTwoClientsAllLand) {
     ASSERT_TRUE(waitUntil([&] { return done == 101; }, 20000));
 
     const auto documents =
-        read(*store, store->collectionQuery(store->collection("doctors"))).documents;
+        readQuery(*store, store->collectionQuery(store->collection("doctors"))).documents;
     ASSERT_EQ(documents.size(), 1u);
     QSet<qint64> values;
     for (const Value &v : *documents[0].field("favourite_drugs")->array()) {
@@ -365,8 +330,8 @@ TEST_F(PostgresStore, RangeAndOrderedQueriesUseTheFieldIndex) {
         EXPECT_FALSE(text.contains("Seq Scan on vendara_field_index")) << text.toStdString();
     }
     // And the day comes back exact: the 24 hours of day 3 at 20 an hour, in time order.
-    const auto documents = read(*store, store->rangeQuery(store->collection("appointments"),
-                                                          "appointment_date", at(48), at(72)))
+    const auto documents = readQuery(*store, store->rangeQuery(store->collection("appointments"),
+                                                               "appointment_date", at(48), at(72)))
                                .documents;
     ASSERT_EQ(documents.size(), 480u);
     EXPECT_EQ(documents.front().id(), "a960");

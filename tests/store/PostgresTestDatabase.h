@@ -18,6 +18,17 @@ class PostgresTestDatabase {
 public:
     static bool available() { return !qEnvironmentVariableIsEmpty("VENDARA_TEST_POSTGRES_URL"); }
 
+    // For a test's SetUp: makes `database` a fresh database. Leaves it empty, the test skipped,
+    // where no server is set up, and failed where the database cannot be made.
+    static void createOrSkip(std::unique_ptr<PostgresTestDatabase> &database) {
+        if (!available()) {
+            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        }
+        auto made = std::make_unique<PostgresTestDatabase>();
+        ASSERT_TRUE(made->ready());
+        database = std::move(made);
+    }
+
     PostgresTestDatabase()
         : m_admin(settingsFor(qEnvironmentVariable("VENDARA_TEST_POSTGRES_URL"))) {
         static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";

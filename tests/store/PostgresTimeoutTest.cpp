@@ -23,11 +23,10 @@ namespace {
 class PostgresTimeouts : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PostgresTestDatabase::available()) {
-            GTEST_SKIP() << "VENDARA_TEST_POSTGRES_URL is not set (scripts/test sets it)";
+        PostgresTestDatabase::createOrSkip(database);
+        if (!database) {
+            return;
         }
-        database = std::make_unique<PostgresTestDatabase>();
-        ASSERT_TRUE(database->ready());
         auto first = database->open(); // creates the schema
         ASSERT_TRUE(first);
         ASSERT_FALSE(write(*first, [&](auto done) {

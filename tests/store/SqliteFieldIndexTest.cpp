@@ -208,25 +208,6 @@ protected:
         EXPECT_TRUE(store) << error.toStdString();
         return store;
     }
-    static QuerySnapshot read(DocumentStore &store, const Query &query) {
-        QuerySnapshot result;
-        bool done = false;
-        store.getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
-            EXPECT_FALSE(error) << (error ? error->description.toStdString() : "");
-            if (snapshot) {
-                result = *snapshot;
-            }
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return result;
-    }
-    static void commit(DocumentStore &store, WriteBatch batch) {
-        WriteResult result;
-        store.commit(std::move(batch), result.completion());
-        ASSERT_TRUE(result.wait());
-        ASSERT_FALSE(result.error) << result.error->description.toStdString();
-    }
     // Every query shape, on every field of the fixture: the ids and fields the store gives are
     // the ones the query's own rules give over `documents`.
     static void expectAnswers(DocumentStore &store, const Documents &documents) {
@@ -251,7 +232,7 @@ protected:
                              .arg(query.field, query.ascending ? "asc" : "desc",
                                   query.lower.debugText(), query.upper.debugText())
                              .toStdString());
-            const QuerySnapshot got = read(store, query);
+            const QuerySnapshot got = readQuery(store, query);
             QStringList ids;
             for (const auto &document : got.documents) {
                 ids << document.id();
@@ -293,7 +274,7 @@ TEST_F(SqliteFieldIndex, AVersion2StoreMigratesAndAnswersAsBefore) {
     batch.set(store->document("appointments", "a1"), {{"status", "two"}}, SetMode::Merge);
     batch.set(store->document("appointments", "a2"), {{"day", at(12)}, {"fee", 1.5}});
     batch.remove(store->document("appointments", "a3"));
-    commit(*store, std::move(batch));
+    commitBatch(*store, std::move(batch));
     documents["a1"]["status"] = "two";
     documents["a2"] = {{"day", at(12)}, {"fee", 1.5}};
     documents.erase("a3");
@@ -321,12 +302,12 @@ TEST_F(SqliteFieldIndex, AFieldIsIndexedByItsFirstQueryAndKeptExactByEveryClient
         batch.set(first->document("appointments", id), fields);
         documents[id] = fields;
     }
-    commit(*first, std::move(batch));
+    commitBatch(*first, std::move(batch));
     // Another client that has written before any field was indexed.
     auto second = open();
     ASSERT_TRUE(second);
-    commit(*second, std::move(WriteBatch().set(second->document("appointments", "b0"),
-                                               {{"day", at(3)}, {"status", 1}})));
+    commitBatch(*second, std::move(WriteBatch().set(second->document("appointments", "b0"),
+                                                    {{"day", at(3)}, {"status", 1}})));
     documents["b0"] = {{"day", at(3)}, {"status", 1}};
     {
         Database db(path);
@@ -341,16 +322,17 @@ TEST_F(SqliteFieldIndex, AFieldIsIndexedByItsFirstQueryAndKeptExactByEveryClient
 
     // The first query of a writing client indexes its field for the whole collection.
     const Query day = first->rangeQuery(first->collection("appointments"), "day", at(2), at(5));
-    EXPECT_EQ(read(*first, day).documents.size(), size_t(expectedIds(day, documents).size()));
+    EXPECT_EQ(readQuery(*first, day).documents.size(), size_t(expectedIds(day, documents).size()));
     EXPECT_EQ(Database(path).texts("SELECT name FROM index_fields"), QStringList{"day"});
     EXPECT_EQ(indexProblems(path), QStringList());
 
     // The other client learns of the new index at its next write, and writes its rows.
-    commit(*second, std::move(WriteBatch()
-                                  .set(second->document("appointments", "b1"), {{"day", at(4)}})
-                                  .set(second->document("appointments", "a03"),
-                                       {{"day", at(2, 30)}, {"status", 2}}, SetMode::Merge)
-                                  .remove(second->document("appointments", "a04"))));
+    commitBatch(*second,
+                std::move(WriteBatch()
+                              .set(second->document("appointments", "b1"), {{"day", at(4)}})
+                              .set(second->document("appointments", "a03"),
+                                   {{"day", at(2, 30)}, {"status", 2}}, SetMode::Merge)
+                              .remove(second->document("appointments", "a04"))));
     documents["b1"] = {{"day", at(4)}};
     documents["a03"]["day"] = at(2, 30);
     documents["a03"]["status"] = 2;
@@ -359,7 +341,7 @@ TEST_F(SqliteFieldIndex, AFieldIsIndexedByItsFirstQueryAndKeptExactByEveryClient
     EXPECT_EQ(
         [&] {
             QStringList ids;
-            for (const auto &d : read(*first, day).documents) {
+            for (const auto &d : readQuery(*first, day).documents) {
                 ids << d.id();
             }
             return ids;
@@ -368,8 +350,8 @@ TEST_F(SqliteFieldIndex, AFieldIsIndexedByItsFirstQueryAndKeptExactByEveryClient
 
     // A document whose bytes no longer read loses its rows when it is replaced.
     Database(path).exec("UPDATE documents SET data = x'ff00ff' WHERE id = 'a05'");
-    commit(*second,
-           std::move(WriteBatch().set(second->document("appointments", "a05"), {{"status", 0}})));
+    commitBatch(*second, std::move(WriteBatch().set(second->document("appointments", "a05"),
+                                                    {{"status", 0}})));
     documents["a05"] = {{"status", 0}};
     EXPECT_EQ(indexProblems(path), QStringList());
 

@@ -59,6 +59,29 @@ struct WriteResult {
     }
 };
 
+// The store's answer to `query`; an error fails the test.
+inline QuerySnapshot readQuery(DocumentStore &store, const Query &query) {
+    QuerySnapshot result;
+    bool done = false;
+    store.getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
+        EXPECT_FALSE(error) << (error ? error->description.toStdString() : "");
+        if (snapshot) {
+            result = *snapshot;
+        }
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    return result;
+}
+
+// Commits `batch` and waits for it; an error fails the test.
+inline void commitBatch(DocumentStore &store, WriteBatch batch) {
+    WriteResult result;
+    store.commit(std::move(batch), result.completion());
+    ASSERT_TRUE(result.wait());
+    ASSERT_FALSE(result.error) << result.error->description.toStdString();
+}
+
 inline QString changeText(const DocumentChange &c) {
     return QStringLiteral("%1 %2 %3->%4")
         .arg(c.kind == DocumentChange::Added      ? QStringLiteral("added")
@@ -114,19 +137,7 @@ protected:
         return found;
     }
 
-    QuerySnapshot read(const Query &query) {
-        QuerySnapshot result;
-        bool done = false;
-        store->getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *error) {
-            EXPECT_FALSE(error) << (error ? error->description.toStdString() : "");
-            if (snapshot) {
-                result = *snapshot;
-            }
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return result;
-    }
+    QuerySnapshot read(const Query &query) { return readQuery(*store, query); }
 
     Query dayQuery() const {
         return store->rangeQuery(store->collection(QStringLiteral("appointments")),
