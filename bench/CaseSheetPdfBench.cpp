@@ -1,15 +1,17 @@
 // The case sheet's two PDFs for sheets of 10 and 100 drugs with four drawings, composed from
-// the sheet's widgets, and the paginated one from the sheet's data (widgets made first),
-// against headless Chromium printing the same content from HTML (a process per document, as
-// clinics run it).
+// the sheet's widgets, and the paginated one from the sheet's records (what printing costs
+// the app), against headless Chromium printing the same content from HTML (a process per
+// document, as clinics run it).
 
 #include "casesheet/CaseSheetPdf.h"
+#include "casesheet/CaseSheetPrintRows.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/Assets.h"
 #include "platform/Drawing.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,17 +262,60 @@ void BM_SinglePagePdf(benchmark::State &state) {
     state.counters["kB"] = double(bytes) / 1024;
 }
 
-// From the sheet's data to a paginated PDF, the sheet's widgets made, laid out and shown
-// first (what opening the screen and printing at once costs), as Chromium starts from HTML.
+// The sheet's content as the consultation hands it to the case sheet.
+CaseSheetModalRef records(const SheetData &data) {
+    std::vector<Diagnosis> diagnoses;
+    for (const QString &name : data.patient[5].split(QStringLiteral(", "))) {
+        Diagnosis diagnosis;
+        diagnosis.diagnosisName = name;
+        diagnoses.push_back(diagnosis);
+    }
+    auto patient = std::make_shared<caseSheetPatientDetails>(
+        data.patient[0], QStringLiteral("42"), QStringLiteral("Female"), QStringLiteral("P-1"),
+        data.patient[2], QDateTime(QDate(2026, 12, 13), QTime(10, 30)), diagnoses, 15,
+        QStringLiteral("appt-1"));
+    caseSheetSymptoms symptoms;
+    for (const QString &name : data.symptoms) {
+        Symptom symptom;
+        symptom.name = name;
+        symptoms.symptoms.push_back(symptom);
+    }
+    symptoms.symptomNotes = data.drawings[0];
+    symptoms.symptomNoteHeight = DrawingHeight;
+    caseSheetDiagnosis diagnosis{diagnoses, data.drawings[2], DrawingHeight};
+    caseSheetPrescription prescription;
+    for (const DrugRow &row : data.drugs) {
+        auto drug = std::make_shared<Drug>(qint64(row.cells[0].toInt()), row.cells[1]);
+        drug->morningCount = row.cells[2];
+        drug->afterNoonCount = row.cells[3];
+        drug->eveningCount = row.cells[4];
+        drug->nightCount = row.cells[5];
+        drug->takingType = row.cells[6];
+        drug->course = row.cells[7];
+        prescription.prescription.push_back(drug);
+    }
+    prescription.prescriptionNotes = data.drawings[3];
+    prescription.prescriptionNoteHeight = DrawingHeight;
+    return std::make_shared<CaseSheetModal>(patient, symptoms,
+                                            caseSheetExamination{data.drawings[1], DrawingHeight},
+                                            diagnosis, prescription);
+}
+
+// From the sheet's records to the paginated PDF, as the case sheet screen prints: its own
+// rows, made from the records and laid out at the print width, none of them shown.
 void BM_PaginatedPdfFromData(benchmark::State &state) {
-    const SheetData data = makeSheet(int(state.range(0)));
+    const CaseSheetRows rows(records(makeSheet(int(state.range(0)))));
+    const CaseSheetLetterhead letterhead{QStringLiteral("Riverside Therapy Clinic"),
+                                         QStringLiteral("12 Lake Road"),
+                                         QStringLiteral("0471 255 0101")};
+    CaseSheetPagePlan plan;
     QByteArray pdf;
     for (auto _ : state) {
-        BenchSheet sheet(data);
-        pdf = createPaginatedCaseSheetPdf(sheet, sheet.page());
+        pdf = createPaginatedCaseSheetPdf(rows, letterhead, QSizeF(Screen), &plan);
         benchmark::DoNotOptimize(pdf);
     }
     keep(state, QStringLiteral("PaginatedPdfFromData"), pdf);
+    state.counters["pages"] = plan.pageCount;
     state.counters["kB"] = double(pdf.size()) / 1024;
 }
 

@@ -7,6 +7,7 @@
 #include "admin/DemoClinic.h"
 #include "admin/DocumentText.h"
 #include "store/PostgresConnection.h"
+#include "store/PostgresDocumentStore.h"
 #include "store/SqliteDocumentStore.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,7 @@ void BM_ImportSqlite(benchmark::State &state) {
 
 // The same into a store whose app has already queried it: the fields the app's queries use
 // (the day and week pages, a patient's visits) are indexed, so the import writes their rows.
+// (The PostgreSQL pair below is the same.)
 void BM_ImportSqliteQueried(benchmark::State &state) {
     auto dir = std::make_shared<QTemporaryDir>();
     int n = 0;
@@ -187,7 +189,27 @@ void BM_ImportSqliteQueried(benchmark::State &state) {
         });
 }
 
-void BM_ImportPostgres(benchmark::State &state) {
+// The fields the app's queries use (the day and week pages, a patient's visits), as a store the
+// app has queried registers them, so that the import writes their keys.
+bool queryAppointments(DocumentStore &documents) {
+    const CollectionRef appointments = documents.collection(QStringLiteral("appointments"));
+    int answered = 0;
+    for (const Query &query :
+         {documents.rangeQuery(appointments, QStringLiteral("appointment_date"), Timestamp{0},
+                               Timestamp{1}),
+          documents.rangeQuery(appointments, QStringLiteral("patient_id"), QStringLiteral("P"),
+                               QStringLiteral("Q"))}) {
+        QEventLoop loop;
+        documents.getDocuments(query, [&](const QuerySnapshot *snapshot, const StoreError *) {
+            answered += snapshot ? 1 : 0;
+            loop.quit();
+        });
+        loop.exec();
+    }
+    return answered == 2;
+}
+
+void timeImportPostgres(benchmark::State &state, bool queried) {
     const QString url = qEnvironmentVariable("VENDARA_TEST_POSTGRES_URL");
     if (url.isEmpty()) {
         state.SkipWithError("no PostgreSQL server (VENDARA_TEST_POSTGRES_URL)");
@@ -217,7 +239,25 @@ void BM_ImportPostgres(benchmark::State &state) {
             target.setPath(QLatin1Char('/') + QString::fromLatin1(name));
             return target.toString();
         },
-        [&] { admin.exec(("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)").constData()); });
+        [&] { admin.exec(("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)").constData()); },
+        [&](const QString &store) {
+            if (!queried) {
+                return true;
+            }
+            PostgresSettings target = settings;
+            target.url = store;
+            QString error;
+            auto documents = PostgresDocumentStore::open(target, StoreOpenMode::Use, &error);
+            return documents && queryAppointments(*documents);
+        });
+}
+
+void BM_ImportPostgres(benchmark::State &state) {
+    timeImportPostgres(state, false);
+}
+
+void BM_ImportPostgresQueried(benchmark::State &state) {
+    timeImportPostgres(state, true);
 }
 
 } // namespace
@@ -225,6 +265,7 @@ void BM_ImportPostgres(benchmark::State &state) {
 BENCHMARK(BM_ImportSqlite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ImportSqliteQueried)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ImportPostgres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ImportPostgresQueried)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

@@ -337,6 +337,9 @@ void dayQuery(Database &database, int documents) {
          {"SET maintenance_work_mem = '512MB'",
           "CREATE INDEX vendara_field_index_key ON vendara_field_index (collection, field, key, "
           "id)",
+          // The fields loaded with keys, as their first queries would have registered them.
+          "INSERT INTO vendara_indexed_fields (collection, field) SELECT DISTINCT collection, "
+          "field FROM vendara_field_index ON CONFLICT DO NOTHING",
           "ANALYZE vendara_documents, vendara_field_index"}) {
         if (!loader.script(sql).ok()) {
             fail(loader.lastError());

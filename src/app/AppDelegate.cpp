@@ -3,6 +3,7 @@
 #include "DoctorSession.h"
 
 #include "AutoLogOff.h"
+#include "DeferredAccountStore.h"
 #include "MainStoryboard.h"
 #include "model/AccountStore.h"
 #include "model/DocumentStore.h"
@@ -74,6 +75,15 @@ bool AppDelegate::didFinishLaunching(QString *error) {
         return false;
     }
     m_accounts = openAccountStore(m_services.configuration, &why);
+    if (!m_accounts && !m_documents->syncStatus().reachable) {
+        // The clinic's store is out of reach (the document store started offline): the
+        // tablet starts on its own copy, and the accounts are opened once the store is back.
+        Console::line(QStringLiteral("Accounts out of reach at start (%1)").arg(why));
+        m_accounts = std::make_unique<DeferredAccountStore>(
+            [configuration = m_services.configuration](QString *error) {
+                return openAccountStore(configuration, error);
+            });
+    }
     if (!m_accounts) {
         if (error) {
             *error = why;

@@ -4,6 +4,7 @@
 #include "LoginLayout.h"
 #include "loginPageTextField.h"
 #include "model/AccountStore.h"
+#include "model/DocumentStore.h"
 #include "platform/AlertController.h"
 #include "platform/Assets.h"
 #include "platform/Console.h"
@@ -191,9 +192,15 @@ void LoginTableViewController::authenticateWithBiometrics() {
     m_context->setLocalizedCancelTitle(QStringLiteral("Cancel"));
 
     // Owner unlock signs in the doctor who last signed in here with a password.
+    // The doctor is forgotten only when the accounts could be read and no longer list them:
+    // with the clinic's store out of reach, this is how the tablet's doctor signs in.
     QString remembered = m_services.preferences.stringValue(RememberedDoctorPreference);
-    if (!remembered.isEmpty() && m_services.accounts &&
-        !m_services.accounts->accountNames(nullptr).contains(remembered)) {
+    QString unread;
+    const QStringList accounts = !remembered.isEmpty() && m_services.accounts
+                                     ? m_services.accounts->accountNames(&unread)
+                                     : QStringList();
+    if (!remembered.isEmpty() && m_services.accounts && unread.isEmpty() &&
+        !accounts.contains(remembered)) {
         m_services.preferences.remove(RememberedDoctorPreference);
         remembered.clear();
     }
@@ -252,6 +259,15 @@ void LoginTableViewController::logIn(QObject *sender) {
         }
         self->m_checking = false;
         self->m_logInButton->setEnabled(true);
+        if (!accepted && self->m_services.documents &&
+            !self->m_services.documents->syncStatus().reachable) {
+            // The accounts are on the clinic's store: the password was not wrong, only
+            // unchecked.
+            self->showFailure(tr("Cannot sign in now"),
+                              tr("The clinic's store is out of reach, so the password cannot "
+                                 "be checked. Try again when it is back."));
+            return;
+        }
         if (!accepted) {
             recordFailedSignIn(self->m_services, name);
             self->showFailure(tr("Wrong user name or password"), tr("Check both and try again."));

@@ -27,72 +27,50 @@ bool hasFooter(int section) {
 
 namespace {
 
-// One thing a section prints: a widget, or its footer rule when there is no widget.
-struct Element {
-    QWidget *widget = nullptr;
-    qreal height = 0;
-};
-
-// What a section prints, in order, as the source hands it over now.
-std::vector<Element> sectionElements(CaseSheetPdfSource &source, int section) {
-    std::vector<Element> elements;
+// Hands what a section prints to `element`, in order, as the source hands it over now: a
+// widget with its height, or nullptr and the footer's height for the footer rule. A widget
+// may be handed over again for the next element (a source reusing one cell for many rows),
+// so it is used before the next is asked for.
+template <typename Element>
+void forEachElement(CaseSheetPdfSource &source, int section, Element element) {
     const int rows = source.rowCount(section);
     if (rows <= 0) {
-        return elements;
+        return;
     }
     if (hasHeader(section)) {
         if (QWidget *header = source.headerView(section)) {
-            elements.push_back({header, qreal(header->height())});
+            element(header, qreal(header->height()));
         }
     }
     for (int row = 0; row < rows; ++row) {
         if (QWidget *view = source.rowView(section, row)) {
-            elements.push_back({view, qreal(view->height())});
+            element(view, qreal(view->height()));
         }
     }
     if (hasFooter(section)) {
-        elements.push_back({nullptr, FooterHeight});
+        element(nullptr, FooterHeight);
     }
-    return elements;
 }
 
-} // namespace
-
-CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section) {
-    CaseSheetSectionMeasure measure;
-    const std::vector<Element> elements = sectionElements(source, section);
-    for (const Element &element : elements) {
-        measure.elements.push_back(element.height);
+void drawLogo(PdfDocument &document, const Image &logo, qreal pageWidth) {
+    if (logo.isNull()) {
+        return;
     }
-    return measure;
+    const QSizeF size = logo.size();
+    logo.draw(document.painter(),
+              QRectF(QPointF((pageWidth - size.width()) / 2, (LogoBandHeight - size.height()) / 2),
+                     size));
 }
 
-QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
-                                       CaseSheetPagePlan *planOut) {
-    CaseSheetPageInput input;
-    input.pageHeight = page.size.height();
-    input.tableHeight = page.tableHeight;
-    input.letterheadHeight = page.letterhead ? page.letterhead->height() : 0;
-    for (int s = 0; s < CaseSheetSectionCount; ++s) {
-        input.sections[s] = measureCaseSheetSection(source, s);
-    }
-    const CaseSheetPagePlan plan = planCaseSheetPages(input);
-    if (planOut) {
-        *planOut = plan;
-    }
-
-    PdfDocument document(page.size);
+// Draws the sheet's logo band, letterhead and sections where `plan` puts them, asking the
+// source for every element again.
+void drawCaseSheet(PdfDocument &document, CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                   const CaseSheetPagePlan &plan) {
     QPainter &painter = document.painter();
-    if (!page.logo.isNull()) {
-        const QSizeF logo = page.logo.size();
-        page.logo.draw(painter, QRectF(QPointF((page.size.width() - logo.width()) / 2,
-                                               (LogoBandHeight - logo.height()) / 2),
-                                       logo));
-    }
+    drawLogo(document, page.logo, page.size.width());
     if (page.letterhead) {
         document.drawWidget(page.letterhead, QPointF(Margin, LogoBandHeight));
     }
-
     const qreal width = page.size.width() - 2 * Margin;
     int currentPage = 0;
     const auto turnTo = [&](int target) {
@@ -104,23 +82,81 @@ QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseShe
     };
     for (int s = 0; s < CaseSheetSectionCount; ++s) {
         turnTo(plan.sections[s].page);
-        const std::vector<Element> elements = sectionElements(source, s);
         const std::vector<CaseSheetPlace> &places = plan.elements[s];
-        // Asked again, the source hands over the rows it measured; anything more has no place.
-        const size_t count = std::min(elements.size(), places.size());
-        for (size_t i = 0; i < count; ++i) {
+        size_t i = 0;
+        forEachElement(source, s, [&](QWidget *widget, qreal) {
+            // Asked again, the source hands over the rows it measured; anything more has no
+            // place.
+            if (i >= places.size()) {
+                return;
+            }
             turnTo(places[i].page);
             const QPointF origin(Margin, places[i].top);
-            if (elements[i].widget) {
-                document.drawWidget(elements[i].widget, origin);
+            ++i;
+            if (widget) {
+                document.drawWidget(widget, origin);
             } else {
                 painter.fillRect(
                     QRectF(origin.x(), origin.y() + FooterRuleTop, width, FooterRuleHeight),
                     QColor::fromRgbF(0.9450980392156862, 0.9450980392156862, 0.9450980392156862));
             }
-        }
+        });
     }
     turnTo(plan.pageCount - 1);
+}
+
+} // namespace
+
+CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section) {
+    CaseSheetSectionMeasure measure;
+    forEachElement(source, section,
+                   [&](QWidget *, qreal height) { measure.elements.push_back(height); });
+    return measure;
+}
+
+CaseSheetSections measureCaseSheetSections(CaseSheetPdfSource &source) {
+    CaseSheetSections sections;
+    for (int s = 0; s < CaseSheetSectionCount; ++s) {
+        sections[s] = measureCaseSheetSection(source, s);
+    }
+    return sections;
+}
+
+QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                       CaseSheetPagePlan *planOut) {
+    return createPaginatedCaseSheetPdf(source, page, measureCaseSheetSections(source), planOut);
+}
+
+QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                       const CaseSheetSections &sections,
+                                       CaseSheetPagePlan *planOut) {
+    CaseSheetPageInput input;
+    input.pageHeight = page.size.height();
+    input.tableHeight = page.tableHeight;
+    input.letterheadHeight = page.letterhead ? page.letterhead->height() : 0;
+    input.sections = sections;
+    const CaseSheetPagePlan plan = planCaseSheetPages(input);
+    if (planOut) {
+        *planOut = plan;
+    }
+    PdfDocument document(page.size);
+    drawCaseSheet(document, source, page, plan);
+    return document.finish();
+}
+
+QByteArray createSinglePageCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                        const CaseSheetSections &sections) {
+    CaseSheetPagePlan plan;
+    qreal top = LogoBandHeight + (page.letterhead ? page.letterhead->height() : 0);
+    for (int s = 0; s < CaseSheetSectionCount; ++s) {
+        plan.sections[s] = {0, top};
+        for (const qreal height : sections[s].elements) {
+            plan.elements[s].push_back({0, top});
+            top += std::max<qreal>(0, height);
+        }
+    }
+    PdfDocument document(page.size);
+    drawCaseSheet(document, source, page, plan);
     return document.finish();
 }
 

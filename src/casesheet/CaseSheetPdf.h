@@ -23,7 +23,8 @@ public:
     virtual QWidget *headerView(int section) = 0;
     // The content view of a row, ready to draw (scrolled into the table if need be); nullptr
     // when the row has no cell, which then takes no room. Asked twice per printed document:
-    // once to measure, once to draw.
+    // once to measure, once to draw; it is drawn before the next row is asked for, so one
+    // widget may serve many rows.
     virtual QWidget *rowView(int section, int row) = 0;
 };
 
@@ -37,11 +38,21 @@ struct CaseSheetPdfPage {
 // One section as printed: its header row (not for the signature), its rows that have a cell
 // and its footer (not for the prescription, not for the signature); nothing without rows.
 CaseSheetSectionMeasure measureCaseSheetSection(CaseSheetPdfSource &source, int section);
+using CaseSheetSections = std::array<CaseSheetSectionMeasure, CaseSheetSectionCount>;
+CaseSheetSections measureCaseSheetSections(CaseSheetPdfSource &source);
 
 // The paginated case sheet (see planCaseSheetPages): a vector PDF with real text, pages of
 // `page.size`. `plan`, when given, gets the pages as drawn.
 QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
                                        CaseSheetPagePlan *plan = nullptr);
+// The same with the sections measured already.
+QByteArray createPaginatedCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                       const CaseSheetSections &sections,
+                                       CaseSheetPagePlan *plan = nullptr);
+// The whole sheet on one page of `page.size`: logo band, letterhead and sections one below the
+// other, as the screen stacks them.
+QByteArray createSinglePageCaseSheetPdf(CaseSheetPdfSource &source, const CaseSheetPdfPage &page,
+                                        const CaseSheetSections &sections);
 
 // `view` with everything in it drawn at (0, 0) on one page of the view's size.
 QByteArray createSinglePagePdf(QWidget *view);

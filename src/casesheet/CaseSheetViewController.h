@@ -2,6 +2,7 @@
 
 #include "CaseSheetCells.h"
 #include "CaseSheetPdf.h"
+#include "CaseSheetRows.h"
 #include "platform/PrintController.h"
 #include "platform/PrintOptionsViewController.h"
 #include "platform/TableView.h"
@@ -21,7 +22,6 @@ namespace vendara {
 
 class DocumentStore;
 class FileStore;
-class CaseSheetPrintSheet;
 
 // The last screen of a consultation: the case sheet in six sections (patient, symptoms,
 // examination, diagnosis, prescription, signature). From here the doctor files it (done) or
@@ -105,10 +105,8 @@ private:
     void uploadCaseSheet(UploadForm form);
     void setTableInset(int inset);
     QString appointmentId() const;
-    // A new row widget as the table shows it.
-    QWidget *makeRow(const IndexPath &indexPath);
-    // Builds the sheet as printed: every element at `width`.
-    std::unique_ptr<CaseSheetPrintSheet> makePrintSheet(int width);
+    // The page of the printed documents: the screen's size.
+    QSizeF printedScreenSize() const;
 
     CaseSheetLetterhead m_letterhead;
     std::function<void()> m_consultationFiled;
@@ -118,6 +116,8 @@ private:
     QPushButton *m_done = nullptr;
     QPushButton *m_print = nullptr;
     int m_inset = 0;
+    // The rows, worked out from the hand-off when the screen loads.
+    std::unique_ptr<CaseSheetRows> m_rows;
 };
 
 } // namespace vendara

@@ -19,6 +19,9 @@ ConsultationDraftSession::~ConsultationDraftSession() = default;
 
 std::optional<ConsultationDraft> ConsultationDraftSession::load(const QString &path,
                                                                 const QString &appointmentId) {
+    // A session of this appointment may still be going (its steps not yet deleted): what it
+    // has due is read too.
+    CoalescedFileWriter::flushFile(path);
     QFile file(path);
     if (!file.exists()) {
         return std::nullopt;

@@ -10,7 +10,9 @@ class CoalescedFileWriter;
 
 // The draft of one consultation while its steps are open: the steps copy their state into
 // draft() and call changed(); the file follows at most once a second, written on a worker
-// thread. One instance travels from step to step, like the patient record.
+// thread. One instance travels from step to step, like the patient record. A new session of
+// the same appointment (resumed, or started again) takes the file over: the earlier one, whose
+// steps may not be deleted yet, writes nothing more.
 class ConsultationDraftSession {
 public:
     ConsultationDraftSession(const QString &path, ConsultationDraft draft);

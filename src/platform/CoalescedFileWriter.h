@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace vendara {
 
@@ -15,6 +16,12 @@ namespace vendara {
 // after a quiet interval at once, later ones together at the end of it). The bytes are made
 // and written on a worker thread, atomically (a temporary file renamed over the old one), so
 // a kill at any moment leaves the previous or the new file, never a part of one.
+//
+// A file has one writer at a time. A new writer of the same path takes the file over: the
+// older one first writes what it had due and waits for its worker, then writes and removes
+// nothing more. So a state left behind (a screen still going while its successor starts
+// again) can never land over what the newer writer does. Writers of one path live on one
+// thread.
 class CoalescedFileWriter : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +42,14 @@ public:
     void remove();
     // Writes what is due now and waits until the file is on disk.
     void flush();
+    // A newer writer of the same path took the file over.
+    bool isSuperseded() const;
+
+    // The file at `path` as its writer has it now: what is due is written first. For reading
+    // it while a writer may still be going.
+    static void flushFile(const QString &path);
+
+    struct FileTurn;
 
 private:
     void writeNow();
@@ -45,6 +60,7 @@ private:
     bool m_due = false;
     QElapsedTimer m_sinceWrite;
     QTimer m_timer;
+    std::shared_ptr<FileTurn> m_turn;
     QThreadPool m_worker;
 };
 

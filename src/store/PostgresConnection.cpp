@@ -1,5 +1,7 @@
 #include "PostgresConnection.h"
 
+#include "PostgresBinary.h"
+
 #include <QHash>
 
 #include <QRegularExpression>
@@ -36,47 +38,18 @@ PostgresParams &PostgresParams::integer(qint64 value) {
     return add(QByteArray::number(value), 0);
 }
 
-namespace {
-
-// An array in PostgreSQL's binary form (what array_recv reads): one dimension, no nulls, each
-// element as its length and bytes. A large import sends millions of elements, which the text
-// form (quoted, and hex for bytea) made the server parse character by character.
-template <typename List, typename Bytes>
-QByteArray binaryArray(quint32 elementType, const List &values, Bytes bytesOf) {
-    QByteArray array;
-    auto appendInt = [&array](quint32 value) {
-        char bytes[4];
-        qToBigEndian(value, bytes);
-        array.append(bytes, 4);
-    };
-    const bool empty = values.isEmpty();
-    appendInt(empty ? 0 : 1); // dimensions
-    appendInt(0);             // no nulls
-    appendInt(elementType);
-    if (!empty) {
-        appendInt(quint32(values.size()));
-        appendInt(1); // lower bound
-    }
-    for (const auto &value : values) {
-        const QByteArray element = bytesOf(value);
-        appendInt(quint32(element.size()));
-        array.append(element);
-    }
-    return array;
-}
-
-constexpr quint32 ByteaOid = 17;
-constexpr quint32 TextOid = 25;
-
-} // namespace
-
+// Arrays go in binary: a large import sends millions of elements, which the text form
+// (quoted, and hex for bytea) made the server parse character by character.
 PostgresParams &PostgresParams::textArray(const QStringList &values) {
-    return add(binaryArray(TextOid, values, [](const QString &value) { return value.toUtf8(); }),
-               1);
+    QByteArray array;
+    PostgresBinary::appendTextArray(array, values);
+    return add(std::move(array), 1);
 }
 
 PostgresParams &PostgresParams::bytesArray(const QList<QByteArray> &values) {
-    return add(binaryArray(ByteaOid, values, [](const QByteArray &value) { return value; }), 1);
+    QByteArray array;
+    PostgresBinary::appendBytesArray(array, values);
+    return add(std::move(array), 1);
 }
 
 std::vector<const char *> PostgresParams::values() const {
@@ -296,6 +269,11 @@ bool PostgresConnection::isBroken() const {
     return !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
 }
 
+bool PostgresConnection::inTransaction() const {
+    const PGTransactionStatusType status = m_conn ? PQtransactionStatus(m_conn) : PQTRANS_UNKNOWN;
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 QString PostgresConnection::lastError() const {
     return m_conn ? oneLine(PQerrorMessage(m_conn)) : QStringLiteral("not connected");
 }
@@ -400,6 +378,43 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<State
         PQsetnonblocking(m_conn, 1);
     }
     return finish();
+}
+
+PostgresResult PostgresConnection::copyIn(const char *sql,
+                                          const std::function<bool(QByteArray &)> &next) {
+    if (!m_conn) {
+        return PostgresResult();
+    }
+    // Blocking, like a pipeline: each piece is handed to libpq whole.
+    PQsetnonblocking(m_conn, 0);
+    PGresult *started = PQexec(m_conn, sql);
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        if (!isBroken()) {
+            PQsetnonblocking(m_conn, 1);
+        }
+        return PostgresResult(started);
+    }
+    PQclear(started);
+    QByteArray piece;
+    bool sent = true;
+    for (bool more = true; sent && more;) {
+        piece.clear();
+        more = next(piece);
+        if (!piece.isEmpty()) {
+            sent = PQputCopyData(m_conn, piece.constData(), int(piece.size())) == 1;
+        }
+    }
+    // A refused piece leaves the server waiting: end the COPY as failed, so nothing of it stays.
+    PostgresResult result;
+    if (PQputCopyEnd(m_conn, sent ? nullptr : "the client could not send all rows") == 1) {
+        while (PGresult *answer = PQgetResult(m_conn)) {
+            result = PostgresResult(answer); // the last answer is the COPY's outcome
+        }
+    }
+    if (!isBroken()) {
+        PQsetnonblocking(m_conn, 1);
+    }
+    return result;
 }
 
 PostgresResult PostgresConnection::script(const char *sql) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
     bool isOpen() const;
     // True once a call found the connection broken (the server went away or killed it).
     bool isBroken() const;
+    // Inside a transaction (open or failed), as the server last said.
+    bool inTransaction() const;
 
     // Runs one statement with binary results. A statement run with `cached` is prepared
     // once per connection; pass only string literals then (the pointer is the key).
@@ -116,6 +119,9 @@ public:
         PostgresParams params;
     };
     std::vector<PostgresResult> pipeline(const std::vector<Statement> &statements);
+    // Runs `sql`, a COPY ... FROM STDIN, with the data `next` gives: it appends the next
+    // piece to its argument and returns false after the last. Not in a pipeline.
+    PostgresResult copyIn(const char *sql, const std::function<bool(QByteArray &)> &next);
     // Several statements without parameters (schema scripts).
     PostgresResult script(const char *sql);
 

@@ -19,6 +19,9 @@ std::optional<ChangeNotice> parseChangeNotice(const QByteArray &payload) {
     if (*operation == QLatin1String("truncate")) {
         return ChangeNotice{{}, {}, true};
     }
+    if (*operation == QLatin1String("collection")) {
+        return ChangeNotice{*collection, {}, false, true};
+    }
     if (*operation != QLatin1String("insert") && *operation != QLatin1String("update") &&
         *operation != QLatin1String("delete")) {
         return std::nullopt;

@@ -71,6 +71,7 @@ bool PostgresReader::reconnect() {
     }
     m_online = true;
     m_retryMs = FirstRetryMs;
+    m_fields.forget();
     m_notifier = new QSocketNotifier(qintptr(m_connection.socket()), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
     if (m_lossReported) {
@@ -97,6 +98,7 @@ void PostgresReader::connectionLost(const QString &why) {
     m_notifier = nullptr;
     m_connection.close();
     m_pending.clear();
+    m_refreshCollections.clear();
     m_refreshPending = false;
     if (!m_lossReported) {
         m_lossReported = true;
@@ -138,6 +140,8 @@ void PostgresReader::takeNotifications() {
             if (const auto notice = parseChangeNotice(notification->extra)) {
                 if (notice->everything) {
                     m_refreshPending = true;
+                } else if (notice->wholeCollection) {
+                    m_refreshCollections.insert(notice->collection);
                 } else {
                     m_pending.insert({notice->collection, notice->id});
                 }
@@ -148,7 +152,8 @@ void PostgresReader::takeNotifications() {
 }
 
 void PostgresReader::queueProcessing() {
-    if (m_processingQueued || (m_pending.isEmpty() && !m_refreshPending)) {
+    if (m_processingQueued ||
+        (m_pending.isEmpty() && m_refreshCollections.isEmpty() && !m_refreshPending)) {
         return;
     }
     m_processingQueued = true;
@@ -187,10 +192,12 @@ void PostgresReader::processPending() {
         return;
     }
     QStringList collections, ids;
-    QSet<QString> changedCollections;
+    // Collections a statement changed many documents of: their queries are read again whole.
+    const QSet<QString> rerun = std::exchange(m_refreshCollections, {});
+    QSet<QString> changedCollections = rerun;
     for (const auto &[collection, id] : std::as_const(m_pending)) {
         changedCollections.insert(collection);
-        if (wanted(collection, id)) {
+        if (!rerun.contains(collection) && wanted(collection, id)) {
             collections << collection;
             ids << id;
         }
@@ -200,6 +207,27 @@ void PostgresReader::processPending() {
         recount(changedCollections);
         if (!m_online) {
             return;
+        }
+    }
+    if (!rerun.isEmpty()) {
+        const QList<quint64> listeners = m_live.keys();
+        for (const quint64 id : listeners) {
+            auto live = m_live.value(id);
+            if (!live || !rerun.contains(live->query().collection)) {
+                continue;
+            }
+            QString error;
+            auto documents = run(live->query(), &error);
+            if (!m_online) {
+                return; // lost; the reconnection re-runs everything
+            }
+            if (!documents) {
+                if (m_sinks.error) {
+                    m_sinks.error(id, StoreError{error});
+                }
+                continue;
+            }
+            send(id, live->reset(std::move(*documents)));
         }
     }
     if (ids.isEmpty()) {
@@ -258,6 +286,7 @@ void PostgresReader::processPending() {
 void PostgresReader::refreshAll() {
     m_refreshPending = false;
     m_pending.clear();
+    m_refreshCollections.clear();
     const QList<quint64> ids = m_live.keys();
     for (const quint64 id : ids) {
         auto live = m_live.value(id);
@@ -315,7 +344,14 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
     const char *sql = SelectCollection;
     PostgresParams params;
     params.text(query.collection);
-    switch (query.kind) {
+    // A field without index keys yet is read whole: the checks below keep exact bounds and
+    // order.
+    PostgresResult failure;
+    const auto keys = query.kind == Query::Kind::Ordered || query.kind == Query::Kind::Range
+                          ? m_fields.ensure(m_connection, query.collection, query.field, failure)
+                          : PostgresFieldRegistry::State::Indexed;
+    switch (keys == PostgresFieldRegistry::State::Unindexed ? Query::Kind::Collection
+                                                            : query.kind) {
     case Query::Kind::Document:
         sql = SelectOne;
         params.text(query.documentId);
@@ -333,7 +369,9 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
             .bytes(PostgresIndexKey::of(query.upper));
         break;
     }
-    PostgresResult result = m_connection.exec(sql, params, true);
+    PostgresResult result = keys == PostgresFieldRegistry::State::Failed
+                                ? std::move(failure)
+                                : m_connection.exec(sql, params, true);
     takeNotifications();
     if (!result.ok()) {
         *error = whyFailed(result);
@@ -457,15 +495,43 @@ std::optional<std::vector<qint64>> PostgresReader::runCount(const CountQuery &qu
     for (const Value &bound : query.bounds) {
         keys << PostgresIndexKey::of(bound);
     }
-    PostgresResult result = m_connection.exec(
-        PostgresSql::CountRanges,
-        PostgresParams().text(query.collection).bytes(query.field.toUtf8()).bytesArray(keys), true);
+    // A field without index keys yet is counted here, from the documents' keys.
+    PostgresResult failure;
+    const auto indexed = m_fields.ensure(m_connection, query.collection, query.field, failure);
+    PostgresResult result = indexed == PostgresFieldRegistry::State::Failed ? std::move(failure)
+                            : indexed == PostgresFieldRegistry::State::Unindexed
+                                ? m_connection.exec(PostgresSql::SelectCollection,
+                                                    PostgresParams().text(query.collection), true)
+                                : m_connection.exec(PostgresSql::CountRanges,
+                                                    PostgresParams()
+                                                        .text(query.collection)
+                                                        .bytes(query.field.toUtf8())
+                                                        .bytesArray(keys),
+                                                    true);
     takeNotifications();
     if (!result.ok()) {
         *error = whyFailed(result);
         return std::nullopt;
     }
     std::vector<qint64> counts(query.bounds.size() - 1, 0);
+    if (indexed == PostgresFieldRegistry::State::Unindexed) {
+        const QStringList only{query.field};
+        for (int row = 0; row < result.rows(); ++row) {
+            const auto data = ValueCodec::decodeFields(result.bytes(row, 1), only);
+            const auto value = data ? data->find(query.field) : Value::Map::const_iterator();
+            if (!data || value == data->end()) {
+                continue;
+            }
+            // Range i holds the keys in [keys[i], keys[i + 1]), as the statement counts them.
+            const QByteArray key = PostgresIndexKey::of(value->second);
+            const auto above = std::upper_bound(keys.begin(), keys.end(), key);
+            const qsizetype range = (above - keys.begin()) - 1;
+            if (range >= 0 && range < qsizetype(counts.size())) {
+                ++counts[size_t(range)];
+            }
+        }
+        return counts;
+    }
     for (int row = 0; row < result.rows(); ++row) {
         const qint64 range = result.integer(row, 0);
         if (range >= 0 && range < qint64(counts.size())) {

@@ -2,6 +2,7 @@
 
 #include "LiveQuery.h"
 #include "PostgresConnection.h"
+#include "PostgresFieldRegistry.h"
 #include "model/AuditRecord.h"
 #include "model/Document.h"
 
@@ -85,6 +86,7 @@ private:
     void send(quint64 listenerId, std::optional<QuerySnapshot> snapshot);
 
     PostgresConnection m_connection;
+    PostgresFieldRegistry m_fields;
     Sinks m_sinks;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_retry = nullptr;
@@ -95,6 +97,7 @@ private:
     bool m_processingQueued = false;
     bool m_refreshPending = false;
     QSet<std::pair<QString, QString>> m_pending; // (collection, id) to re-read
+    QSet<QString> m_refreshCollections;          // collections whose queries to re-run
     QHash<quint64, std::shared_ptr<LiveQuery>> m_live;
     struct LiveCount {
         CountQuery query;

@@ -203,6 +203,84 @@ ALTER TABLE vendara_field_index
     DROP CONSTRAINT IF EXISTS vendara_field_index_collection_id_fkey;
 )sql";
 
+// Version 6: the fields the index holds, and notices per statement.
+// - A field gets index keys from the first range, ordered or count query on it (by any
+//   client: PostgresFieldRegistry), not for every field of every write: an import of 100,000
+//   appointments wrote 2.5 million keys, nearly all for fields no query uses. A store of the
+//   previous version keeps every field it has keys for.
+// - Writers hold a shared lock on the registry from the start of their transaction, and the
+//   client that adds a field holds it exclusively while it fills in the field's keys, so no
+//   write can miss a field that a query has just added.
+// - Listeners are told per statement: each document when a statement changed up to 100, else
+//   each collection once ([collection, "", "collection"]: re-read its queries), so that a
+//   100,000-document batch is a few notices instead of 100,000 per-row trigger calls.
+constexpr const char *Version6Sql = R"sql(
+CREATE TABLE IF NOT EXISTS vendara_indexed_fields (
+    collection text COLLATE "C" NOT NULL,
+    field bytea NOT NULL,
+    PRIMARY KEY (collection, field)
+);
+INSERT INTO vendara_indexed_fields (collection, field)
+    SELECT DISTINCT collection, field FROM vendara_field_index
+    ON CONFLICT DO NOTHING;
+
+CREATE OR REPLACE FUNCTION vendara_documents_notify_rows() RETURNS trigger
+    LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        IF (SELECT count(*) FROM (SELECT FROM new_rows LIMIT 101) s) <= 100 THEN
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(n.collection, n.id, 'insert')::text)
+            FROM new_rows n;
+        ELSE
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(c.collection, '', 'collection')::text)
+            FROM (SELECT DISTINCT collection FROM new_rows) c;
+        END IF;
+    ELSIF TG_OP = 'UPDATE' THEN
+        IF (SELECT count(*) FROM (SELECT FROM new_rows LIMIT 101) s) <= 100 THEN
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(o.collection, o.id, 'delete')::text)
+            FROM old_rows o
+            WHERE NOT EXISTS (SELECT FROM new_rows n
+                              WHERE n.collection = o.collection AND n.id = o.id);
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(n.collection, n.id, 'update')::text)
+            FROM new_rows n;
+        ELSE
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(c.collection, '', 'collection')::text)
+            FROM (SELECT collection FROM old_rows UNION SELECT collection FROM new_rows) c;
+        END IF;
+    ELSE
+        IF (SELECT count(*) FROM (SELECT FROM old_rows LIMIT 101) s) <= 100 THEN
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(o.collection, o.id, 'delete')::text)
+            FROM old_rows o;
+        ELSE
+            PERFORM pg_notify('vendara_documents',
+                              json_build_array(c.collection, '', 'collection')::text)
+            FROM (SELECT DISTINCT collection FROM old_rows) c;
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS vendara_documents_changed ON vendara_documents;
+DROP TRIGGER IF EXISTS vendara_documents_notified_insert ON vendara_documents;
+DROP TRIGGER IF EXISTS vendara_documents_notified_update ON vendara_documents;
+DROP TRIGGER IF EXISTS vendara_documents_notified_delete ON vendara_documents;
+CREATE TRIGGER vendara_documents_notified_insert AFTER INSERT ON vendara_documents
+    REFERENCING NEW TABLE AS new_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_notify_rows();
+CREATE TRIGGER vendara_documents_notified_update AFTER UPDATE ON vendara_documents
+    REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_notify_rows();
+CREATE TRIGGER vendara_documents_notified_delete AFTER DELETE ON vendara_documents
+    REFERENCING OLD TABLE AS old_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION vendara_documents_notify_rows();
+)sql";
+
 // Run by every init: what each role may do with the audit trail. Clients insert the record's
 // content only; its time, role and number are the server's. Tablets' login roles belong to
 // "vendara_client" (see the README); init creates that role when its own role may.
@@ -225,6 +303,7 @@ BEGIN
     GRANT SELECT, INSERT (actor, action, document, fields) ON vendara_audit TO vendara_client;
     GRANT SELECT, INSERT, UPDATE, DELETE ON vendara_accounts TO vendara_client;
     GRANT SELECT, INSERT, DELETE ON vendara_write_keys TO vendara_client;
+    GRANT SELECT, INSERT ON vendara_indexed_fields TO vendara_client;
 END
 $$;
 )sql";
@@ -290,13 +369,14 @@ bool prepare(PostgresConnection &connection, bool initialize, QString *error) {
                         .arg(found)
                         .arg(Version));
     }
-    static_assert(Version == 5, "add the migration from the previous version here");
+    static_assert(Version == 6, "add the migration from the previous version here");
     for (const auto &[version, sql, what] :
          {std::tuple{1, Version1Sql, "the store's tables"},
           std::tuple{2, Version2Sql, "the write keys"},
           std::tuple{3, Version3Sql, "the audit trail"},
           std::tuple{4, Version4Sql, "the account checks"},
-          std::tuple{5, Version5Sql, "the field index without its foreign key"}}) {
+          std::tuple{5, Version5Sql, "the field index without its foreign key"},
+          std::tuple{6, Version6Sql, "the indexed fields and the change notices"}}) {
         if (found >= version) {
             continue;
         }

@@ -9,8 +9,9 @@ class PostgresConnection;
 // The tables and the change trigger of a shared store, and the statements that use them.
 namespace PostgresSchema {
 
-constexpr int Version = 5;
-// The channel the trigger notifies with a JSON array [collection, id, operation].
+constexpr int Version = 6;
+// The channel the triggers notify with a JSON array [collection, id, operation], or
+// [collection, "", "collection"] for a statement that changed many documents of it.
 constexpr const char *Channel = "vendara_documents";
 
 // Creates or migrates the schema (`initialize`), or checks that it is there and of this
@@ -58,23 +59,6 @@ inline constexpr const char *SelectOrderedDescending =
 inline constexpr const char *Begin = "BEGIN";
 inline constexpr const char *Commit = "COMMIT";
 inline constexpr const char *Rollback = "ROLLBACK";
-inline constexpr const char *LockOne =
-    "SELECT data FROM vendara_documents WHERE collection = $1::text AND id = $2::text FOR UPDATE";
-inline constexpr const char *InsertDocument =
-    "INSERT INTO vendara_documents (collection, id, data, version) "
-    "VALUES ($1::text, $2::text, $3::bytea, 1)";
-inline constexpr const char *UpdateDocument =
-    "UPDATE vendara_documents SET data = $3::bytea, version = version + 1 "
-    "WHERE collection = $1::text AND id = $2::text";
-inline constexpr const char *DeleteDocument =
-    "DELETE FROM vendara_documents WHERE collection = $1::text AND id = $2::text";
-inline constexpr const char *DeleteKeys =
-    "DELETE FROM vendara_field_index WHERE collection = $1::text AND id = $2::text "
-    "AND field = ANY ($3::bytea[])";
-inline constexpr const char *UpsertKeys =
-    "INSERT INTO vendara_field_index (collection, id, field, key) "
-    "SELECT $1::text, $2::text, f, k FROM unnest($3::bytea[], $4::bytea[]) AS t(f, k) "
-    "ON CONFLICT (collection, id, field) DO UPDATE SET key = excluded.key";
 
 // The key of a write sent from a tablet's outbox, claimed in the write's own transaction: a
 // write sent again after a lost answer finds its key and is not applied twice.
@@ -91,6 +75,23 @@ inline constexpr const char *LockKeys =
     "JOIN unnest($1::text[], $2::text[]) AS k(collection, id) "
     "ON d.collection = k.collection AND d.id = k.id "
     "ORDER BY d.collection, d.id FOR UPDATE OF d";
+// The fields that have index keys (see PostgresFieldRegistry). Every write transaction holds
+// the registry's lock shared from its start; the client adding a field holds it exclusively
+// while it fills in the field's keys.
+inline constexpr const char *ShareRegistry = "SELECT pg_advisory_xact_lock_shared(7408330651)";
+inline constexpr const char *LockRegistry = "SELECT pg_advisory_xact_lock(7408330651)";
+inline constexpr const char *SelectIndexedFields =
+    "SELECT collection, field FROM vendara_indexed_fields WHERE collection = ANY ($1::text[])";
+inline constexpr const char *IsIndexed =
+    "SELECT true FROM vendara_indexed_fields WHERE collection = $1::text AND field = $2::bytea";
+inline constexpr const char *AddIndexedField =
+    "INSERT INTO vendara_indexed_fields (collection, field) VALUES ($1::text, $2::bytea) "
+    "ON CONFLICT DO NOTHING";
+// New documents of a large batch, streamed in COPY's binary form (PostgresCopy): rows of
+// collection, id, data, version and the written field names (text[]).
+inline constexpr const char *CopyDocuments =
+    "COPY vendara_documents (collection, id, data, version, written_fields) FROM STDIN "
+    "(FORMAT binary)";
 // $4: the names of the fields each write named, as a JSON array (for the audit trail).
 inline constexpr const char *InsertDocuments =
     "INSERT INTO vendara_documents (collection, id, data, version, written_fields) "

@@ -1,5 +1,6 @@
 #include "PostgresWriter.h"
 
+#include "PostgresBinary.h"
 #include "PostgresIndexKey.h"
 #include "PostgresSchema.h"
 #include "model/ValueCodec.h"
@@ -8,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace vendara {
 
@@ -17,6 +21,15 @@ constexpr int Attempts = 4;
 // Rows per statement: large enough that a big import is a few dozen round trips' worth of
 // statements, small enough that no parameter grows unwieldy.
 constexpr qsizetype RowsPerStatement = 20000;
+
+// New documents from this many on are streamed by COPY rather than sent as arrays: one more
+// round trip, no array the size of the batch on either side.
+constexpr qsizetype CopiedFrom = 500;
+
+// The names of the fields a write named, for the audit trail: a JSON array.
+QByteArray fieldNames(const QStringList &fields) {
+    return QJsonDocument(QJsonArray::fromStringList(fields)).toJson(QJsonDocument::Compact);
+}
 
 // Failures after which the whole transaction can run again: nothing of it was committed.
 bool retryable(const PostgresResult &result) {
@@ -148,6 +161,12 @@ PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const Q
     if (key) {
         opening.push_back({ClaimWriteKey, std::move(PostgresParams().text(*key))});
     }
+    // Which fields get keys, read under the registry's lock so that none can be added before
+    // this transaction ends.
+    opening.push_back({ShareRegistry, {}});
+    opening.push_back({SelectIndexedFields,
+                       std::move(PostgresParams().textArray(QStringList(
+                           QSet<QString>(collections.begin(), collections.end()).values())))});
     opening.push_back(
         {LockKeys, std::move(PostgresParams().textArray(collections).textArray(ids))});
     std::vector<PostgresResult> locked = m_connection.pipeline(opening);
@@ -168,6 +187,11 @@ PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const Q
         // Sent before, and that send was applied: its answer had been lost.
         m_connection.exec(Rollback);
         return Outcome::Done;
+    }
+    IndexedFields indexed;
+    const PostgresResult &fields = locked[locked.size() - 2];
+    for (int row = 0; row < fields.rows(); ++row) {
+        indexed[fields.text(row, 0)].insert(QString::fromUtf8(fields.bytes(row, 1)));
     }
     QHash<QString, QByteArray> stored; // path -> data
     const PostgresResult &rows = locked.back();
@@ -200,10 +224,40 @@ PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const Q
         m_connection.exec(Rollback);
         return Outcome::Done; // nothing to delete
     }
+    // A large batch's new documents are streamed by COPY, the rest go as statements; COMMIT
+    // follows in the same round trip when nothing is streamed.
+    std::vector<const DocumentOutcome *> copied;
     std::vector<PostgresConnection::Statement> writes;
-    writeStatements(outcomes, writes);
-    writes.push_back({Commit, {}});
-    std::vector<PostgresResult> written = m_connection.pipeline(writes);
+    writeStatements(outcomes, indexed, writes, copied);
+    if (copied.empty()) {
+        writes.push_back({Commit, {}});
+    }
+    std::vector<PostgresResult> written;
+    if (!writes.empty()) {
+        written = m_connection.pipeline(writes);
+    }
+    if (!m_connection.isBroken() && !copied.empty() &&
+        std::all_of(written.begin(), written.end(), [](const auto &r) { return r.ok(); })) {
+        // One COPY per RowsPerStatement documents, so that each stays well inside the
+        // statement timeout.
+        bool copiedAll = true;
+        for (size_t start = 0; copiedAll && start < copied.size(); start += RowsPerStatement) {
+            const std::span<const DocumentOutcome *const> part(
+                copied.data() + start, std::min(copied.size() - start, size_t(RowsPerStatement)));
+            PostgresResult result = m_connection.copyIn(CopyDocuments, copyRows(part));
+            if (m_connection.isBroken()) {
+                // COMMIT was not sent, so nothing was saved: run it again on a new connection.
+                error = lostConnection(m_connection.lastError());
+                m_connection.close();
+                return Outcome::Retry;
+            }
+            copiedAll = result.ok();
+            written.push_back(std::move(result));
+        }
+        if (copiedAll) {
+            written.push_back(m_connection.exec(Commit));
+        }
+    }
     if (m_connection.isBroken()) {
         const QString why = m_connection.lastError();
         m_connection.close();
@@ -222,8 +276,8 @@ PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const Q
     for (size_t i = 0; i < written.size(); ++i) {
         if (!written[i].ok()) {
             error = failure(written[i]);
-            if (i + 1 < written.size()) {
-                m_connection.exec(Rollback); // COMMIT was skipped; the transaction is open
+            if (m_connection.inTransaction()) {
+                m_connection.exec(Rollback); // COMMIT was skipped or not reached
             }
             return retryable(written[i]) ? Outcome::Retry : Outcome::Failed;
         }
@@ -232,33 +286,50 @@ PostgresWriter::Outcome PostgresWriter::attempt(const WriteBatch &batch, const Q
 }
 
 void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcomes,
-                                     std::vector<PostgresConnection::Statement> &statements) {
+                                     const IndexedFields &indexed,
+                                     std::vector<PostgresConnection::Statement> &statements,
+                                     std::vector<const DocumentOutcome *> &copied) {
     using namespace PostgresSql;
     Rows deleted{DeleteDocuments, {}, {}, {}, {}, 2};
     Rows updated{UpdateDocuments, {}, {}, {}, {}, 4};
     Rows inserted{InsertDocuments, {}, {}, {}, {}, 4};
     Rows droppedKeys{DeleteFieldKeys, {}, {}, {}, {}, 3};
     Rows keys{UpsertFieldKeys, {}, {}, {}, {}, 4};
+    const bool copy = std::count_if(outcomes.begin(), outcomes.end(), [](const auto &o) {
+                          return o.kind() == DocumentOutcome::Kind::Create;
+                      }) >= CopiedFrom;
+    static const QSet<QString> none;
     for (const DocumentOutcome &outcome : outcomes) {
         if (!outcome.after) {
             deleted.add(outcome.ref); // its keys go with it
             continue;
         }
         const Value::Map &after = *outcome.after;
-        (outcome.before ? updated : inserted)
-            .add(outcome.ref, ValueCodec::encodeMap(after),
-                 QJsonDocument(QJsonArray::fromStringList(outcome.fields))
-                     .toJson(QJsonDocument::Compact));
-        // Only the fields whose sort key changed are touched.
+        if (outcome.before) {
+            updated.add(outcome.ref, ValueCodec::encodeMap(after), fieldNames(outcome.fields));
+        } else if (copy) {
+            copied.push_back(&outcome);
+        } else {
+            inserted.add(outcome.ref, ValueCodec::encodeMap(after), fieldNames(outcome.fields));
+        }
+        // Only the indexed fields whose sort key changed are touched.
+        auto found = indexed.constFind(outcome.ref.collection);
+        const QSet<QString> &fields = found == indexed.constEnd() ? none : *found;
+        if (fields.isEmpty()) {
+            continue;
+        }
         const Value::Map *before = outcome.before ? &*outcome.before : nullptr;
         if (before) {
             for (const auto &[name, value] : *before) {
-                if (!after.contains(name)) {
+                if (!after.contains(name) && fields.contains(name)) {
                     droppedKeys.add(outcome.ref, name.toUtf8());
                 }
             }
         }
         for (const auto &[name, value] : after) {
+            if (!fields.contains(name)) {
+                continue;
+            }
             QByteArray key = PostgresIndexKey::of(value);
             if (before) {
                 auto old = before->find(name);
@@ -272,6 +343,45 @@ void PostgresWriter::writeStatements(const std::vector<DocumentOutcome> &outcome
     for (const Rows *rows : {&deleted, &updated, &inserted, &droppedKeys, &keys}) {
         rows->flush(statements);
     }
+}
+
+std::function<bool(QByteArray &)>
+PostgresWriter::copyRows(std::span<const DocumentOutcome *const> documents) {
+    // COPY's binary form: a header, then per row its column count and each column as its
+    // length and bytes, then -1. Sent a piece at a time, encoded as it goes.
+    return [documents, next = size_t(0), ended = false](QByteArray &piece) mutable {
+        using namespace PostgresBinary;
+        if (next == 0 && !ended) {
+            piece.append("PGCOPY\n\377\r\n\0", 11);
+            appendInt32(piece, 0); // flags
+            appendInt32(piece, 0); // no header extension
+        }
+        constexpr qsizetype PieceBytes = 1 << 20;
+        while (next < documents.size() && piece.size() < PieceBytes) {
+            const DocumentOutcome &document = *documents[next++];
+            appendInt16(piece, 5);
+            for (const QString &text : {document.ref.collection, document.ref.id}) {
+                const QByteArray utf8 = text.toUtf8();
+                appendInt32(piece, qint32(utf8.size()));
+                piece += utf8;
+            }
+            const QByteArray data = ValueCodec::encodeMap(*document.after);
+            appendInt32(piece, qint32(data.size()));
+            piece += data;
+            appendInt32(piece, 8);
+            appendInt64(piece, 1); // version
+            const qsizetype lengthAt = piece.size();
+            appendInt32(piece, 0);
+            appendTextArray(piece, document.fields);
+            qToBigEndian(qint32(piece.size() - lengthAt - 4), piece.data() + lengthAt);
+        }
+        if (next < documents.size()) {
+            return true;
+        }
+        appendInt16(piece, -1);
+        ended = true;
+        return false;
+    };
 }
 
 std::optional<StoreError> PostgresWriter::recordAccountEvent(const AuditRecord &record) {

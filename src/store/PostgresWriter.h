@@ -6,9 +6,13 @@
 #include "model/DocumentWrite.h"
 #include "model/WriteBatch.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
+#include <functional>
 #include <optional>
+#include <span>
 
 namespace vendara {
 
@@ -37,9 +41,17 @@ private:
                     std::optional<StoreError> &error);
     // Opens the connection when it is not; with `checkSchema`, also checks the schema once.
     std::optional<StoreError> ensureOpen(bool checkSchema);
-    // The statements that write the outcomes, many documents per statement.
+    // Per collection, the fields that have index keys.
+    using IndexedFields = QHash<QString, QSet<QString>>;
+    // The statements that write the outcomes, many documents per statement; the new documents
+    // of a large batch are left in `copied`, for COPY.
     static void writeStatements(const std::vector<DocumentOutcome> &outcomes,
-                                std::vector<PostgresConnection::Statement> &statements);
+                                const IndexedFields &indexed,
+                                std::vector<PostgresConnection::Statement> &statements,
+                                std::vector<const DocumentOutcome *> &copied);
+    // COPY data for these new documents, a piece per call (see PostgresConnection::copyIn).
+    static std::function<bool(QByteArray &)>
+    copyRows(std::span<const DocumentOutcome *const> documents);
 
     PostgresConnection m_connection;
     bool m_schemaChecked = false;

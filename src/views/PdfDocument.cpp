@@ -1,5 +1,6 @@
 #include "PdfDocument.h"
 
+#include "PrintedView.h"
 #include "platform/PdfSubsetFontNames.h"
 
 #include <QPageSize>
@@ -37,8 +38,12 @@ void PdfDocument::drawWidget(QWidget *widget, const QPointF &origin, qreal scale
     m_painter.save();
     m_painter.translate(origin);
     m_painter.scale(scale, scale);
-    // Only what the widget paints itself: a window's grey would show on paper.
-    widget->render(&m_painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (auto *printed = dynamic_cast<PrintedView *>(widget)) {
+        printed->paintPrinted(m_painter);
+    } else {
+        // Only what the widget paints itself: a window's grey would show on paper.
+        widget->render(&m_painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     m_painter.restore();
 }
 

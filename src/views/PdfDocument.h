@@ -23,7 +23,7 @@ public:
     QPainter &painter() { return m_painter; }
     void newPage();
     // `widget` and everything in it, as laid out now, with its top left corner at `origin`,
-    // shrunk by `scale` where it is wider than the page.
+    // shrunk by `scale` where it is wider than the page. A PrintedView paints itself.
     void drawWidget(QWidget *widget, const QPointF &origin, qreal scale = 1);
     // Ends the document and answers its bytes.
     QByteArray finish();

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace vendara {
 
@@ -78,6 +79,60 @@ void prescriptionCell::configureRow(int serialNumber, const QString &drugName,
     nightLabel->setText(night);
     takingTypeLabel->setText(takingType);
     courseLabel->setText(course);
+}
+
+} // namespace vendara
+
+namespace vendara {
+
+const std::array<prescriptionCell::Column, 8> &prescriptionCell::columns(int width) {
+    if (width != m_columnsWidth) {
+        ensurePolished();
+        // The row's own layout places the labels; only their columns are read back.
+        QLayout *row = titleBackgroundView->layout();
+        row->invalidate();
+        row->setGeometry(QRect(0, 0, width, 1000));
+        QLabel *const labels[] = {serialNumberLabel, drugNameLabel, morningLabel,    afterNoonLabel,
+                                  eveningLabel,      nightLabel,    takingTypeLabel, courseLabel};
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const QRect placed = labels[i]->geometry();
+            m_columns[i] = {labels[i], placed.left(), placed.width()};
+        }
+        m_columnsWidth = width;
+    }
+    return m_columns;
+}
+
+int prescriptionCell::printedHeight(int width) {
+    const QMargins margins = titleBackgroundView->layout()->contentsMargins();
+    int height = 0;
+    for (const Column &column : columns(width)) {
+        height = std::max(height, column.label->heightForWidth(column.width));
+    }
+    return height + margins.top() + margins.bottom();
+}
+
+void prescriptionCell::paintPrinted(QPainter &painter) {
+    const QMargins margins = titleBackgroundView->layout()->contentsMargins();
+    // The cell's background, then the row's, which covers it.
+    painter.fillRect(rect(), palette().brush(QPalette::Window));
+    painter.fillRect(rect(), titleBackgroundView->palette().brush(QPalette::Window));
+    painter.save();
+    for (const Column &column : columns(width())) {
+        const QLabel &label = *column.label;
+        if (label.text().isEmpty()) {
+            continue;
+        }
+        // As a label draws its plain text: its font, its text colour, its alignment.
+        painter.setFont(label.font());
+        painter.setPen(QPen(label.palette().brush(QPalette::WindowText), painter.pen().widthF()));
+        const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0) |
+                          Qt::TextForceLeftToRight;
+        painter.drawText(QRect(column.left, margins.top(), column.width,
+                               height() - margins.top() - margins.bottom()),
+                         flags, label.text());
+    }
+    painter.restore();
 }
 
 } // namespace vendara

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PrintedView.h"
+
 #include <QWidget>
+
+#include <array>
 
 class QLabel;
 
@@ -8,7 +12,7 @@ namespace vendara {
 
 // A row of a prescription table: its title row or one drug. The case sheet and the patient
 // timeline's prescription page share it.
-class prescriptionCell : public QWidget {
+class prescriptionCell : public QWidget, public PrintedView {
     Q_OBJECT
 public:
     explicit prescriptionCell(QWidget *parent = nullptr);
@@ -21,6 +25,12 @@ public:
                       const QString &afterNoon, const QString &evening, const QString &night,
                       const QString &takingType, const QString &course);
 
+    // The height the row takes at `width` (what its layout gives), and its painting at its
+    // current size, both worked out from the labels and their columns without laying the row
+    // out again: the printed case sheet draws all its drug rows through one cell.
+    int printedHeight(int width);
+    void paintPrinted(QPainter &painter) override;
+
     QWidget *titleBackgroundView;
     QLabel *serialNumberLabel;
     QLabel *drugNameLabel;
@@ -30,6 +40,19 @@ public:
     QLabel *nightLabel;
     QLabel *takingTypeLabel;
     QLabel *courseLabel;
+
+private:
+    struct Column {
+        QLabel *label;
+        int left;
+        int width;
+    };
+    // The labels' columns at `width`, from the row's layout: they follow from the width alone
+    // (the labels take their share by stretch, whatever their text), so they are kept.
+    const std::array<Column, 8> &columns(int width);
+
+    std::array<Column, 8> m_columns{};
+    int m_columnsWidth = -1;
 };
 
 } // namespace vendara

@@ -267,3 +267,64 @@ TEST_F(ConsultationResume, GoingBackForgetsTheLaterStepOnTheTabletToo) {
     EXPECT_EQ(kept.diagnoses.size(), 1u);
     EXPECT_FALSE(kept.examinationNotes.isEmpty());
 }
+
+TEST_F(ConsultationResume, TheLastSecondBeforeLeavingIsResumedAndAConsultationStartedAgainStays) {
+    // The steps of a consultation left go when the event loop deletes them, and their last
+    // second of changes is still due on the tablet then: the next consultation of the
+    // appointment reads it, and "Start again" is not undone by it.
+    const Chosen chosen = consult();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto kept = onDisk();
+            return kept && kept->prescriptionNotes == chosen.prescriptionNotes;
+        },
+        3000));
+    // Two strokes in a row: the second is due a second after the first is written.
+    auto *prescription = rig.waitForTop<PrescriptionViewController>();
+    ASSERT_TRUE(prescription);
+    settle(1100);
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 120}, {200, 125}});
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 160}, {220, 170}});
+    const Drawing drawn = prescription->prescriptionScribbleSpace()->drawing();
+    leave();
+    SymptomsViewController *symptoms = rig.start(appointment);
+    ASSERT_TRUE(symptoms);
+    AlertController *alert = question(symptoms);
+    ASSERT_TRUE(alert);
+    tap(alert->buttons()[0]);
+    prescription = rig.waitForTop<PrescriptionViewController>();
+    ASSERT_TRUE(prescription);
+    EXPECT_EQ(prescription->prescriptionScribbleSpace()->drawing(), drawn)
+        << "the last stroke before leaving was not resumed";
+
+    // On the resumed prescription the doctor stars a drug, takes a star off another and
+    // writes two more strokes, then leaves and starts again.
+    ASSERT_TRUE(waitUntil([&] { return starredDrugs(prescription) == chosen.starred; }));
+    ImageButton *star = starOf(prescription, 9);
+    ASSERT_TRUE(star);
+    tap(star);
+    star = starOf(prescription, 2);
+    ASSERT_TRUE(star);
+    tap(star);
+    ASSERT_TRUE(waitUntil([&] { return starredDrugs(prescription) == QSet<qint64>{6, 9}; }));
+    settle(1100);
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 200}, {240, 205}});
+    scribble(prescription->prescriptionScribbleSpace(), {{60, 240}, {260, 250}});
+    leave();
+    symptoms = rig.start(appointment);
+    ASSERT_TRUE(symptoms);
+    alert = question(symptoms);
+    ASSERT_TRUE(alert);
+    tap(alert->buttons()[1]);
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path()); }, 3000));
+    // Longer than the draft's coalescing second: nothing of the earlier consultation lands.
+    settle(1500);
+    EXPECT_FALSE(QFile::exists(path())) << "the consultation started again came back";
+    // The new consultation is kept as it goes.
+    ASSERT_TRUE(waitUntil([&] { return symptoms->symptomsTableView()->rows() > 0; }));
+    tapRow(symptoms->symptomsTableView(), 0);
+    ASSERT_TRUE(waitUntil([&] { return onDisk().has_value(); }, 3000));
+    EXPECT_EQ(onDisk()->reached, ConsultationStage::Symptoms);
+    EXPECT_EQ(onDisk()->symptoms, symptoms->selectedSymptoms);
+    EXPECT_TRUE(onDisk()->drugs.empty());
+}

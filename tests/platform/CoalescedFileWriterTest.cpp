@@ -1,18 +1,22 @@
 // A file kept up to date with a changing state: many changes make few writes, the file ends
 // with the last state, the bytes are made off the calling thread, removal wins over a write
-// that was due, and what is due is written when the writer goes.
+// that was due, what is due is written when the writer goes, and a writer taken over by a
+// newer one of the same file writes nothing more.
 #include "platform/CoalescedFileWriter.h"
 #include "ScreenTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace vendara;
 using namespace vendara::test;
@@ -94,4 +98,96 @@ TEST(CoalescedFileWriter, RemoveDropsTheDueWriteAndTheWriterGoingWritesWhatIsDue
         writer.changed(); // due later; the writer goes first
     }
     EXPECT_EQ(contents(path), "4");
+}
+
+TEST(CoalescedFileWriter, ANewerWriterOfTheFileTakesItOverAndTheOlderWritesNothingMore) {
+    // A consultation started again while the earlier one's screens are still going: the new
+    // writer removes the file; the old one's due write, later changes and last write on
+    // going must not bring the old state back.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.bin"));
+    Counted older, newer;
+    auto old = std::make_unique<CoalescedFileWriter>(path, older.snapshot(), 10000);
+    older.state = 1;
+    old->changed();
+    old->flush();
+    ASSERT_EQ(contents(path), "1");
+    older.state = 2;
+    old->changed(); // due in ten seconds
+    // Read while the older writer is going, the file has what it had due.
+    CoalescedFileWriter::flushFile(path);
+    EXPECT_EQ(contents(path), "2");
+    older.state = 3;
+    old->changed(); // due again
+
+    CoalescedFileWriter writer(path, newer.snapshot(), 10000);
+    EXPECT_TRUE(old->isSuperseded());
+    EXPECT_FALSE(writer.isSuperseded());
+    EXPECT_EQ(contents(path), "3") << "the older writer's due state lands before the newer's";
+    writer.remove();
+    writer.flush();
+    ASSERT_FALSE(QFile::exists(path));
+    older.state = 4;
+    old->changed();
+    old->flush();
+    EXPECT_FALSE(QFile::exists(path)) << "the older writer brought its state back";
+    older.state = 5;
+    old->changed();
+    old.reset();
+    EXPECT_FALSE(QFile::exists(path)) << "the older writer wrote on going";
+    EXPECT_EQ(older.encoded, 3);
+
+    newer.state = 7;
+    writer.changed();
+    writer.flush();
+    EXPECT_EQ(contents(path), "7");
+}
+
+TEST(CoalescedFileWriter, AWriteTheOlderWriterHadUnderWayLandsBeforeTheNewerRemoval) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.bin"));
+    int state = 1;
+    std::atomic<bool> hold{false};
+    std::atomic<bool> encoding{false};
+    QSemaphore release;
+    CoalescedFileWriter old(
+        path,
+        [&] {
+            return [&, value = state] {
+                if (hold) {
+                    encoding = true;
+                    release.acquire();
+                }
+                return QByteArray::number(value);
+            };
+        },
+        0);
+    old.changed();
+    old.flush();
+    ASSERT_EQ(contents(path), "1");
+    // The next write is being made on the older writer's worker when the newer one comes and
+    // removes the file. The write is let go once the removal is done, or after a while if
+    // the newer writer waits for it.
+    hold = true;
+    state = 2;
+    old.changed();
+    ASSERT_TRUE(waitUntil([&] { return encoding.load(); }));
+    std::atomic<bool> removed{false};
+    std::thread releaser([&] {
+        QDeadlineTimer patience(300);
+        while (!removed && !patience.hasExpired()) {
+            QThread::msleep(5);
+        }
+        release.release();
+    });
+    {
+        Counted newer;
+        CoalescedFileWriter writer(path, newer.snapshot(), 0);
+        writer.remove();
+        writer.flush();
+        removed = true;
+        releaser.join();
+        old.flush();
+    }
+    EXPECT_FALSE(QFile::exists(path)) << "the write under way landed after the removal";
 }

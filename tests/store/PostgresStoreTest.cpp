@@ -281,8 +281,8 @@ TEST_F(PostgresStore, HostileNamesTravelThroughNotificationsVerbatim) {
                     "WHERE schemaname = current_schema()");
     ASSERT_TRUE(tables.ok());
     EXPECT_EQ(tables.text(0, 0),
-              "vendara_accounts,vendara_audit,vendara_documents,vendara_field_index,vendara_meta,"
-              "vendara_write_keys");
+              "vendara_accounts,vendara_audit,vendara_documents,vendara_field_index,"
+              "vendara_indexed_fields,vendara_meta,vendara_write_keys");
 }
 
 TEST_F(PostgresStore, RangeAndOrderedQueriesUseTheFieldIndex) {
@@ -299,6 +299,14 @@ TEST_F(PostgresStore, RangeAndOrderedQueriesUseTheFieldIndex) {
                    [&](const StoreError *) { ++done; });
     }
     ASSERT_TRUE(waitUntil([&] { return done == 3030; }, 60000));
+    // The first query on a field gives it its keys.
+    EXPECT_EQ(readQuery(*store, store->orderedQuery(store->collection("symptoms"), "region_id"))
+                  .documents.size(),
+              30u);
+    EXPECT_EQ(readQuery(*store, store->rangeQuery(store->collection("appointments"),
+                                                  "appointment_date", at(0), at(1)))
+                  .documents.size(),
+              20u);
     auto check = database->connect();
     ASSERT_TRUE(check->exec("ANALYZE vendara_documents, vendara_field_index").ok());
     struct Case {

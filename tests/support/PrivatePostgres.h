@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -103,6 +104,16 @@ public:
 private:
     static bool run(const QString &script, QStringList arguments) {
         QProcess process;
+        // The scripts run with the system's own PAM (runuser), not the screen tests' stand-in.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QStringList preload =
+            environment.value(QStringLiteral("LD_PRELOAD"))
+                .split(QRegularExpression(QStringLiteral("[: ]")), Qt::SkipEmptyParts);
+        preload.removeIf([](const QString &library) { return library.contains("pam_wrapper"); });
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
+        environment.remove(QStringLiteral("PAM_WRAPPER"));
+        environment.remove(QStringLiteral("PAM_WRAPPER_SERVICE_DIR"));
+        process.setProcessEnvironment(environment);
         arguments.prepend(QStringLiteral(VENDARA_SERVICES_DIR "/") + script);
         process.start(QStringLiteral("bash"), arguments);
         const bool done = process.waitForFinished(60000) &&
