@@ -1,6 +1,7 @@
 // The prescription step with a large clinic's catalog: 5,000 drugs and 500 templates applied
 // from one catalog document, and the drug search on every keystroke, both as the rule alone
 // and on the screen (filter plus the drug list shown again).
+#include "KeystrokeBench.h"
 #include "consultation/ConsultationSteps.h"
 #include "consultation/PrescriptionViewController.h"
 #include "consultation/StepControls.h"
@@ -8,15 +9,9 @@
 #include "consultation/StepTable.h"
 #include "model/ClinicalCatalog.h"
 #include "model/Configuration.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/Console.h"
-#include "platform/NavigationController.h"
 #include "platform/Storyboard.h"
-#include "platform/Style.h"
-#include "platform/Window.h"
 #include "store/StoreFactory.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -70,17 +65,8 @@ QList<qint64> favourites() {
     return ids;
 }
 
-// What the doctor types, one keystroke at a time, then deletes again.
 QStringList keystrokes() {
-    const QString word = QStringLiteral("paracetamol");
-    QStringList texts;
-    for (int n = 1; n <= word.size(); ++n) {
-        texts << word.left(n);
-    }
-    for (int n = word.size() - 1; n >= 0; --n) {
-        texts << word.left(n);
-    }
-    return texts;
+    return bench::typedThenDeleted(QStringLiteral("paracetamol"));
 }
 
 void BM_ApplyPrescriptionCatalog(benchmark::State &state) {
@@ -104,10 +90,11 @@ void BM_SearchDrugsPerKeystroke(benchmark::State &state) {
     applyPrescriptionCatalogDocument(
         DocumentSnapshot(QStringLiteral("catalog"), Value(catalogDocument())), favourites(), drugs,
         templates);
+    const TextSearchIndex names = drugNameIndex(drugs);
     const QStringList texts = keystrokes();
     qsizetype next = 0;
     for (auto _ : state) {
-        auto found = searchDrugs(drugs, texts[next]);
+        auto found = searchDrugs(drugs, names, texts[next]);
         benchmark::DoNotOptimize(found.data());
         next = (next + 1) % texts.size();
     }
@@ -138,9 +125,7 @@ void BM_SearchKeystrokeOnScreen(benchmark::State &state) {
     auto *step = qobject_cast<PrescriptionViewController *>(
         board.instantiateViewController(QStringLiteral("prescription")));
     Window window;
-    window.resize(1024, 768);
-    window.setRootViewController(new NavigationController(step));
-    window.show();
+    bench::showInTabletWindow(window, step);
     QElapsedTimer waited;
     waited.start();
     while (step->drugsTableView()->rows() != DrugCount && waited.elapsed() < 60000) {
@@ -164,15 +149,5 @@ BENCHMARK(BM_SearchKeystrokeOnScreen)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    vendara::keepFreedMemoryForReuse(); // as the app's main() does
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    vendara::Console::setSink([](const QString &) {});
-    QApplication application(argc, argv);
-    Style::install(application); // screens look as in the app
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vendara::bench::runScreenBenchmarks(argc, argv);
 }

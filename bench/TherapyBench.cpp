@@ -1,18 +1,12 @@
 // The exercise chooser with a large clinic's catalogue of 5,000 exercises: a search keystroke
 // as the rule alone, and on the screen (the filter, the list reloaded and the visible rows
 // drawn again).
-#include "platform/AllocatorTuning.h"
-#include "platform/Console.h"
-#include "platform/NavigationController.h"
-#include "platform/Style.h"
+#include "KeystrokeBench.h"
 #include "platform/TableView.h"
-#include "platform/Window.h"
 #include "therapy/ExerciseChoice.h"
 #include "therapy/ExerciseSelectionViewController.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -40,17 +34,8 @@ std::vector<exerciseObjectRef> catalogue() {
     return exercises;
 }
 
-// What the doctor types, one keystroke at a time, then deletes again.
 QStringList keystrokes() {
-    const QString word = QStringLiteral("hamstring");
-    QStringList texts;
-    for (int n = 1; n <= word.size(); ++n) {
-        texts << word.left(n);
-    }
-    for (int n = word.size() - 1; n >= 0; --n) {
-        texts << word.left(n);
-    }
-    return texts;
+    return bench::typedThenDeleted(QStringLiteral("hamstring"));
 }
 
 void BM_ExerciseSearchPerKeystroke(benchmark::State &state) {
@@ -74,9 +59,7 @@ void BM_ChooserSearchKeystrokeOnScreen(benchmark::State &state) {
         chooser->selectedExercises.push_back(chooser->exerciseList->at(size_t(i * 97)));
     }
     Window window;
-    window.resize(1024, 768);
-    window.setRootViewController(new NavigationController(chooser));
-    window.show();
+    bench::showInTabletWindow(window, chooser);
     QCoreApplication::processEvents();
     if (chooser->exerciseTableView()->numberOfRows(0) != ExerciseCount) {
         state.SkipWithError("the catalogue is not listed");
@@ -97,15 +80,5 @@ BENCHMARK(BM_ChooserSearchKeystrokeOnScreen)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    vendara::keepFreedMemoryForReuse(); // as the app's main() does
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    vendara::Console::setSink([](const QString &) {});
-    QApplication application(argc, argv);
-    Style::install(application); // screens look as in the app
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vendara::bench::runScreenBenchmarks(argc, argv);
 }

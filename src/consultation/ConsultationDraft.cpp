@@ -28,6 +28,18 @@ void put(QCborMap &map, const char *key, const std::optional<qint64> &value) {
     }
 }
 
+// One map per item, filled by `fill`.
+template <typename Item, typename Fill>
+QCborArray encodeEach(const std::vector<Item> &items, Fill fill) {
+    QCborArray array;
+    for (const Item &item : items) {
+        QCborMap map;
+        fill(map, item);
+        array << map;
+    }
+    return array;
+}
+
 QCborValue encodeDrawing(const Drawing &drawing) {
     QCborArray strokes;
     for (const Stroke &stroke : drawing.strokes()) {
@@ -170,27 +182,21 @@ bool ConsultationDraft::isBlank() const {
 }
 
 QByteArray encodeConsultationDraft(const ConsultationDraft &draft) {
-    QCborArray symptoms;
-    for (const Symptom &symptom : draft.symptoms) {
-        QCborMap map;
-        put(map, "id", symptom.id);
-        put(map, "name", symptom.name);
-        put(map, "duration", symptom.duration);
-        put(map, "period", symptom.period);
-        symptoms << map;
-    }
-    QCborArray diagnoses;
-    for (const Diagnosis &diagnosis : draft.diagnoses) {
-        QCborMap map;
-        put(map, "id", diagnosis.diagnosisId);
-        put(map, "name", diagnosis.diagnosisName);
-        put(map, "region_id", diagnosis.regionId);
-        put(map, "region_name", diagnosis.regionName);
-        diagnoses << map;
-    }
-    QCborArray drugs;
-    for (const DraftDrug &drug : draft.drugs) {
-        QCborMap map;
+    const QCborArray symptoms =
+        encodeEach(draft.symptoms, [](QCborMap &map, const Symptom &symptom) {
+            put(map, "id", symptom.id);
+            put(map, "name", symptom.name);
+            put(map, "duration", symptom.duration);
+            put(map, "period", symptom.period);
+        });
+    const QCborArray diagnoses =
+        encodeEach(draft.diagnoses, [](QCborMap &map, const Diagnosis &diagnosis) {
+            put(map, "id", diagnosis.diagnosisId);
+            put(map, "name", diagnosis.diagnosisName);
+            put(map, "region_id", diagnosis.regionId);
+            put(map, "region_name", diagnosis.regionName);
+        });
+    const QCborArray drugs = encodeEach(draft.drugs, [](QCborMap &map, const DraftDrug &drug) {
         put(map, "id", drug.drugId);
         put(map, "name", drug.drugName);
         put(map, "morning", drug.morningCount);
@@ -199,8 +205,7 @@ QByteArray encodeConsultationDraft(const ConsultationDraft &draft) {
         put(map, "night", drug.nightCount);
         put(map, "food", drug.takingType);
         put(map, "course", drug.course);
-        drugs << map;
-    }
+    });
     QCborMap map{{QStringLiteral("version"), FormatVersion},
                  {QStringLiteral("appointment_id"), draft.appointmentId},
                  {QStringLiteral("started_at"), draft.startedAt.toMSecsSinceEpoch()},

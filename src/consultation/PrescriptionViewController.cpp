@@ -296,6 +296,7 @@ void PrescriptionViewController::placeSearchBar() {
 
 void PrescriptionViewController::catalogDocumentAdded(const DocumentSnapshot &document) {
     applyPrescriptionCatalogDocument(document, doctorFavouritedDrugs, allDrugsArray, templateArray);
+    m_drugNames = drugNameIndex(allDrugsArray);
     m_favouritesFirst = m_favouritesFirst || doctorFavouritedDrugs.has_value();
     // Drugs of a resumed consultation become the catalog's own as it arrives.
     adoptCatalogDrugs(selectedDrugsArray, allDrugsArray);
@@ -319,9 +320,11 @@ void PrescriptionViewController::favouritesArrived(const QList<qint64> &favourit
     const bool reorder = !m_favouritesFirst && !allDrugsArray.empty();
     markFavouriteDrugs(allDrugsArray, favourites, reorder);
     if (reorder) {
+        m_drugNames = drugNameIndex(allDrugsArray);
         m_favouritesFirst = true;
-        datasourceArray = m_searching ? searchDrugs(allDrugsArray, m_searchBar->textField()->text())
-                                      : allDrugsArray;
+        datasourceArray =
+            m_searching ? searchDrugs(allDrugsArray, m_drugNames, m_searchBar->textField()->text())
+                        : allDrugsArray;
     }
     m_drugs->reloadData();
     showEmptyDrugList();
@@ -465,7 +468,7 @@ void PrescriptionViewController::search() {
 }
 
 void PrescriptionViewController::searchBarTextDidChange(const QString &text) {
-    datasourceArray = searchDrugs(allDrugsArray, text);
+    datasourceArray = searchDrugs(allDrugsArray, m_drugNames, text);
     m_drugs->reloadData();
     showEmptyDrugList();
 }

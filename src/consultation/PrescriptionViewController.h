@@ -4,6 +4,7 @@
 #include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "model/Document.h"
+#include "platform/TextSearchIndex.h"
 
 #include <QList>
 #include <QPointer>
@@ -113,6 +114,7 @@ private:
     qreal m_searchBarLeading = 0;
     bool m_searching = false;
     bool m_favouritesFirst = false; // the drug list has had its favourites put first
+    TextSearchIndex m_drugNames;    // of allDrugsArray, in its order
     QPointer<EditMenu> m_menu;
 };
 

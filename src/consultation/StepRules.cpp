@@ -209,17 +209,33 @@ void removeDrugsWithTag(std::vector<DrugRef> &selected, qint64 tag) {
     std::erase_if(selected, [&](const DrugRef &d) { return d->drugId().value_or(0) == tag; });
 }
 
-std::vector<DrugRef> searchDrugs(const std::vector<DrugRef> &drugs, const QString &text) {
+TextSearchIndex drugNameIndex(const std::vector<DrugRef> &drugs) {
+    QStringList names;
+    names.reserve(qsizetype(drugs.size()));
+    for (const DrugRef &drug : drugs) {
+        // A null name is an absent one.
+        names.append(drug->drugName() ? *drug->drugName() : QString());
+    }
+    return TextSearchIndex(names);
+}
+
+std::vector<DrugRef> searchDrugs(const std::vector<DrugRef> &drugs, const TextSearchIndex &names,
+                                 const QString &text) {
+    Q_ASSERT(names.size() == qsizetype(drugs.size()));
     if (text.isEmpty()) {
         return drugs;
     }
     std::vector<DrugRef> found;
-    for (const DrugRef &drug : drugs) {
-        if (drug->drugName() && drug->drugName()->contains(text, Qt::CaseInsensitive)) {
-            found.push_back(drug);
+    for (int position : names.find(text)) {
+        if (size_t(position) < drugs.size()) {
+            found.push_back(drugs[size_t(position)]);
         }
     }
     return found;
+}
+
+std::vector<DrugRef> searchDrugs(const std::vector<DrugRef> &drugs, const QString &text) {
+    return text.isEmpty() ? drugs : searchDrugs(drugs, drugNameIndex(drugs), text);
 }
 
 DrugRef drugWithId(const std::vector<DrugRef> &drugs, qint64 drugId) {

@@ -3,6 +3,7 @@
 #include "model/CatalogRecords.h"
 #include "model/CloudAppointmentData.h"
 #include "model/Value.h"
+#include "platform/TextSearchIndex.h"
 
 #include <QFont>
 #include <QSizeF>
@@ -83,7 +84,12 @@ void chooseTemplate(std::vector<DrugRef> &selected, const DrugTemplate &drugTemp
 // Removes one chosen entry per drug of the template, also drugs chosen singly before.
 void unchooseTemplate(std::vector<DrugRef> &selected, const DrugTemplate &drugTemplate);
 void removeDrugsWithTag(std::vector<DrugRef> &selected, qint64 tag);
+// The drugs' names prepared for searching per keystroke; a drug without a name never matches.
+TextSearchIndex drugNameIndex(const std::vector<DrugRef> &drugs);
 // Drugs whose name holds `text` in any letter case, in catalog order; all for empty text.
+// `names` is drugNameIndex(drugs).
+std::vector<DrugRef> searchDrugs(const std::vector<DrugRef> &drugs, const TextSearchIndex &names,
+                                 const QString &text);
 std::vector<DrugRef> searchDrugs(const std::vector<DrugRef> &drugs, const QString &text);
 // The first listed drug with this id (a drug without id never matches).
 DrugRef drugWithId(const std::vector<DrugRef> &drugs, qint64 drugId);

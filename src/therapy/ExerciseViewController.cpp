@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -35,10 +34,6 @@ constexpr int MenuWidth = 220;
 constexpr int MenuEntryHeight = 48;
 const QString PlanReuseIdentifier = QStringLiteral("selectedExerciseCell");
 const QString BannerReuseIdentifier = QStringLiteral("thumbnailCell");
-
-QString appointmentsCollection() {
-    return QStringLiteral("appointments");
-}
 
 // A banner page: one picture of the exercise, in an image view tagged 1.
 class BannerPictureCell : public CollectionViewCell {
@@ -236,15 +231,9 @@ bool ExerciseViewController::isHideMenuGestureEnabled() const {
 }
 
 void ExerciseViewController::setAppointment(const CloudAppointmentData &appointment) {
-    if (!appointment.appointmentId || appointment.appointmentId->isEmpty()) {
-        return;
+    if (std::optional<TherapyAppointment> opened = TherapyAppointment::from(appointment)) {
+        m_appointment = std::move(opened);
     }
-    const QString name = QStringList{appointment.patientFirstName.value_or(QString()),
-                                     appointment.patientLastName.value_or(QString())}
-                             .join(QLatin1Char(' '))
-                             .trimmed();
-    m_appointment = TherapyAppointment{*appointment.appointmentId, name,
-                                       appointment.patientId.value_or(QString())};
 }
 
 void ExerciseViewController::setTherapyAppointment(const TherapyAppointment &appointment) {
@@ -261,24 +250,17 @@ void ExerciseViewController::startFromStored() {
     if (!m_store || !m_appointment) {
         return;
     }
-    QPointer<ExerciseViewController> self(this);
-    m_store->getDocument(
-        m_store->document(appointmentsCollection(), m_appointment->appointmentId),
-        [self](const DocumentSnapshot *snapshot, const StoreError *) {
-            if (!self || !snapshot || !snapshot->exists() ||
-                !self->selectedExercisesArray.empty()) {
-                return;
-            }
-            const Value *stored = snapshot->field(TherapyPlanRecords::ExercisePlanField);
-            if (!stored) {
-                return;
-            }
-            self->selectedExercisesArray = TherapyPlanRecords::exercisePlanFrom(
-                *stored, self->allExercises.value_or(std::vector<exerciseObjectRef>()));
-            if (self->isInWindow()) {
-                self->viewWillAppear(false);
-            }
-        });
+    readKeptChoice(*m_store, *m_appointment, TherapyPlanRecords::ExercisePlanField, this,
+                   [this](const Value &stored) {
+                       if (!selectedExercisesArray.empty()) {
+                           return;
+                       }
+                       selectedExercisesArray = TherapyPlanRecords::exercisePlanFrom(
+                           stored, allExercises.value_or(std::vector<exerciseObjectRef>()));
+                       if (isInWindow()) {
+                           viewWillAppear(false);
+                       }
+                   });
 }
 
 void ExerciseViewController::viewWillAppear(bool animated) {
@@ -425,9 +407,8 @@ void ExerciseViewController::back() {
 void ExerciseViewController::done() {
     hideMenu();
     if (m_store && m_appointment) {
-        m_store->update(m_store->document(appointmentsCollection(), m_appointment->appointmentId),
-                        {{TherapyPlanRecords::ExercisePlanField,
-                          TherapyPlanRecords::exercisePlanValue(selectedExercisesArray)}});
+        keepChoice(*m_store, *m_appointment, TherapyPlanRecords::ExercisePlanField,
+                   TherapyPlanRecords::exercisePlanValue(selectedExercisesArray));
     }
     DoneConfirmation::present(this);
 }

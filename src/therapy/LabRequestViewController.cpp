@@ -15,7 +15,6 @@
 #include "platform/ViewTag.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace vendara {
@@ -24,10 +23,6 @@ namespace {
 constexpr int CaptionHeight = 44;
 constexpr int SelectorWidth = 4;
 const QString ReuseIdentifier = QStringLiteral("test");
-
-QString appointmentsCollection() {
-    return QStringLiteral("appointments");
-}
 
 TableView *makeList(const QString &name, QWidget *parent) {
     auto *table = new TableView(TableView::Style::Plain, parent);
@@ -118,15 +113,9 @@ qreal LabRequestViewController::selectorTopConstraint() const {
 }
 
 void LabRequestViewController::setAppointment(const CloudAppointmentData &appointment) {
-    if (!appointment.appointmentId || appointment.appointmentId->isEmpty()) {
-        return;
+    if (std::optional<TherapyAppointment> opened = TherapyAppointment::from(appointment)) {
+        m_appointment = std::move(opened);
     }
-    const QString name = QStringList{appointment.patientFirstName.value_or(QString()),
-                                     appointment.patientLastName.value_or(QString())}
-                             .join(QLatin1Char(' '))
-                             .trimmed();
-    m_appointment = TherapyAppointment{*appointment.appointmentId, name,
-                                       appointment.patientId.value_or(QString())};
 }
 
 void LabRequestViewController::viewDidLoad() {
@@ -165,24 +154,17 @@ void LabRequestViewController::startFromStored() {
     if (!m_store || !m_appointment) {
         return;
     }
-    QPointer<LabRequestViewController> self(this);
-    m_store->getDocument(
-        m_store->document(appointmentsCollection(), m_appointment->appointmentId),
-        [self](const DocumentSnapshot *snapshot, const StoreError *) {
-            if (!self || !snapshot || !snapshot->exists() ||
-                !self->selectedLabRequestArray.empty()) {
-                return;
-            }
-            const Value *stored = snapshot->field(TherapyPlanRecords::LabRequestsField);
-            if (!stored) {
-                return;
-            }
-            self->selectedLabRequestArray = TherapyPlanRecords::labRequestsFrom(
-                *stored, self->labRequestArray.value_or(std::vector<labRequestObject>()));
-            self->m_labRequestTable->reloadData();
-            self->m_selectedTable->reloadData();
-            self->layoutColumns();
-        });
+    readKeptChoice(*m_store, *m_appointment, TherapyPlanRecords::LabRequestsField, this,
+                   [this](const Value &stored) {
+                       if (!selectedLabRequestArray.empty()) {
+                           return;
+                       }
+                       selectedLabRequestArray = TherapyPlanRecords::labRequestsFrom(
+                           stored, labRequestArray.value_or(std::vector<labRequestObject>()));
+                       m_labRequestTable->reloadData();
+                       m_selectedTable->reloadData();
+                       layoutColumns();
+                   });
 }
 
 QWidget *LabRequestViewController::regionCell(const IndexPath &indexPath) {
@@ -292,9 +274,8 @@ void LabRequestViewController::back() {
 
 void LabRequestViewController::next() {
     if (m_store && m_appointment) {
-        m_store->update(m_store->document(appointmentsCollection(), m_appointment->appointmentId),
-                        {{TherapyPlanRecords::LabRequestsField,
-                          TherapyPlanRecords::labRequestsValue(selectedLabRequestArray)}});
+        keepChoice(*m_store, *m_appointment, TherapyPlanRecords::LabRequestsField,
+                   TherapyPlanRecords::labRequestsValue(selectedLabRequestArray));
     }
     performSegue(QStringLiteral("exerciseModule"), this);
 }

@@ -4,19 +4,50 @@
 #include "platform/Console.h"
 #include "platform/PrivateFiles.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 namespace vendara {
 
-CaseSheetViewer::CaseSheetViewer(FileStore &files, QString folder, Opener opener, QObject *parent)
+CaseSheetViewer::CaseSheetViewer(FileStore &files, QString folder, Opener opener, Keep keep,
+                                 QObject *parent)
     : QObject(parent)
     , m_files(files)
     , m_folder(std::move(folder))
     , m_opener(opener ? std::move(opener)
-                      : Opener([](const QUrl &file) { return QDesktopServices::openUrl(file); })) {}
+                      : Opener([](const QUrl &file) { return QDesktopServices::openUrl(file); }))
+    , m_keep(keep) {
+    // Copies left by earlier runs.
+    removeOldCopies();
+}
+
+void CaseSheetViewer::removeOldCopies(const QString &newest) const {
+    const QDir folder(m_folder);
+    if (m_folder.isEmpty() || !folder.exists()) {
+        return;
+    }
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-m_keep.age.count());
+    const QString spared = newest.isEmpty() ? QString() : QFileInfo(newest).absoluteFilePath();
+    int kept = spared.isEmpty() ? 0 : 1;
+    // Newest first.
+    for (const QFileInfo &copy : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time)) {
+        if (copy.absoluteFilePath() == spared) {
+            continue;
+        }
+        if (kept < m_keep.copies && copy.lastModified().toUTC() >= oldest) {
+            ++kept;
+            continue;
+        }
+        if (!QFile::remove(copy.absoluteFilePath())) {
+            Console::line(QStringLiteral("Error : an opened case sheet cannot be removed: ") +
+                          copy.absoluteFilePath());
+        }
+    }
+}
 
 void CaseSheetViewer::open(const FiledCaseSheet &sheet, Done done) {
     if (!done) {
@@ -63,6 +94,7 @@ void CaseSheetViewer::open(const FiledCaseSheet &sheet, Done done) {
             fail(why);
             return;
         }
+        self->removeOldCopies(path);
         show(QUrl::fromLocalFile(path));
     });
 }

@@ -4,7 +4,7 @@
 // the patient in consultation opened from the day view, then a choice and a stroke on every
 // step. The state of the steps is read back as a consultation draft, so that two runs of the
 // application can be compared.
-#include "AppDriver.h"
+#include "AppFlow.h"
 #include "ConsultationDriving.h"
 
 #include "appointments/DayViewController.h"
@@ -35,29 +35,18 @@ struct OpenedConsultation {
 inline OpenedConsultation openConsultation(AppDriver &driver) {
     OpenedConsultation opened;
     NavigationController *navigation = driver.navigation();
-    auto *day = driver.showPage<DayViewController>();
-    if (!day || !waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000)) {
-        ADD_FAILURE() << "no day view with appointments";
+    auto *day = dayWithAppointments(driver);
+    if (!day) {
         return opened;
     }
-    int row = -1;
-    for (int i = 0; i < day->dataSourceArray().size(); ++i) {
-        if (day->dataSourceArray().at(i)->appointmentStatus == 3) {
-            row = i;
-            break;
-        }
-    }
+    const int row = consultationRow(day);
     if (row < 0) {
         ADD_FAILURE() << "the demo day has no patient in consultation";
         return opened;
     }
     opened.appointment = *day->dataSourceArray().at(row);
     opened.appointmentId = opened.appointment.appointmentId.value_or(QString());
-    QWidget *cell = day->dataTableView->cellForRow({0, row});
-    day->dataTableView->ensureWidgetVisible(cell);
-    drag(cell, QPoint(cell->width() - 60, cell->height() / 2), -cell->width() / 2);
-    waitUntil([&] { return !day->dataTableView->swipeActionButtons().isEmpty(); });
-    tap(buttonWithText(day->dataTableView, QStringLiteral("Case Sheet")));
+    swipeAndTap(day, row, false, QStringLiteral("Case Sheet"));
     auto *details = waitForTop<PatientDetailsTableViewController>(navigation);
     if (!details || !details->startConsultationButton->isEnabled()) {
         ADD_FAILURE() << "no patient details to start from";

@@ -2,7 +2,7 @@
 // signs in, edits a patient's notes, logs out and is later logged off for being idle is
 // recorded event by event under that doctor's name, read back through vendara-admin, and
 // no password reaches the trail or the store.
-#include "AppDriver.h"
+#include "AppFlow.h"
 #include "admin/AdminProcess.h"
 #include "admin/AdminTool.h"
 #include "app/AutoLogOff.h"
@@ -162,12 +162,8 @@ TEST_P(AuditFlow, SignInsAWriteAndBothLogOffsAreRecordedInOrderUnderTheDoctorWit
     ASSERT_TRUE(driver->waitForLoginShown());
     driver->logIn(Meera, MeeraPassword);
     ASSERT_TRUE(driver->waitForHome());
-    ASSERT_TRUE(driver->configuration().setValue(QString::fromLatin1(Configuration::AutoLogOffKey),
-                                                 QStringLiteral("0.02")));
-    Q_EMIT driver->app->services().session->autoLogOffChanged();
-    AutoLogOff *autoLogOff = driver->app->autoLogOff();
-    ASSERT_TRUE(waitUntil(
-        [&] { return autoLogOff->lockScreen() && autoLogOff->lockScreen()->isAppeared(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(setAutoLogOffPeriod(*driver, "0.02"));
+    ASSERT_TRUE(waitForAutoLogOff(*driver));
     // The log-off record is written after the screen is covered.
     std::vector<Entry> trail;
     waitUntil(

@@ -3,8 +3,7 @@
 // starts at home once the previous doctor's screens are closed.
 #include "app/AutoLogOff.h"
 #include "../platform/PamTestSetup.h"
-#include "AppDriver.h"
-#include "ConsultationDriving.h"
+#include "AppConsultation.h"
 #include "admin/AdminTool.h"
 #include "app/HomePages.h"
 #include "appointments/DayViewController.h"
@@ -60,44 +59,11 @@ protected:
         ASSERT_TRUE(driver.waitForHome());
     }
 
-    // The period written as the settings screen writes it, taking effect at once.
-    void setPeriod(const char *minutes) {
-        ASSERT_TRUE(driver.configuration().setValue(
-            QString::fromLatin1(Configuration::AutoLogOffKey), QString::fromLatin1(minutes)));
-        Q_EMIT driver.app->services().session->autoLogOffChanged();
-    }
-
     // The examination step of the patient in consultation, with a line written across its
     // notes.
     ExaminationViewController *examinationWithALine() {
         NavigationController *navigation = driver.navigation();
-        auto *day = driver.showPage<DayViewController>();
-        if (!day || !waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000)) {
-            ADD_FAILURE() << "no day list";
-            return nullptr;
-        }
-        int row = -1;
-        for (int i = 0; i < day->dataSourceArray().size() && row < 0; ++i) {
-            if (day->dataSourceArray().at(i)->appointmentStatus == 3) {
-                row = i;
-            }
-        }
-        QWidget *cell = row >= 0 ? day->dataTableView->cellForRow({0, row}) : nullptr;
-        if (!cell) {
-            ADD_FAILURE() << "no patient in consultation";
-            return nullptr;
-        }
-        day->dataTableView->ensureWidgetVisible(cell);
-        drag(cell, QPoint(cell->width() - 60, cell->height() / 2), -cell->width() / 2);
-        waitUntil([&] { return !day->dataTableView->swipeActionButtons().isEmpty(); });
-        tap(buttonWithText(day->dataTableView, QStringLiteral("Case Sheet")));
-        auto *details = waitForTop<PatientDetailsTableViewController>(navigation);
-        if (!details) {
-            ADD_FAILURE() << "no patient details";
-            return nullptr;
-        }
-        tap(details->startConsultationButton);
-        auto *symptoms = waitForTop<SymptomsViewController>(navigation);
+        SymptomsViewController *symptoms = openConsultation(driver).symptoms;
         if (!symptoms ||
             !waitUntil([&] { return symptoms->symptomsTableView()->rows() > 0; }, 10000) ||
             !tapRowNamed(symptoms->regionTableView(), QStringLiteral("Lower back")) ||
@@ -114,16 +80,6 @@ protected:
         drag(examination->examinationScribbleSpace(), QPoint(60, 80), 300);
         EXPECT_FALSE(examination->examinationScribbleSpace()->drawing().isEmpty());
         return examination;
-    }
-
-    // The login screen once the app has logged off by itself.
-    LoginTableViewController *waitForLogOff(int ms = 15000) {
-        AutoLogOff *autoLogOff = driver.app->autoLogOff();
-        waitUntil(
-            [&] { return autoLogOff->lockScreen() && autoLogOff->lockScreen()->isAppeared(); }, ms);
-        return autoLogOff->lockScreen() && autoLogOff->lockScreen()->isAppeared()
-                   ? autoLogOff->lockScreen()
-                   : nullptr;
     }
 
     // Whether `screen` covers the whole window above everything else in it.
@@ -185,12 +141,12 @@ TEST_P(AutoLogOffUnlock, IdleShowsTheLoginScreenAndTheSameDoctorComesBackToTheSa
     const Drawing drawing = examination->examinationScribbleSpace()->drawing();
     const QList<ViewController *> stack = driver.navigation()->viewControllers();
     EXPECT_EQ(driver.app->autoLogOff()->period(), 600000) << "ten minutes unless set";
-    ASSERT_NO_FATAL_FAILURE(setPeriod(ShortPeriod));
+    ASSERT_NO_FATAL_FAILURE(setAutoLogOffPeriod(driver, ShortPeriod));
     ASSERT_EQ(driver.app->autoLogOff()->period(), 3000);
     EXPECT_EQ(driver.app->autoLogOff()->lockScreen(), nullptr) << "logged off while in use";
 
     // Left alone: the login screen covers the consultation, which stays as it was under it.
-    QPointer<LoginTableViewController> login = waitForLogOff();
+    QPointer<LoginTableViewController> login = waitForAutoLogOff(driver);
     ASSERT_TRUE(login);
     // The owner-unlock dialog may still be coming in over it.
     EXPECT_TRUE(waitUntil([&] { return coversWindow(login); }, 3000));
@@ -245,9 +201,9 @@ TEST_F(AutoLogOffFlow, AnotherDoctorStartsAtHomeAfterThePreviousScreensAreClosed
         meerasScreens.append(screen);
     }
     ASSERT_GE(meerasScreens.size(), 4);
-    ASSERT_NO_FATAL_FAILURE(setPeriod(ShortPeriod));
+    ASSERT_NO_FATAL_FAILURE(setAutoLogOffPeriod(driver, ShortPeriod));
 
-    QPointer<LoginTableViewController> login = waitForLogOff();
+    QPointer<LoginTableViewController> login = waitForAutoLogOff(driver);
     ASSERT_TRUE(login);
     // The moment the new home is made, none of Meera's screens may be left.
     Storyboard &board = driver.app->storyboard();
@@ -329,7 +285,7 @@ TEST_F(AutoLogOffFlow, SettingsChangeThePeriodAtOnceAndOffOrTheLoginScreenLogsNo
     EXPECT_EQ(logOffs[0].reason, SessionEvents::LogOffReason::LogOut);
 
     // At the login screen, with a short period again, nobody is there to log off.
-    ASSERT_NO_FATAL_FAILURE(setPeriod("0.01"));
+    ASSERT_NO_FATAL_FAILURE(setAutoLogOffPeriod(driver, "0.01"));
     EXPECT_EQ(autoLogOff->period(), 600);
     settle(1500);
     EXPECT_EQ(autoLogOff->lockScreen(), nullptr);

@@ -1,7 +1,7 @@
 // A whole consultation in the running application, on the demo clinic's day: from the day
 // view's "Case Sheet" action through the four steps to the case sheet and "Done", with the
 // case sheet filed in the configured file storage and linked from the appointment.
-#include "AppDriver.h"
+#include "AppFlow.h"
 #include "ConsultationDriving.h"
 #include "support/PdfTools.h"
 #include "support/QtWarningCapture.h"
@@ -21,8 +21,6 @@
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -31,21 +29,6 @@ using namespace vendara;
 using namespace vendara::test;
 
 namespace {
-
-const QString Doctor = QStringLiteral("dr.meera");
-const QString Password = QStringLiteral("Tulsi-garden-17");
-
-// What the clinic's administrator tool prints for `arguments`, run as the clinic's
-// administrator would (same configuration as the app under test).
-QString admin(const QStringList &arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    tool.start(QStringLiteral(VENDARA_ADMIN_BINARY), arguments);
-    if (!tool.waitForFinished(30000)) {
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-}
 
 // The document at `address`, fetched as anyone holding the address (and, for a protected
 // storage, its credentials) would.
@@ -91,39 +74,22 @@ TEST_P(ConsultationToCaseSheet, DoneReturnsHomeAtOnceAndTheAppointmentLinksItsFi
     }
 
     AppDriver driver;
-    driver.addAccount(Doctor, Password.toUtf8());
     // Qt complains only about real faults (a widget painted twice at once, a painter used
     // after its end): none may show anywhere in the flow.
     QtWarningCapture warnings;
-    const QString loaded = admin({QStringLiteral("demo")});
-    ASSERT_TRUE(loaded.contains(QStringLiteral("demo clinic loaded"))) << loaded.toStdString();
-    ASSERT_TRUE(driver.launch());
-    driver.logIn(Doctor, Password);
-    ASSERT_TRUE(driver.waitForHome());
+    ASSERT_NO_FATAL_FAILURE(launchOnDemoDay(driver));
     NavigationController *navigation = driver.navigation();
 
     // The day view: the patient in consultation, her case sheet action.
-    auto *day = driver.showPage<DayViewController>();
+    auto *day = dayWithAppointments(driver);
     ASSERT_TRUE(day);
-    ASSERT_TRUE(waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000));
-    int row = -1;
-    for (int i = 0; i < day->dataSourceArray().size(); ++i) {
-        if (day->dataSourceArray().at(i)->appointmentStatus == 3) {
-            row = i;
-            break;
-        }
-    }
+    const int row = consultationRow(day);
     ASSERT_GE(row, 0) << "the demo day has a patient in consultation";
     const CloudAppointmentData appointment = *day->dataSourceArray().at(row);
     const QString id = appointment.appointmentId.value_or(QString());
     ASSERT_FALSE(id.isEmpty());
-    QWidget *cell = day->dataTableView->cellForRow({0, row});
-    ASSERT_TRUE(cell);
     // A long swipe to the left: this row has several actions.
-    day->dataTableView->ensureWidgetVisible(cell);
-    drag(cell, QPoint(cell->width() - 60, cell->height() / 2), -cell->width() / 2);
-    ASSERT_TRUE(waitUntil([&] { return !day->dataTableView->swipeActionButtons().isEmpty(); }));
-    tap(buttonWithText(day->dataTableView, QStringLiteral("Case Sheet")));
+    ASSERT_NO_FATAL_FAILURE(swipeAndTap(day, row, false, QStringLiteral("Case Sheet")));
 
     // Patient details, then the four steps.
     auto *details = waitForTop<PatientDetailsTableViewController>(navigation);

@@ -24,8 +24,6 @@ using namespace vendara::test;
 
 namespace {
 
-const QString Doctor = QStringLiteral("dr.meera");
-const QString Password = QStringLiteral("Tulsi-garden-17");
 const char *FolderVariable = "VENDARA_KILL_TEST_DIR";
 
 // One line to the parent, at once.

@@ -1,7 +1,7 @@
 // The estimate sheet and the general examination form reached from the day view of the
 // running application, as a doctor reaches them: the estimate popover's confirm button and
 // the "Prescription" swipe action.
-#include "AppDriver.h"
+#include "AppFlow.h"
 #include "ConsultationDriving.h"
 
 #include "appointments/DayViewController.h"
@@ -11,59 +11,18 @@
 #include "platform/ScribbleCanvas.h"
 
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 using namespace vendara;
 using namespace vendara::test;
 
-namespace {
-
-const QString Doctor = QStringLiteral("dr.meera");
-const QString Password = QStringLiteral("Tulsi-garden-17");
-
-QString admin(const QStringList &arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    tool.start(QStringLiteral(VENDARA_ADMIN_BINARY), arguments);
-    if (!tool.waitForFinished(30000)) {
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-}
-
-// Swipes the row (to the right: leading actions; to the left: trailing) and taps the action.
-void swipeAndTap(DayViewController *day, int row, bool toTheRight, const QString &action) {
-    QWidget *cell = day->dataTableView->cellForRow({0, row});
-    ASSERT_TRUE(cell);
-    day->dataTableView->ensureWidgetVisible(cell);
-    const int y = cell->height() / 2;
-    if (toTheRight) {
-        drag(cell, QPoint(60, y), cell->width() / 2);
-    } else {
-        drag(cell, QPoint(cell->width() - 60, y), -cell->width() / 2);
-    }
-    ASSERT_TRUE(waitUntil([&] { return buttonWithText(day->dataTableView, action) != nullptr; }))
-        << action.toStdString();
-    tap(buttonWithText(day->dataTableView, action));
-}
-
-} // namespace
-
 TEST(Sheets, EstimateConfirmOpensTheSheetAndPrescriptionOpensTheExaminationForm) {
     AppDriver driver;
-    driver.addAccount(Doctor, Password.toUtf8());
-    const QString loaded = admin({QStringLiteral("demo")});
-    ASSERT_TRUE(loaded.contains(QStringLiteral("demo clinic loaded"))) << loaded.toStdString();
-    ASSERT_TRUE(driver.launch());
-    driver.logIn(Doctor, Password);
-    ASSERT_TRUE(driver.waitForHome());
+    ASSERT_NO_FATAL_FAILURE(launchOnDemoDay(driver));
     NavigationController *navigation = driver.navigation();
-    auto *day = driver.showPage<DayViewController>();
+    auto *day = dayWithAppointments(driver);
     ASSERT_TRUE(day);
-    ASSERT_TRUE(waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000));
     int row = -1;
     for (int i = 0; i < day->dataSourceArray().size(); ++i) {
         const CloudAppointmentData &a = *day->dataSourceArray().at(i);

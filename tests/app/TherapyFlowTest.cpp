@@ -2,7 +2,7 @@
 // "Lab Request" action, two tests, next, three exercises, Done; the clinic's administrator
 // sees the plan on the appointment, and the screens start from it again. The week grid's
 // options open the same screens for its sample appointment.
-#include "AppDriver.h"
+#include "AppFlow.h"
 #include "ConsultationDriving.h"
 
 #include "appointments/DayViewController.h"
@@ -12,8 +12,6 @@
 #include "therapy/ExerciseViewController.h"
 #include "therapy/LabRequestViewController.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -24,37 +22,14 @@ using namespace vendara::test;
 
 namespace {
 
-const QString Doctor = QStringLiteral("dr.meera");
-const QString Password = QStringLiteral("Tulsi-garden-17");
-
-QString admin(const QStringList &arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    tool.start(QStringLiteral(VENDARA_ADMIN_BINARY), arguments);
-    if (!tool.waitForFinished(30000)) {
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-}
-
 // Swipes the row of the appointment in consultation open and taps `action`; its id.
 QString swipeAction(DayViewController *day, const QString &action) {
-    int row = -1;
-    for (int i = 0; i < day->dataSourceArray().size(); ++i) {
-        if (day->dataSourceArray().at(i)->appointmentStatus == 3) {
-            row = i;
-            break;
-        }
-    }
+    const int row = consultationRow(day);
     if (row < 0) {
         ADD_FAILURE() << "the demo day has a patient in consultation";
         return {};
     }
-    QWidget *cell = day->dataTableView->cellForRow({0, row});
-    day->dataTableView->ensureWidgetVisible(cell);
-    drag(cell, QPoint(cell->width() - 60, cell->height() / 2), -cell->width() / 2);
-    waitUntil([&] { return !day->dataTableView->swipeActionButtons().isEmpty(); });
-    tap(buttonWithText(day->dataTableView, action));
+    swipeAndTap(day, row, false, action);
     return day->dataSourceArray().at(row)->appointmentId.value_or(QString());
 }
 
@@ -62,16 +37,10 @@ QString swipeAction(DayViewController *day, const QString &action) {
 
 TEST(TherapyFlow, PlanMadeFromTheDayViewIsKeptOnTheAppointmentAndOpensAgain) {
     AppDriver driver;
-    driver.addAccount(Doctor, Password.toUtf8());
-    const QString loaded = admin({QStringLiteral("demo")});
-    ASSERT_TRUE(loaded.contains(QStringLiteral("demo clinic loaded"))) << loaded.toStdString();
-    ASSERT_TRUE(driver.launch());
-    driver.logIn(Doctor, Password);
-    ASSERT_TRUE(driver.waitForHome());
+    ASSERT_NO_FATAL_FAILURE(launchOnDemoDay(driver));
     NavigationController *navigation = driver.navigation();
-    auto *day = driver.showPage<DayViewController>();
+    auto *day = dayWithAppointments(driver);
     ASSERT_TRUE(day);
-    ASSERT_TRUE(waitUntil([&] { return !day->dataSourceArray().isEmpty(); }, 10000));
 
     const QString id = swipeAction(day, QStringLiteral("Lab Request"));
     ASSERT_FALSE(id.isEmpty());

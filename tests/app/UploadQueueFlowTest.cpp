@@ -21,9 +21,6 @@ using namespace vendara::test;
 
 namespace {
 
-const QString Doctor = QStringLiteral("dr.meera");
-const QString Password = QStringLiteral("Tulsi-garden-17");
-
 // The appointment's fields as the application's store has them now.
 Value::Map appointmentFields(AppDriver &driver, const QString &id) {
     DocumentStore *store = driver.app->services().documents;

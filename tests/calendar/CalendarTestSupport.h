@@ -1,11 +1,16 @@
 #pragma once
 
 #include "calendar/CalendarContext.h"
+#include "calendar/WeekGridCells.h"
+#include "calendar/WeekViewController.h"
 #include "platform/CollectionView.h"
+#include "platform/NavigationController.h"
 #include "platform/ScreenTestSupport.h"
+#include "platform/Storyboard.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimeZone>
 
@@ -69,5 +74,44 @@ struct ScreenWindow {
         waitUntil([root] { return root->isAppeared(); });
     }
 };
+
+// The board's week page as the home tab bar holds it: in a navigation stack, in a
+// tablet-sized `window`, shown.
+inline WeekViewController *showWeekPage(Storyboard &board, Window &window) {
+    auto *week = qobject_cast<WeekViewController *>(
+        board.instantiateViewController(QStringLiteral("weekView")));
+    window.resize(1024, 768);
+    window.setRootViewController(new NavigationController(week));
+    window.show();
+    waitUntil([week] { return week->isAppeared(); });
+    return week;
+}
+
+// Every body cell's shown names, by (slot row, day column); cells without names left out.
+// With `markOutOfHours`, a name outside the clinic's hours ends in " [out]".
+inline std::map<std::pair<int, int>, QStringList> weekNamesShown(WeekViewController *week,
+                                                                 bool markOutOfHours = false) {
+    std::map<std::pair<int, int>, QStringList> shown;
+    visitAllCells(
+        week->weekCollectionView(), [&](const ItemIndexPath &path, CollectionViewCell *cell) {
+            auto *content = qobject_cast<ContentCollectionViewCell *>(cell);
+            if (!content) {
+                return;
+            }
+            QStringList names;
+            for (QPushButton *name : {content->name1, content->name2, content->name3}) {
+                if (!name->isHidden()) {
+                    names << name->text() +
+                                 (markOutOfHours && ContentCollectionViewCell::isOutOfHours(name)
+                                      ? QStringLiteral(" [out]")
+                                      : QString());
+                }
+            }
+            if (!names.isEmpty()) {
+                shown[{path.section, path.item}] = names;
+            }
+        });
+    return shown;
+}
 
 } // namespace vendara::test

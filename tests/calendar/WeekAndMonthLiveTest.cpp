@@ -99,37 +99,13 @@ protected:
         }
         board.registerSegue(QStringLiteral("weekView"), QStringLiteral("Timeline"),
                             QStringLiteral("timeline"), Storyboard::SegueKind::Show);
-        week = qobject_cast<WeekViewController *>(
-            board.instantiateViewController(QStringLiteral("weekView")));
         window = std::make_unique<Window>();
-        window->resize(1024, 768);
-        window->setRootViewController(new NavigationController(week));
-        window->show();
-        waitUntil([this] { return week->isAppeared(); });
+        week = showWeekPage(board, *window);
     }
 
     // Every body cell's names as shown, by (slot row, day column).
     std::map<std::pair<int, int>, QStringList> namesShown() const {
-        std::map<std::pair<int, int>, QStringList> shown;
-        visitAllCells(
-            week->weekCollectionView(), [&](const ItemIndexPath &path, CollectionViewCell *cell) {
-                auto *content = qobject_cast<ContentCollectionViewCell *>(cell);
-                if (!content) {
-                    return;
-                }
-                QStringList names;
-                for (QPushButton *name : {content->name1, content->name2, content->name3}) {
-                    if (!name->isHidden()) {
-                        names << name->text() + (ContentCollectionViewCell::isOutOfHours(name)
-                                                     ? QStringLiteral(" [out]")
-                                                     : QString());
-                    }
-                }
-                if (!names.isEmpty()) {
-                    shown[{path.section, path.item}] = names;
-                }
-            });
-        return shown;
+        return weekNamesShown(week, true);
     }
     QStringList dayCounts() const {
         QStringList counts;

@@ -42,12 +42,7 @@ struct WeekScene {
             board.registerScene(QStringLiteral("patientDetails"),
                                 [] { return new PatientDetails; });
         }
-        week = qobject_cast<WeekViewController *>(
-            board.instantiateViewController(QStringLiteral("weekView")));
-        window.resize(1024, 768);
-        window.setRootViewController(new NavigationController(week));
-        window.show();
-        waitUntil([this] { return week->isAppeared(); });
+        week = showWeekPage(board, window);
     }
     NavigationController *navigation() const {
         return qobject_cast<NavigationController *>(window.rootViewController());
@@ -70,27 +65,7 @@ struct WeekScene {
     DateHeaderCell *header(int item) const {
         return static_cast<DateHeaderCell *>(week->weekCollectionView()->cellForItem({0, item}));
     }
-    // Every body cell's shown names, by (slot row, day column); cells without names left out.
-    std::map<std::pair<int, int>, QStringList> namesShown() const {
-        std::map<std::pair<int, int>, QStringList> shown;
-        visitAllCells(
-            week->weekCollectionView(), [&](const ItemIndexPath &path, CollectionViewCell *cell) {
-                auto *content = qobject_cast<ContentCollectionViewCell *>(cell);
-                if (!content) {
-                    return;
-                }
-                QStringList names;
-                for (QPushButton *name : {content->name1, content->name2, content->name3}) {
-                    if (!name->isHidden()) {
-                        names << name->text();
-                    }
-                }
-                if (!names.isEmpty()) {
-                    shown[{path.section, path.item}] = names;
-                }
-            });
-        return shown;
-    }
+    std::map<std::pair<int, int>, QStringList> namesShown() const { return weekNamesShown(week); }
     QPushButton *nameButton(int section, int item) const {
         week->weekCollectionView()->layoutIfNeeded();
         auto *cell = static_cast<ContentCollectionViewCell *>(
