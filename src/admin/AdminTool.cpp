@@ -633,6 +633,10 @@ int AdminTool::watch(const QStringList &args) {
     return status;
 }
 
+// Documents per part of an import: small enough that the store starts writing soon after the
+// file is opened, large enough that each part's own cost is nothing.
+constexpr qsizetype ImportPartSize = 2000;
+
 int AdminTool::importCollection(const QStringList &args) {
     const QString help = QStringLiteral(
         "Usage: vendara-admin import COLLECTION FILE.json\nFILE is a JSON array of objects as "
@@ -663,37 +667,73 @@ int AdminTool::importCollection(const QStringList &args) {
                         .arg(words[1])
                         .arg(MaxImportBytes >> 20));
     }
-    QString error;
-    auto documents = DocumentText::parseExport(text, &error);
-    text = QByteArray(); // the documents hold what the store needs
-    if (!documents) {
-        return fail(words[1] + QStringLiteral(": ") + error);
-    }
-    for (const auto &document : *documents) {
-        if (document.id) {
-            if (auto bad =
-                    DocumentStore::checkName(QStringLiteral("document identifier"), *document.id)) {
-                return fail(words[1] + QStringLiteral(": ") + *bad);
-            }
-        }
-    }
     if (!openStore()) {
         return 1;
     }
-    // One batch: the whole file or nothing, and listeners told once.
-    WriteBatch batch;
-    batch.reserve(documents->size());
-    for (auto &document : *documents) {
-        if (document.id) {
-            batch.set(m_store->document(words[0], *document.id), std::move(document.fields));
-        } else {
-            batch.add(m_store->collection(words[0]), std::move(document.fields));
+    // One write, made in parts: the store writes each part while the next is read, all in one
+    // transaction, so a fault anywhere in the file still leaves the store as it was.
+    auto parts = std::make_shared<WriteBatchParts>();
+    // The documents written are not freed: the program ends right after, and the system takes
+    // the memory back at once, where freeing a large file's values one by one took longer than
+    // writing them.
+    auto *written = new std::vector<std::shared_ptr<void>>;
+    auto keep = [written](std::vector<std::shared_ptr<void>> spent) {
+        written->insert(written->end(), std::make_move_iterator(spent.begin()),
+                        std::make_move_iterator(spent.end()));
+    };
+    std::optional<StoreError> failure;
+    bool done = false;
+    QEventLoop loop;
+    m_store->commitParts(parts, [&](const StoreError *error) {
+        if (error) {
+            failure = *error;
         }
+        done = true;
+        loop.quit();
+    });
+    QString error;
+    std::optional<QString> badId;
+    bool storeStopped = false;
+    const auto imported = DocumentText::parseExportInParts(
+        text, &error, ImportPartSize, [&](std::vector<DocumentText::ImportedDocument> &part) {
+            WriteBatch batch;
+            batch.reserve(part.size());
+            for (auto &document : part) {
+                if (!document.id) {
+                    batch.add(m_store->collection(words[0]), std::move(document.fields));
+                    continue;
+                }
+                if (auto bad = DocumentStore::checkName(QStringLiteral("document identifier"),
+                                                        *document.id)) {
+                    badId = *bad;
+                    return false;
+                }
+                batch.set(m_store->document(words[0], *document.id), std::move(document.fields));
+            }
+            storeStopped = !parts->add(std::move(batch));
+            keep(parts->takeSpent());
+            return !storeStopped;
+        });
+    if (imported) {
+        parts->finish();
+    } else {
+        parts->abandon(badId.value_or(error));
     }
-    if (!wait([&](auto done) { m_store->commit(std::move(batch), done); })) {
-        return 1;
+    if (!done) {
+        loop.exec();
     }
-    print(QStringLiteral("imported %1 documents into %2").arg(documents->size()).arg(words[0]));
+    keep(parts->takeSpent());
+    if (!imported) {
+        // Nothing was written. What was wrong with the file is the news, unless the store
+        // had stopped taking parts first.
+        return fail(storeStopped && failure
+                        ? failure->description
+                        : words[1] + QStringLiteral(": ") + badId.value_or(error));
+    }
+    if (failure) {
+        return fail(failure->description);
+    }
+    print(QStringLiteral("imported %1 documents into %2").arg(*imported).arg(words[0]));
     return 0;
 }
 

@@ -94,82 +94,113 @@ QString appointmentSummary(const CloudAppointmentData &a) {
     return text;
 }
 
-std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error) {
+namespace {
+
+// One element of an export as a document; nullopt and `error` when it is not one.
+std::optional<ImportedDocument> toDocument(Value::Map &object, qsizetype index, QString *error) {
+    ImportedDocument document;
+    const bool escaped = object.contains(EscapedIdKey);
+    const QString &idKey = escaped ? EscapedIdKey : IdKey;
+    auto badId = [&] {
+        if (error) {
+            *error =
+                QStringLiteral("element %1 has an \"%2\" that is not text").arg(index).arg(idKey);
+        }
+        return std::nullopt;
+    };
+    if (!escaped) {
+        if (auto id = object.find(IdKey); id != object.end()) {
+            if (!id->second.toString()) {
+                return badId();
+            }
+            document.id = *id->second.toString();
+            object.erase(id);
+        }
+        document.fields = std::move(object);
+        return document;
+    }
+    for (auto &[name, value] : object) {
+        if (name == idKey) {
+            if (!value.toString()) {
+                return badId();
+            }
+            document.id = *value.toString();
+        } else if (name.startsWith(QLatin1Char('$'))) {
+            if (!name.startsWith(QLatin1String("$$"))) {
+                if (error) {
+                    *error = QStringLiteral("element %1 has the unknown key \"%2\" (field "
+                                            "names starting with $ are written as $$)")
+                                 .arg(index)
+                                 .arg(name);
+                }
+                return std::nullopt;
+            }
+            document.fields.insert_or_assign(name.mid(1), std::move(value));
+        } else {
+            document.fields.insert_or_assign(name, std::move(value));
+        }
+    }
+    return document;
+}
+
+} // namespace
+
+std::optional<qsizetype> parseExportInParts(const QByteArray &text, QString *error,
+                                            qsizetype partSize, const DocumentPart &part) {
     QString why;
+    qsizetype index = 0;
+    std::optional<QString> badElement;
+    std::vector<ImportedDocument> documents;
     // Each object's map is built once and moved into its document: a file of 100,000
     // appointments is not held twice.
-    auto list = JsonValue::parseObjectList(text, &why);
-    if (!list) {
+    auto list =
+        JsonValue::parseObjectList(text, &why, partSize, [&](std::vector<Value::Map> &objects) {
+            documents.clear();
+            documents.reserve(objects.size());
+            for (Value::Map &object : objects) {
+                QString bad;
+                auto document = toDocument(object, index, &bad);
+                if (!document) {
+                    badElement = bad;
+                    return false;
+                }
+                documents.push_back(std::move(*document));
+                ++index;
+            }
+            return part(documents);
+        });
+    auto failed = [error](const QString &why) {
         if (error) {
-            *error = QStringLiteral("not valid JSON: ") + why;
+            *error = why;
         }
         return std::nullopt;
+    };
+    if (badElement) {
+        return failed(*badElement);
+    }
+    if (!list) {
+        return failed(QStringLiteral("not valid JSON: ") + why);
     }
     if (!list->isArray) {
-        if (error) {
-            *error = QStringLiteral("expected a JSON array of documents");
-        }
-        return std::nullopt;
-    }
-    std::vector<ImportedDocument> documents;
-    documents.reserve(list->objects.size());
-    int index = 0;
-    for (Value::Map &object : list->objects) {
-        ImportedDocument document;
-        const bool escaped = object.contains(EscapedIdKey);
-        const QString &idKey = escaped ? EscapedIdKey : IdKey;
-        auto badId = [&] {
-            if (error) {
-                *error = QStringLiteral("element %1 has an \"%2\" that is not text")
-                             .arg(index)
-                             .arg(idKey);
-            }
-            return std::nullopt;
-        };
-        if (!escaped) {
-            if (auto id = object.find(IdKey); id != object.end()) {
-                if (!id->second.toString()) {
-                    return badId();
-                }
-                document.id = *id->second.toString();
-                object.erase(id);
-            }
-            document.fields = std::move(object);
-            documents.push_back(std::move(document));
-            ++index;
-            continue;
-        }
-        for (auto &[name, value] : object) {
-            if (name == idKey) {
-                if (!value.toString()) {
-                    return badId();
-                }
-                document.id = *value.toString();
-            } else if (name.startsWith(QLatin1Char('$'))) {
-                if (!name.startsWith(QLatin1String("$$"))) {
-                    if (error) {
-                        *error = QStringLiteral("element %1 has the unknown key \"%2\" (field "
-                                                "names starting with $ are written as $$)")
-                                     .arg(index)
-                                     .arg(name);
-                    }
-                    return std::nullopt;
-                }
-                document.fields.insert_or_assign(name.mid(1), std::move(value));
-            } else {
-                document.fields.insert_or_assign(name, std::move(value));
-            }
-        }
-        documents.push_back(std::move(document));
-        ++index;
+        return failed(QStringLiteral("expected a JSON array of documents"));
     }
     if (list->firstNonObject >= 0) {
-        if (error) {
-            *error = QStringLiteral("element %1 is not an object").arg(list->firstNonObject);
-        }
+        return failed(QStringLiteral("element %1 is not an object").arg(list->firstNonObject));
+    }
+    return index;
+}
+
+std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error) {
+    std::vector<ImportedDocument> all;
+    const auto count = parseExportInParts(text, error, 4096, [&](auto &documents) {
+        all.insert(all.end(), std::make_move_iterator(documents.begin()),
+                   std::make_move_iterator(documents.end()));
+        return true;
+    });
+    if (!count) {
         return std::nullopt;
     }
-    return documents;
+    return all;
 }
 
 QString terminalSafe(const QString &text) {

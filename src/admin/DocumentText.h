@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct ImportedDocument {
     Value::Map fields;
 };
 std::optional<std::vector<ImportedDocument>> parseExport(const QByteArray &text, QString *error);
+// The same, handing the documents to `part` as they are read, `partSize` at a time (fewer in
+// the last), so that they can be written while the rest is read. Returns how many there were,
+// or nullopt and `error` on a fault found after some parts were handed over, or when `part`
+// returns false ("stopped").
+using DocumentPart = std::function<bool(std::vector<ImportedDocument> &documents)>;
+std::optional<qsizetype> parseExportInParts(const QByteArray &text, QString *error,
+                                            qsizetype partSize, const DocumentPart &part);
 
 } // namespace DocumentText
 

@@ -7,6 +7,7 @@
 #include "platform/MainQueue.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 #include <QThreadPool>
 
 namespace vendara {
@@ -582,6 +583,36 @@ void DocumentStore::commit(WriteBatch batch, WriteCompletion completion) {
         return;
     }
     doCommit(std::move(batch), m_actor, std::move(completion));
+}
+
+void DocumentStore::commitParts(std::shared_ptr<WriteBatchParts> parts,
+                                WriteCompletion completion) {
+    doCommitParts(std::move(parts), m_actor, std::move(completion));
+}
+
+void DocumentStore::doCommitParts(std::shared_ptr<WriteBatchParts> parts, const QString &actor,
+                                  WriteCompletion completion) {
+    // Waiting for the parts must not hold the main thread, where the maker may be.
+    QThread *gather = QThread::create([this, parts, actor, completion = std::move(completion)] {
+        WriteBatch whole;
+        while (auto part = parts->next()) {
+            whole.append(std::move(*part));
+        }
+        MainQueue::post(this, [this, parts, actor, completion, whole = std::move(whole)]() mutable {
+            if (auto refusal = parts->refusal()) {
+                complete(completion, &*refusal);
+                return;
+            }
+            // Each part was checked when it was added.
+            if (whole.isEmpty()) {
+                complete(completion, nullptr);
+                return;
+            }
+            doCommit(std::move(whole), actor, completion);
+        });
+    });
+    QObject::connect(gather, &QThread::finished, gather, &QObject::deleteLater);
+    gather->start();
 }
 
 void DocumentStore::recordAccountEvent(const QString &action, const QString &account,

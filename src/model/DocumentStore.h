@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "FieldUpdate.h"
 #include "WriteBatch.h"
+#include "WriteBatchParts.h"
 
 #include <QHash>
 #include <QObject>
@@ -120,6 +121,12 @@ public:
     // with its error. One completion; each listener sees the batch's changes in one delivery.
     // The single writes above are batches of one.
     void commit(WriteBatch batch, WriteCompletion completion = {});
+    // The same for a write made in parts (see WriteBatchParts): one transaction, one
+    // completion once the maker finishes or abandons, and one delivery per listener. Each part
+    // is checked as commit checks a batch.
+    void commitParts(std::shared_ptr<WriteBatchParts> parts, WriteCompletion completion = {});
+    // The reason when a batch cannot be written (names, sizes, values), checked before a write.
+    static std::optional<QString> checkBatch(const WriteBatch &batch);
 
     // Who makes the writes from here on, as the audit trail records it: the signed-in doctor's
     // account, or "admin:<system user>" for the tool. Empty until someone signs in.
@@ -174,6 +181,10 @@ protected:
     // The batch is checked and not empty; `actor` is who makes it (see setActor).
     // The backend records the batch's audit trail in the same transaction.
     virtual void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) = 0;
+    // Backends that can write while the parts are still made override this; by default the
+    // parts are gathered off the main thread and committed as one batch.
+    virtual void doCommitParts(std::shared_ptr<WriteBatchParts> parts, const QString &actor,
+                               WriteCompletion completion);
     virtual void doRecordAccountEvent(const AuditRecord &record, WriteCompletion completion) = 0;
     virtual void doReadAudit(const AuditFilter &filter, AuditCallback completion) = 0;
 
@@ -219,7 +230,6 @@ private:
     std::optional<QString> checkQuery(const Query &query) const;
     void addListener(quint64 id, QObject *owner, QueryCallback callback,
                      CountCallback countCallback);
-    static std::optional<QString> checkBatch(const WriteBatch &batch);
 
     QHash<quint64, std::shared_ptr<Listener>> m_listeners;
     quint64 m_nextListenerId = 1;

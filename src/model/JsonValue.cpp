@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,11 @@ public:
             *error = QStringLiteral("%1 at offset %2").arg(m_error).arg(m_errorPos);
         }
         return value;
+    }
+
+    void handOverParts(qsizetype partSize, const ObjectPart &part) {
+        m_partSize = partSize;
+        m_part = &part;
     }
 
     std::optional<ObjectList> parseObjectList(QString *error) {
@@ -530,6 +536,24 @@ private:
         }
     }
 
+    // Objects handed over as they are read (parseObjectList with a part).
+    qsizetype m_partSize = 0;
+    const ObjectPart *m_part = nullptr;
+    qsizetype m_handedOver = 0;
+
+    bool handOver(ObjectList &list) {
+        if (!m_part || list.objects.empty()) {
+            return true;
+        }
+        m_handedOver += qsizetype(list.objects.size());
+        if (!(*m_part)(list.objects)) {
+            fail("stopped");
+            return false;
+        }
+        list.objects.clear();
+        return true;
+    }
+
     // The top-level array of parseObjectList, as parseArray reads it.
     bool parseElements(ObjectList &list) {
         ++m_pos;
@@ -548,17 +572,20 @@ private:
                 }
                 if (!isWrapper(*entries)) {
                     list.objects.push_back(std::move(*entries));
+                    if (m_part && qsizetype(list.objects.size()) >= m_partSize && !handOver(list)) {
+                        return false;
+                    }
                 } else if (!unwrap(std::move(*entries), start)) {
                     return false;
                 } else {
-                    list.firstNonObject = qsizetype(list.objects.size());
+                    list.firstNonObject = m_handedOver + qsizetype(list.objects.size());
                 }
             } else {
                 if (!parseValue(1)) {
                     return false;
                 }
                 if (list.firstNonObject < 0) {
-                    list.firstNonObject = qsizetype(list.objects.size());
+                    list.firstNonObject = m_handedOver + qsizetype(list.objects.size());
                 }
             }
             skipSpace();
@@ -568,7 +595,8 @@ private:
             }
             if (m_pos < m_text.size() && m_text[m_pos] == ']') {
                 ++m_pos;
-                return true;
+                // The objects before a non-object are all handed over; the caller decides.
+                return handOver(list);
             }
             fail("expected , or ]");
             return false;
@@ -709,6 +737,13 @@ std::optional<Value> parse(const QByteArray &text, QString *error) {
 
 std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error) {
     return Parser(text).parseObjectList(error);
+}
+
+std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error,
+                                          qsizetype partSize, const ObjectPart &part) {
+    Parser parser(text);
+    parser.handOverParts(std::max<qsizetype>(partSize, 1), part);
+    return parser.parseObjectList(error);
 }
 
 std::optional<double> doubleFromLiteral(const QByteArray &literal, QString *why) {

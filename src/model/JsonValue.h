@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct ObjectList {
     std::vector<Value::Map> objects;
 };
 std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error = nullptr);
+// The same, handing the objects to `part` as they are read, `partSize` at a time (fewer in the
+// last), so that they can be used while the rest is read; `objects` is then left empty.
+// `part` returns false to stop reading: the result is then nullopt with `error` "stopped".
+using ObjectPart = std::function<bool(std::vector<Value::Map> &objects)>;
+std::optional<ObjectList> parseObjectList(const QByteArray &text, QString *error,
+                                          qsizetype partSize, const ObjectPart &part);
 
 // A decimal literal as a double; nullopt with `why` when it does not fit one (overflow to an
 // infinity, or a non-zero literal that would become 0), so no number is silently changed.

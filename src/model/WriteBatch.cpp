@@ -56,4 +56,14 @@ WriteBatch &WriteBatch::remove(const DocumentRef &ref) {
     return *this;
 }
 
+WriteBatch &WriteBatch::append(WriteBatch other) {
+    if (m_operations.empty()) {
+        m_operations = std::move(other.m_operations);
+    } else {
+        m_operations.insert(m_operations.end(), std::make_move_iterator(other.m_operations.begin()),
+                            std::make_move_iterator(other.m_operations.end()));
+    }
+    return *this;
+}
+
 } // namespace vendara

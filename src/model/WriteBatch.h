@@ -42,6 +42,8 @@ public:
     bool isEmpty() const { return m_operations.empty(); }
     std::size_t size() const { return m_operations.size(); }
     void reserve(std::size_t count) { m_operations.reserve(count); }
+    // The other batch's operations after this one's.
+    WriteBatch &append(WriteBatch other);
     // The operations, moved out (for a backend applying the batch); the batch is left empty.
     std::vector<Operation> takeOperations() { return std::exchange(m_operations, {}); }
 

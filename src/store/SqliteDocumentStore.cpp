@@ -86,6 +86,16 @@ void SqliteDocumentStore::doCommit(WriteBatch batch, const QString &actor,
     });
 }
 
+void SqliteDocumentStore::doCommitParts(std::shared_ptr<WriteBatchParts> parts,
+                                        const QString &actor, WriteCompletion completion) {
+    // The worker writes each part as it comes while the maker makes the next; other work for
+    // the store waits behind the whole, as behind one large batch.
+    onWorker([this, parts = std::move(parts), actor,
+              completion = std::move(completion)](SqliteEngine &engine) {
+        finishWrite(completion, engine.commitParts(*parts, actor));
+    });
+}
+
 void SqliteDocumentStore::doRecordAccountEvent(const AuditRecord &record,
                                                WriteCompletion completion) {
     onWorker([this, record, completion = std::move(completion)](SqliteEngine &engine) {

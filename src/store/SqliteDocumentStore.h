@@ -38,6 +38,8 @@ protected:
     void doGetCounts(const CountQuery &query, CountCallback completion) override;
     void doListenCounts(quint64 listenerId, const CountQuery &query) override;
     void doCommit(WriteBatch batch, const QString &actor, WriteCompletion completion) override;
+    void doCommitParts(std::shared_ptr<WriteBatchParts> parts, const QString &actor,
+                       WriteCompletion completion) override;
     void doRecordAccountEvent(const AuditRecord &record, WriteCompletion completion) override;
     void doReadAudit(const AuditFilter &filter, AuditCallback completion) override;
 

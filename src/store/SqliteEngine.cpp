@@ -147,6 +147,7 @@ SqliteEngine::~SqliteEngine() {
     m_insertChange.reset();
     m_insertChangeAt.reset();
     m_nextChangeSeq.reset();
+    m_dropChangesFrom.reset();
     m_changesSince.reset();
     m_maxSeq.reset();
     m_pruneChanges.reset();
@@ -398,6 +399,7 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
     m_changesSince = make("SELECT seq, collection, id FROM changes WHERE seq > ?1 ORDER BY seq");
     m_maxSeq = make("SELECT coalesce(max(seq), 0) FROM changes");
     m_pruneChanges = make("DELETE FROM changes WHERE seq <= ?1");
+    m_dropChangesFrom = make("DELETE FROM changes WHERE seq >= ?1");
     m_dataVersionStmt = make("PRAGMA data_version");
     m_begin = make("BEGIN IMMEDIATE");
     m_commit = make("COMMIT");
@@ -431,6 +433,7 @@ bool SqliteEngine::prepare(bool mayWrite, QString *error) {
                             &m_insertChange,
                             &m_insertChangeAt,
                             &m_nextChangeSeq,
+                            &m_dropChangesFrom,
                             &m_changesSince,
                             &m_maxSeq,
                             &m_pruneChanges,
@@ -929,13 +932,20 @@ bool SqliteEngine::insertIndexRows(std::vector<IndexRow> &rows) {
 }
 
 std::optional<StoreError> SqliteEngine::commit(WriteBatch batch, const QString &actor) {
+    WriteBatchParts parts(std::move(batch));
+    return commitParts(parts, actor);
+}
+
+std::optional<StoreError> SqliteEngine::commitParts(WriteBatchParts &parts, const QString &actor) {
     {
         SqliteReset reset(*m_begin);
         if (m_begin->step() != SQLITE_DONE) {
+            parts.fail();
             return StoreError{failure()};
         }
     }
-    auto rollback = [this](StoreError error) {
+    auto rollback = [this, &parts](StoreError error) {
+        parts.fail();
         SqliteReset reset(*m_rollback);
         m_rollback->step();
         // What this transaction read of the index's fields may be gone with it.
@@ -945,52 +955,75 @@ std::optional<StoreError> SqliteEngine::commit(WriteBatch batch, const QString &
     };
     // The fields another program indexed since the last look are written too.
     checkIndexGeneration();
-    std::vector<DocumentOutcome> outcomes;
-    QSet<QString> damaged;
-    auto refused = planBatch(
-        std::move(batch),
-        [this, &damaged](const DocumentRef &ref) {
-            StoredDocument stored;
-            bool failed = false;
-            stored.fields = readForWrite(ref, &failed, &stored.damaged);
-            if (failed) {
-                stored.error = StoreError{lastError()};
-            }
-            if (stored.damaged) {
-                damaged.insert(ref.path());
-            }
-            return stored;
-        },
-        outcomes);
-    if (refused) {
-        return rollback(*refused);
+    const std::optional<qint64> firstSeq = nextChangeSeq();
+    if (!firstSeq) {
+        return rollback(StoreError{lastError()});
     }
     const qint64 now = Timestamp::now().micros;
     const QString who = actor.isEmpty() ? QStringLiteral("unknown") : actor;
-    // Beyond what other programs keep, one change record stands for the whole batch.
-    const bool large = qint64(outcomes.size()) > ChangesKept;
-    std::vector<IndexRow> added;
+    // Beyond what other programs keep, one change record stands for the whole write.
+    bool large = false;
+    qint64 written = 0;
+    DocumentRef last;
     // Documents of one kind name the same fields: their audit text is made once.
-    const QStringList *lastFields = nullptr;
+    QStringList lastFields;
     QByteArray fieldsJson;
-    for (DocumentOutcome &outcome : outcomes) {
-        const bool wasDamaged = !damaged.isEmpty() && damaged.contains(outcome.ref.path());
-        if (!lastFields || outcome.fields != *lastFields) {
-            fieldsJson = namesJson(outcome.fields);
+    while (std::optional<WriteBatch> part = parts.next()) {
+        std::vector<DocumentOutcome> outcomes;
+        QSet<QString> damaged;
+        auto refused = planBatch(
+            std::move(*part),
+            [this, &damaged](const DocumentRef &ref) {
+                StoredDocument stored;
+                bool failed = false;
+                stored.fields = readForWrite(ref, &failed, &stored.damaged);
+                if (failed) {
+                    stored.error = StoreError{lastError()};
+                }
+                if (stored.damaged) {
+                    damaged.insert(ref.path());
+                }
+                return stored;
+            },
+            outcomes);
+        if (refused) {
+            return rollback(*refused);
         }
-        lastFields = &outcome.fields;
-        if (!writeDocument(outcome, wasDamaged, added, !large) ||
-            !insertAudit(now, who, actionOf(outcome), outcome.ref.path(), fieldsJson)) {
+        if (!large && written + qint64(outcomes.size()) > ChangesKept) {
+            // The records of the parts before go: the one record stands for them too.
+            large = true;
+            SqliteReset reset(*m_dropChangesFrom);
+            m_dropChangesFrom->bind(1, *firstSeq);
+            if (written > 0 && m_dropChangesFrom->step() != SQLITE_DONE) {
+                return rollback(StoreError{lastError()});
+            }
+        }
+        std::vector<IndexRow> added;
+        for (DocumentOutcome &outcome : outcomes) {
+            const bool wasDamaged = !damaged.isEmpty() && damaged.contains(outcome.ref.path());
+            if (fieldsJson.isNull() || outcome.fields != lastFields) {
+                fieldsJson = namesJson(outcome.fields);
+                lastFields = outcome.fields;
+            }
+            if (!writeDocument(outcome, wasDamaged, added, !large) ||
+                !insertAudit(now, who, actionOf(outcome), outcome.ref.path(), fieldsJson)) {
+                return rollback(StoreError{lastError()});
+            }
+        }
+        if (!insertIndexRows(added)) {
             return rollback(StoreError{lastError()});
         }
-        // Written: its values are no longer needed, so a large batch is not held twice.
-        outcome.before.reset();
-        outcome.after.reset();
+        written += qint64(outcomes.size());
+        if (!outcomes.empty()) {
+            last = outcomes.back().ref;
+        }
+        // Written: the maker frees the part's values (they were made on its thread).
+        parts.giveBack(std::make_shared<std::vector<DocumentOutcome>>(std::move(outcomes)));
     }
-    if (large && !recordLargeChange(outcomes.back().ref, qint64(outcomes.size()))) {
-        return rollback(StoreError{lastError()});
+    if (auto refusal = parts.refusal()) {
+        return rollback(*refusal);
     }
-    if (!insertIndexRows(added)) {
+    if (large && !recordLargeChange(*firstSeq, last, written)) {
         return rollback(StoreError{lastError()});
     }
     {
@@ -1003,17 +1036,17 @@ std::optional<StoreError> SqliteEngine::commit(WriteBatch batch, const QString &
     return std::nullopt;
 }
 
-bool SqliteEngine::recordLargeChange(const DocumentRef &last, qint64 documents) {
-    qint64 next = 0;
-    {
-        SqliteReset reset(*m_nextChangeSeq);
-        if (m_nextChangeSeq->step() != SQLITE_ROW) {
-            return false;
-        }
-        next = m_nextChangeSeq->columnInt(0);
+std::optional<qint64> SqliteEngine::nextChangeSeq() {
+    SqliteReset reset(*m_nextChangeSeq);
+    if (m_nextChangeSeq->step() != SQLITE_ROW) {
+        return std::nullopt;
     }
+    return m_nextChangeSeq->columnInt(0);
+}
+
+bool SqliteEngine::recordLargeChange(qint64 firstSeq, const DocumentRef &last, qint64 documents) {
     SqliteReset reset(*m_insertChangeAt);
-    m_insertChangeAt->bind(1, next + documents - 1).bind(2, last.collection).bind(3, last.id);
+    m_insertChangeAt->bind(1, firstSeq + documents - 1).bind(2, last.collection).bind(3, last.id);
     return m_insertChangeAt->step() == SQLITE_DONE;
 }
 

@@ -7,6 +7,7 @@
 #include "model/Document.h"
 #include "model/DocumentWrite.h"
 #include "model/FieldUpdate.h"
+#include "model/WriteBatchParts.h"
 
 #include <QHash>
 #include <QObject>
@@ -58,6 +59,8 @@ public:
 
     // Applies the batch in one transaction, all or none, then tells the live queries once.
     std::optional<StoreError> commit(WriteBatch batch, const QString &actor);
+    // The same for parts that arrive while this runs (see WriteBatchParts): one transaction.
+    std::optional<StoreError> commitParts(WriteBatchParts &parts, const QString &actor);
     std::optional<StoreError> recordAccountEvent(const AuditRecord &record);
     std::optional<std::vector<AuditRecord>> readAudit(const AuditFilter &filter, QString *error);
 
@@ -109,7 +112,9 @@ private:
     // Within a write transaction, for a batch of more than ChangesKept documents: one change
     // record numbered as if there were one per document, so that every other program finds
     // the records before it gone and reads its queries whole, as it would after pruning.
-    bool recordLargeChange(const DocumentRef &last, qint64 documents);
+    bool recordLargeChange(qint64 firstSeq, const DocumentRef &last, qint64 documents);
+    // The number the next change record gets.
+    std::optional<qint64> nextChangeSeq();
 
     std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
     // Counts again for the count listeners of these collections (all when empty); tells those
@@ -142,8 +147,8 @@ private:
         m_bumpIndexGeneration, m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges,
         m_dataVersionStmt, m_begin, m_commit, m_rollback, m_insertAudit, m_selectAudit,
         m_countRanges;
-    // The change record of a large batch (recordLargeChange).
-    std::unique_ptr<SqliteStatement> m_insertChangeAt, m_nextChangeSeq;
+    // The change record of a large batch (recordLargeChange), and the records it replaces.
+    std::unique_ptr<SqliteStatement> m_insertChangeAt, m_nextChangeSeq, m_dropChangesFrom;
 };
 
 } // namespace vendara

@@ -45,10 +45,13 @@ TEST_P(AdminImport, AnImportThatFailsInItsLastDocumentLeavesTheStoreExactlyAsBef
         {"nested too deep", R"({"id":"zz","x":)" + deep + "}", "64 levels deep"},
         {"empty field name", R"({"id":"zz","":1})", "field name"},
     };
+    // More documents than the tool hands the store in one part: the parts before the fault are
+    // already written, inside the one transaction, when the fault is read.
+    constexpr int Documents = 4500;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray json = R"([{"id":"replaced","patient_first_name":"Changed"})";
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < Documents; ++i) {
             json += QStringLiteral(R"(,{"id":"i%1","n":%1})").arg(i).toUtf8();
         }
         json += R"(,{"patient_first_name":"generated id"},)" + c.last + "]";
@@ -61,16 +64,17 @@ TEST_P(AdminImport, AnImportThatFailsInItsLastDocumentLeavesTheStoreExactlyAsBef
 
     // The same file without its faulty last document lands whole.
     QByteArray good = R"([{"id":"replaced","patient_first_name":"Changed"})";
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < Documents; ++i) {
         good += QStringLiteral(R"(,{"id":"i%1","n":%1})").arg(i).toUtf8();
     }
     good += "]";
     const AdminResult imported = admin({"import", "appointments", file("good.json", good)});
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.out.trimmed(), "imported 301 documents into appointments");
+    EXPECT_EQ(imported.out.trimmed(),
+              QStringLiteral("imported %1 documents into appointments").arg(Documents + 1));
     const AdminResult replaced = admin({"get", "appointments/replaced", "--json"});
     EXPECT_EQ(replaced.out.trimmed(), R"({"id":"replaced","patient_first_name":"Changed"})");
-    EXPECT_EQ(admin({"export", "appointments"}).out.count("\"id\""), 302);
+    EXPECT_EQ(admin({"export", "appointments"}).out.count("\"id\""), Documents + 2);
 }
 
 TEST_P(AdminImport, EachWriteOfTheToolLeavesOneAuditRecordNamingTheSystemUser) {

@@ -170,11 +170,6 @@ TEST_P(WriteBatchConformance, AnEmptyBatchCompletesAndABatchOfOneIsASingleWrite)
 // More documents than the changes a store keeps for clients that look now and then: this
 // client's listener and another client's still see the whole batch, in one delivery each.
 TEST_P(WriteBatchConformance, ABatchLargerThanTheKeptChangesReachesEveryClientOnce) {
-    if (GetParam() != "sqlite") {
-        // PostgreSQL still tells this client's own listener of a batch this large in three
-        // deliveries; left to the PostgreSQL import work.
-        GTEST_SKIP() << "PostgreSQL delivers a batch of 10,002 documents in several parts";
-    }
     put("appointments", "old", {{"appointment_date", at(8)}, {"n", 0}});
     std::unique_ptr<DocumentStore> other = backend->open();
     ASSERT_TRUE(other);
@@ -218,6 +213,117 @@ TEST_P(WriteBatchConformance, ABatchLargerThanTheKeptChangesReachesEveryClientOn
     ASSERT_TRUE(there.waitFor(3, 10000));
     EXPECT_EQ(there.snapshots[2].changes.size(), 1u);
     EXPECT_EQ(there.snapshots[2].documents.size(), size_t(Documents) + 2);
+}
+
+// A write made in parts while the store already writes the first: one transaction, one
+// delivery per listener, here and in another client, however many parts and documents.
+TEST_P(WriteBatchConformance, AWriteInPartsLandsWholeInOneDelivery) {
+    put("appointments", "old", {{"appointment_date", at(8)}, {"n", 0}});
+    std::unique_ptr<DocumentStore> other = backend->open();
+    ASSERT_TRUE(other);
+    // Small parts, and parts that pass the number of changes a store keeps between them.
+    for (const std::vector<int> &sizes : {std::vector<int>{10, 10, 10}, {6000, 6000}}) {
+        SCOPED_TRACE(sizes.front());
+        Recorder here, there;
+        store->listen(&here, dayQuery(), here.callback());
+        other->listen(&there,
+                      other->rangeQuery(other->collection(QStringLiteral("appointments")),
+                                        QStringLiteral("appointment_date"), at(0), at(24)),
+                      there.callback());
+        ASSERT_TRUE(here.waitFor(1));
+        ASSERT_TRUE(there.waitFor(1));
+        const size_t before = here.snapshots[0].documents.size();
+
+        auto parts = std::make_shared<WriteBatchParts>();
+        WriteResult result;
+        store->commitParts(parts, result.completion());
+        int written = 0;
+        for (const int size : sizes) {
+            WriteBatch part;
+            for (int i = 0; i < size; ++i, ++written) {
+                part.set(store->document("appointments", QStringLiteral("s%1-%2")
+                                                             .arg(sizes.front())
+                                                             .arg(written, 5, 10, QChar('0'))),
+                         {{"appointment_date", at(9, written % 60)}, {"n", written}});
+            }
+            ASSERT_TRUE(parts->add(std::move(part)));
+        }
+        // A later part sees what an earlier one wrote.
+        ASSERT_TRUE(parts->add(std::move(WriteBatch().update(
+            store->document("appointments", QStringLiteral("s%1-00000").arg(sizes.front())),
+            {{"n", -1}}))));
+        parts->finish();
+        ASSERT_TRUE(result.wait());
+        ASSERT_FALSE(result.error) << result.error->description.toStdString();
+
+        ASSERT_TRUE(here.waitFor(2, 30000));
+        ASSERT_TRUE(there.waitFor(2, 30000));
+        settle(1000);
+        for (const Recorder *recorder : {&here, &there}) {
+            ASSERT_EQ(recorder->snapshots.size(), 2u) << "one delivery for all the parts";
+            EXPECT_EQ(recorder->snapshots[1].documents.size(), before + size_t(written));
+            EXPECT_EQ(recorder->snapshots[1].changes.size(), size_t(written));
+        }
+        EXPECT_EQ(*get("appointments", QStringLiteral("s%1-00000").arg(sizes.front()))->field("n"),
+                  Value(-1));
+        // Single writes after it are followed one by one again.
+        put("appointments", "old", {{"appointment_date", at(8)}, {"n", sizes.front()}});
+        ASSERT_TRUE(here.waitFor(3));
+        ASSERT_TRUE(there.waitFor(3, 10000));
+        EXPECT_EQ(there.snapshots[2].changes.size(), 1u);
+    }
+}
+
+TEST_P(WriteBatchConformance, AWriteInPartsThatFailsOrIsAbandonedLeavesNothing) {
+    put("appointments", "p1", {{"appointment_date", at(9)}, {"notes", "kept"}});
+    struct Case {
+        const char *what;
+        std::function<void(WriteBatchParts &)> end;
+        std::optional<StoreError::Code> code;
+    } cases[] = {
+        {"abandoned by its maker", [](WriteBatchParts &p) { p.abandon(QStringLiteral("bad")); },
+         StoreError::Code::FailedPrecondition},
+        {"a part the store refuses",
+         [&](WriteBatchParts &p) {
+             EXPECT_FALSE(p.add(
+                 std::move(WriteBatch().set(store->document("appointments", "a/b"), {{"n", 1}}))));
+             p.finish();
+         },
+         StoreError::Code::InvalidArgument},
+        {"a last part that fails",
+         [&](WriteBatchParts &p) {
+             p.add(std::move(
+                 WriteBatch().update(store->document("appointments", "gone"), {{"n", 1}})));
+             p.finish();
+         },
+         StoreError::Code::NotFound},
+    };
+    const QStringList before = everything();
+    Recorder day;
+    store->listen(&day, dayQuery(), day.callback());
+    ASSERT_TRUE(day.waitFor(1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parts = std::make_shared<WriteBatchParts>();
+        WriteResult result;
+        store->commitParts(parts, result.completion());
+        for (int p = 0; p < 3; ++p) {
+            WriteBatch part;
+            for (int i = 0; i < 100; ++i) {
+                part.set(store->document("appointments", QStringLiteral("new%1-%2").arg(p).arg(i)),
+                         {{"appointment_date", at(10)}, {"n", i}});
+            }
+            part.update(store->document("appointments", "p1"), {{"notes", "changed"}});
+            ASSERT_TRUE(parts->add(std::move(part)));
+        }
+        c.end(*parts);
+        ASSERT_TRUE(result.wait());
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, *c.code) << result.error->description.toStdString();
+        EXPECT_EQ(everything(), before);
+    }
+    settle(300);
+    EXPECT_EQ(day.snapshots.size(), 1u);
 }
 
 } // namespace
