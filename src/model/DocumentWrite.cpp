@@ -19,8 +19,10 @@ std::optional<QString> checkDocumentSize(const QString &what, qint64 bytes) {
 }
 
 namespace {
-std::optional<StoreError> tooLarge(const DocumentRef &ref, const Value::Map &fields) {
-    if (auto error = checkDocumentSize(ref.path(), ValueCodec::encodedSize(fields))) {
+std::optional<StoreError> tooLarge(const DocumentRef &ref, const Value::Map &fields,
+                                   const QByteArray &encoded = {}) {
+    const qsizetype size = encoded.isNull() ? ValueCodec::encodedSize(fields) : encoded.size();
+    if (auto error = checkDocumentSize(ref.path(), size)) {
         return StoreError{*error, StoreError::Code::InvalidArgument};
     }
     return std::nullopt;
@@ -184,7 +186,7 @@ std::optional<StoreError> planBatch(WriteBatch &&batch,
             }
             document.names.add(operation.fields);
             fields = std::move(operation.fields);
-            refused = tooLarge(operation.ref, *fields);
+            refused = tooLarge(operation.ref, *fields, operation.encoded);
             break;
         case Kind::Merge:
             document.names.add(operation.fields);
@@ -205,7 +207,7 @@ std::optional<StoreError> planBatch(WriteBatch &&batch,
             }
             document.names.add(operation.fields);
             fields = std::move(operation.fields);
-            refused = tooLarge(operation.ref, *fields);
+            refused = tooLarge(operation.ref, *fields, operation.encoded);
             break;
         case Kind::Update:
             refused = applyUpdateWrite(operation.ref, fields, operation.updates, nullptr);
@@ -224,6 +226,10 @@ std::optional<StoreError> planBatch(WriteBatch &&batch,
         if (refused) {
             return refused;
         }
+        // What was made ahead stands only for a whole document written last.
+        document.outcome.encoded = operation.kind == Kind::Set || operation.kind == Kind::Create
+                                       ? std::move(operation.encoded)
+                                       : QByteArray();
         if (operation.kind == Kind::Set || operation.kind == Kind::Delete) {
             document.damaged = false;
         }

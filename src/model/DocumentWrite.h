@@ -40,6 +40,8 @@ struct DocumentOutcome {
     DocumentRef ref;
     std::optional<Value::Map> before;
     std::optional<Value::Map> after;
+    // `after` as the store keeps it, when the batch brought it made ahead; null otherwise.
+    QByteArray encoded;
     QStringList fields;
 
     enum class Kind { Create, Update, Delete };

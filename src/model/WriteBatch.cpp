@@ -1,5 +1,7 @@
 #include "WriteBatch.h"
 
+#include "ValueCodec.h"
+
 #include "DocumentStore.h"
 
 namespace vendara {
@@ -64,6 +66,14 @@ WriteBatch &WriteBatch::append(WriteBatch other) {
                             std::make_move_iterator(other.m_operations.end()));
     }
     return *this;
+}
+
+void WriteBatch::encodeAhead() {
+    for (Operation &operation : m_operations) {
+        if (operation.kind == Operation::Kind::Set || operation.kind == Operation::Kind::Create) {
+            operation.encoded = ValueCodec::encodeMap(operation.fields);
+        }
+    }
 }
 
 } // namespace vendara

@@ -23,6 +23,8 @@ public:
         Value::Map fields;    // Set, Merge, Create
         FieldUpdates updates; // Update, UpdateIf
         Value::Map expected;  // UpdateIf
+        // Set, Create: `fields` as the store keeps them, when made ahead (encodeAhead).
+        QByteArray encoded;
     };
 
     WriteBatch &set(const DocumentRef &ref, Value::Map fields, SetMode mode = SetMode::Replace);
@@ -42,6 +44,9 @@ public:
     bool isEmpty() const { return m_operations.empty(); }
     std::size_t size() const { return m_operations.size(); }
     void reserve(std::size_t count) { m_operations.reserve(count); }
+    // Encodes the fields of whole-document writes as the store keeps them, so that the
+    // store's thread need not (a write in parts does this on the maker's thread).
+    void encodeAhead();
     // The other batch's operations after this one's.
     WriteBatch &append(WriteBatch other);
     // The operations, moved out (for a backend applying the batch); the batch is left empty.

@@ -17,6 +17,7 @@ bool WriteBatchParts::add(WriteBatch part) {
         m_changed.notify_all();
         return false;
     }
+    part.encodeAhead();
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock,
                    [this] { return m_failed || m_refusal || m_waiting.size() < m_waitingAtMost; });

@@ -365,7 +365,9 @@ PostgresWriter::copyRows(std::span<const DocumentOutcome *const> documents) {
                 appendInt32(piece, qint32(utf8.size()));
                 piece += utf8;
             }
-            const QByteArray data = ValueCodec::encodeMap(*document.after);
+            const QByteArray data = document.encoded.isNull()
+                                        ? ValueCodec::encodeMap(*document.after)
+                                        : document.encoded;
             appendInt32(piece, qint32(data.size()));
             piece += data;
             appendInt32(piece, 8);

@@ -839,7 +839,8 @@ bool SqliteEngine::writeDocument(const DocumentOutcome &outcome, bool damaged,
         SqliteReset reset(statement);
         statement.bind(1, ref.collection).bind(2, ref.id);
         if (outcome.after) {
-            statement.bindBlob(3, ValueCodec::encodeMap(*outcome.after));
+            statement.bindBlob(3, outcome.encoded.isNull() ? ValueCodec::encodeMap(*outcome.after)
+                                                           : outcome.encoded);
         }
         int rc = statement.step();
         if (rc == SQLITE_ROW) {
