@@ -248,10 +248,18 @@ TEST_P(WriteBatchConformance, AWriteInPartsLandsWholeInOneDelivery) {
             }
             ASSERT_TRUE(parts->add(std::move(part)));
         }
-        // A later part sees what an earlier one wrote.
-        ASSERT_TRUE(parts->add(std::move(WriteBatch().update(
-            store->document("appointments", QStringLiteral("s%1-00000").arg(sizes.front())),
-            {{"n", -1}}))));
+        // A later part sees what an earlier one wrote, and a later write of a part what an
+        // earlier one of the same part did.
+        const DocumentRef twice =
+            store->document("appointments", QStringLiteral("t%1").arg(sizes.front()));
+        ASSERT_TRUE(parts->add(std::move(
+            WriteBatch()
+                .update(store->document("appointments",
+                                        QStringLiteral("s%1-00000").arg(sizes.front())),
+                        {{"n", -1}})
+                .set(twice, {{"appointment_date", at(7)}, {"n", 1}})
+                .update(twice, {{"n", 2}}))));
+        ++written;
         parts->finish();
         ASSERT_TRUE(result.wait());
         ASSERT_FALSE(result.error) << result.error->description.toStdString();
@@ -266,6 +274,7 @@ TEST_P(WriteBatchConformance, AWriteInPartsLandsWholeInOneDelivery) {
         }
         EXPECT_EQ(*get("appointments", QStringLiteral("s%1-00000").arg(sizes.front()))->field("n"),
                   Value(-1));
+        EXPECT_EQ(*get("appointments", twice.id)->field("n"), Value(2));
         // Single writes after it are followed one by one again.
         put("appointments", "old", {{"appointment_date", at(8)}, {"n", sizes.front()}});
         ASSERT_TRUE(here.waitFor(3));
