@@ -82,7 +82,7 @@ public:
                                                  QFile::ExeOther | QFile::ReadGroup |
                                                  QFile::ExeGroup);
         QFile(m_work.filePath("env")).open(QIODevice::WriteOnly);
-        if (QProcess::execute("bash", {script("postgres.start"), m_work.path(), "durable"}) != 0) {
+        if (!runScript({script("postgres.start"), m_work.path(), "durable"})) {
             fail(QStringLiteral("could not start PostgreSQL"));
         }
         m_started = true;
@@ -101,7 +101,7 @@ public:
     void stop() {
         if (m_started) {
             m_started = false;
-            QProcess::execute("bash", {script("postgres.stop"), m_work.path()});
+            runScript({script("postgres.stop"), m_work.path()});
         }
     }
     PostgresSettings settings(const QString &database = {}) const {
@@ -116,6 +116,15 @@ public:
     }
 
 private:
+    // Its messages go to stderr: stdout carries this driver's rows of figures.
+    static bool runScript(const QStringList &arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("bash"), arguments);
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
     static QString script(const char *name) {
         return QStringLiteral(VENDARA_SOURCE_DIR "/scripts/services/") + QLatin1String(name);
     }
