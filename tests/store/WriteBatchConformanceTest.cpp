@@ -21,6 +21,16 @@ protected:
         return result.error;
     }
 
+    // This client's day and another client's whole day of appointments, each first delivered.
+    bool listenInBoth(DocumentStore &other, Recorder &here, Recorder &there) {
+        store->listen(&here, dayQuery(), here.callback());
+        other.listen(&there,
+                     other.rangeQuery(other.collection(QStringLiteral("appointments")),
+                                      QStringLiteral("appointment_date"), at(0), at(24)),
+                     there.callback());
+        return here.waitFor(1) && there.waitFor(1);
+    }
+
     // Every document of the collections the tests use, as exact text.
     QStringList everything() {
         QStringList lines;
@@ -174,13 +184,7 @@ TEST_P(WriteBatchConformance, ABatchLargerThanTheKeptChangesReachesEveryClientOn
     std::unique_ptr<DocumentStore> other = backend->open();
     ASSERT_TRUE(other);
     Recorder here, there;
-    store->listen(&here, dayQuery(), here.callback());
-    other->listen(&there,
-                  other->rangeQuery(other->collection(QStringLiteral("appointments")),
-                                    QStringLiteral("appointment_date"), at(0), at(24)),
-                  there.callback());
-    ASSERT_TRUE(here.waitFor(1));
-    ASSERT_TRUE(there.waitFor(1));
+    ASSERT_TRUE(listenInBoth(*other, here, there));
 
     constexpr int Documents = 10001;
     WriteBatch batch;
@@ -225,13 +229,7 @@ TEST_P(WriteBatchConformance, AWriteInPartsLandsWholeInOneDelivery) {
     for (const std::vector<int> &sizes : {std::vector<int>{10, 10, 10}, {6000, 6000}}) {
         SCOPED_TRACE(sizes.front());
         Recorder here, there;
-        store->listen(&here, dayQuery(), here.callback());
-        other->listen(&there,
-                      other->rangeQuery(other->collection(QStringLiteral("appointments")),
-                                        QStringLiteral("appointment_date"), at(0), at(24)),
-                      there.callback());
-        ASSERT_TRUE(here.waitFor(1));
-        ASSERT_TRUE(there.waitFor(1));
+        ASSERT_TRUE(listenInBoth(*other, here, there));
         const size_t before = here.snapshots[0].documents.size();
 
         auto parts = std::make_shared<WriteBatchParts>();
@@ -252,13 +250,13 @@ TEST_P(WriteBatchConformance, AWriteInPartsLandsWholeInOneDelivery) {
         // earlier one of the same part did.
         const DocumentRef twice =
             store->document("appointments", QStringLiteral("t%1").arg(sizes.front()));
-        ASSERT_TRUE(parts->add(std::move(
-            WriteBatch()
-                .update(store->document("appointments",
-                                        QStringLiteral("s%1-00000").arg(sizes.front())),
-                        {{"n", -1}})
-                .set(twice, {{"appointment_date", at(7)}, {"n", 1}})
-                .update(twice, {{"n", 2}}))));
+        ASSERT_TRUE(parts->add(
+            std::move(WriteBatch()
+                          .update(store->document("appointments",
+                                                  QStringLiteral("s%1-00000").arg(sizes.front())),
+                                  {{"n", -1}})
+                          .set(twice, {{"appointment_date", at(7)}, {"n", 1}})
+                          .update(twice, {{"n", 2}}))));
         ++written;
         parts->finish();
         ASSERT_TRUE(result.wait());
