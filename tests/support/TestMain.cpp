@@ -9,6 +9,11 @@
 
 // Every test process gets its own config and data folders, so no test reads the user's.
 int main(int argc, char **argv) {
+    // pam_wrapper (preloaded) set up at the first pam_start instead of at every start: see
+    // VENDARA_SCREEN_TEST_ENVIRONMENT.
+    if (qgetenv("VENDARA_TEST_PAM_WRAPPER") == "1") {
+        qputenv("PAM_WRAPPER", "1");
+    }
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
