@@ -17,7 +17,8 @@ namespace vendara {
 // A write too large to build at once (a whole file's import), handed to the store in parts
 // while the next part is still being made: `DocumentStore::commitParts` applies them as they
 // come, in one transaction, all of them once the maker finishes or none when it abandons or a
-// part fails. The maker and the store may be on different threads.
+// part fails. The maker and the store may be on different threads. The maker always ends with
+// `finish` or `abandon`: until then the store waits for more.
 class WriteBatchParts {
 public:
     // At most this many parts wait for the store: a fast maker then waits instead of holding
