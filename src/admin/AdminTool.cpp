@@ -149,6 +149,15 @@ std::optional<DocumentRef> AdminTool::parsePath(const QString &path, QString *er
 }
 
 bool AdminTool::wait(const std::function<void(DocumentStore::WriteCompletion)> &write) {
+    if (auto failure = waitQuietly(write)) {
+        fail(failure->description);
+        return false;
+    }
+    return true;
+}
+
+std::optional<StoreError>
+AdminTool::waitQuietly(const std::function<void(DocumentStore::WriteCompletion)> &write) {
     QEventLoop loop;
     std::optional<StoreError> failure;
     bool done = false;
@@ -162,11 +171,7 @@ bool AdminTool::wait(const std::function<void(DocumentStore::WriteCompletion)> &
     if (!done) {
         loop.exec();
     }
-    if (failure) {
-        fail(failure->description);
-        return false;
-    }
-    return true;
+    return failure;
 }
 
 std::optional<QuerySnapshot> AdminTool::read(const Query &query) {
@@ -681,47 +686,39 @@ int AdminTool::importCollection(const QStringList &args) {
         written->insert(written->end(), std::make_move_iterator(spent.begin()),
                         std::make_move_iterator(spent.end()));
     };
-    std::optional<StoreError> failure;
-    bool done = false;
-    QEventLoop loop;
-    m_store->commitParts(parts, [&](const StoreError *error) {
-        if (error) {
-            failure = *error;
-        }
-        done = true;
-        loop.quit();
-    });
     QString error;
     std::optional<QString> badId;
     bool storeStopped = false;
-    const auto imported = DocumentText::parseExportInParts(
-        text, &error, ImportPartSize, [&](std::vector<DocumentText::ImportedDocument> &part) {
-            WriteBatch batch;
-            batch.reserve(part.size());
-            for (auto &document : part) {
-                if (!document.id) {
-                    batch.add(m_store->collection(words[0]), std::move(document.fields));
-                    continue;
+    std::optional<qsizetype> imported;
+    const std::optional<StoreError> failure = waitQuietly([&](auto done) {
+        m_store->commitParts(parts, done);
+        imported = DocumentText::parseExportInParts(
+            text, &error, ImportPartSize, [&](std::vector<DocumentText::ImportedDocument> &part) {
+                WriteBatch batch;
+                batch.reserve(part.size());
+                for (auto &document : part) {
+                    if (!document.id) {
+                        batch.add(m_store->collection(words[0]), std::move(document.fields));
+                        continue;
+                    }
+                    if (auto bad = DocumentStore::checkName(QStringLiteral("document identifier"),
+                                                            *document.id)) {
+                        badId = *bad;
+                        return false;
+                    }
+                    batch.set(m_store->document(words[0], *document.id),
+                              std::move(document.fields));
                 }
-                if (auto bad = DocumentStore::checkName(QStringLiteral("document identifier"),
-                                                        *document.id)) {
-                    badId = *bad;
-                    return false;
-                }
-                batch.set(m_store->document(words[0], *document.id), std::move(document.fields));
-            }
-            storeStopped = !parts->add(std::move(batch));
-            keep(parts->takeSpent());
-            return !storeStopped;
-        });
-    if (imported) {
-        parts->finish();
-    } else {
-        parts->abandon(badId.value_or(error));
-    }
-    if (!done) {
-        loop.exec();
-    }
+                storeStopped = !parts->add(std::move(batch));
+                keep(parts->takeSpent());
+                return !storeStopped;
+            });
+        if (imported) {
+            parts->finish();
+        } else {
+            parts->abandon(badId.value_or(error));
+        }
+    });
     keep(parts->takeSpent());
     if (!imported) {
         // Nothing was written. What was wrong with the file is the news, unless the store

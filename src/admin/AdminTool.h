@@ -48,6 +48,9 @@ private:
     static std::optional<Value::Map> parseFields(const QStringList &assignments, QString *error);
     // Runs the event loop until the write completes; false (with a message) on failure.
     bool wait(const std::function<void(DocumentStore::WriteCompletion)> &write);
+    // The same without printing: the write's error, if any.
+    static std::optional<StoreError>
+    waitQuietly(const std::function<void(DocumentStore::WriteCompletion)> &write);
     std::optional<QuerySnapshot> read(const Query &query);
     void print(const QString &line);
     void printBytes(const QByteArray &line);

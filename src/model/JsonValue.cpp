@@ -219,6 +219,21 @@ private:
         return std::nullopt;
     }
 
+    // After an array's element: true when another follows (its comma read), false at the
+    // closing bracket (read); nullopt, failed, when neither comes.
+    std::optional<bool> anotherElement() {
+        skipSpace();
+        if (m_pos < m_text.size() && m_text[m_pos] == ',') {
+            ++m_pos;
+            return true;
+        }
+        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
+            ++m_pos;
+            return false;
+        }
+        return fail("expected , or ]");
+    }
+
     void skipSpace() {
         while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\n' ||
                                          m_text[m_pos] == '\r' || m_text[m_pos] == '\t')) {
@@ -523,16 +538,13 @@ private:
                 return std::nullopt;
             }
             elements.push_back(std::move(*element));
-            skipSpace();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
+            const auto another = anotherElement();
+            if (!another) {
+                return std::nullopt;
             }
-            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-                ++m_pos;
+            if (!*another) {
                 return Value(std::move(elements));
             }
-            return fail("expected , or ]");
         }
     }
 
@@ -588,18 +600,14 @@ private:
                     list.firstNonObject = m_handedOver + qsizetype(list.objects.size());
                 }
             }
-            skipSpace();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
+            const auto another = anotherElement();
+            if (!another) {
+                return false;
             }
-            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-                ++m_pos;
+            if (!*another) {
                 // The objects before a non-object are all handed over; the caller decides.
                 return handOver(list);
             }
-            fail("expected , or ]");
-            return false;
         }
     }
 

@@ -993,10 +993,11 @@ std::optional<StoreError> SqliteEngine::commitParts(WriteBatchParts &parts, cons
         if (!large && written + qint64(outcomes.size()) > ChangesKept) {
             // The records of the parts before go: the one record stands for them too.
             large = true;
-            SqliteReset reset(*m_dropChangesFrom);
-            m_dropChangesFrom->bind(1, *firstSeq);
-            if (written > 0 && m_dropChangesFrom->step() != SQLITE_DONE) {
-                return rollback(StoreError{lastError()});
+            if (written > 0) {
+                SqliteReset reset(*m_dropChangesFrom);
+                if (m_dropChangesFrom->bind(1, *firstSeq).step() != SQLITE_DONE) {
+                    return rollback(StoreError{lastError()});
+                }
             }
         }
         std::vector<IndexRow> added;

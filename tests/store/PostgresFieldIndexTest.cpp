@@ -40,6 +40,23 @@ protected:
                 store.orderedQuery(appointments, "status"),
                 store.orderedQuery(appointments, "name", false)};
     }
+    // Sixty appointments with keys of every kind, written; what each of queries() answers.
+    static std::vector<QStringList> writeSixty(DocumentStore &store) {
+        WriteBatch batch;
+        for (int i = 0; i < 60; ++i) {
+            batch.set(store.document("appointments", QStringLiteral("a%1").arg(i)),
+                      {{"day", at(i % 12, i)},
+                       {"status", i % 4 == 0 ? Value(i % 3) : Value(double(i) / 7)},
+                       {"name", QStringLiteral("P\"{%1},\\ é").arg(i % 9)},
+                       {"tags", Value::Array{"x", i}}});
+        }
+        commitBatch(store, std::move(batch));
+        std::vector<QStringList> answers;
+        for (const Query &query : queries(store)) {
+            answers.push_back(answer(store, query));
+        }
+        return answers;
+    }
     // The one value `sql` selects, as a number (results come in binary: read it as text).
     qint64 number(const char *sql) {
         auto check = database->connect();
@@ -63,19 +80,7 @@ TEST_F(PostgresFieldIndex, AStoreOfThePreviousSchemaMigratesAndAnswersAsBefore) 
     QString error;
     auto store = open(StoreOpenMode::Initialize, &error);
     ASSERT_TRUE(store) << error.toStdString();
-    WriteBatch batch;
-    for (int i = 0; i < 60; ++i) {
-        batch.set(store->document("appointments", QStringLiteral("a%1").arg(i)),
-                  {{"day", at(i % 12, i)},
-                   {"status", i % 4 == 0 ? Value(i % 3) : Value(double(i) / 7)},
-                   {"name", QStringLiteral("P\"{%1},\\ é").arg(i % 9)},
-                   {"tags", Value::Array{"x", i}}});
-    }
-    commitBatch(*store, std::move(batch));
-    std::vector<QStringList> before;
-    for (const Query &query : queries(*store)) {
-        before.push_back(answer(*store, query));
-    }
+    const std::vector<QStringList> before = writeSixty(*store);
     store.reset();
 
     // The previous schema: the same tables, the field index tied to its documents by a
@@ -127,19 +132,7 @@ TEST_F(PostgresFieldIndex, AStoreOfVersion5KeepsKeysForEveryFieldItHasAndIsToldP
     QString error;
     auto store = open(StoreOpenMode::Initialize, &error);
     ASSERT_TRUE(store) << error.toStdString();
-    WriteBatch batch;
-    for (int i = 0; i < 60; ++i) {
-        batch.set(store->document("appointments", QStringLiteral("a%1").arg(i)),
-                  {{"day", at(i % 12, i)},
-                   {"status", i % 4 == 0 ? Value(i % 3) : Value(double(i) / 7)},
-                   {"name", QStringLiteral("P\"{%1},\\ é").arg(i % 9)},
-                   {"tags", Value::Array{"x", i}}});
-    }
-    commitBatch(*store, std::move(batch));
-    std::vector<QStringList> before;
-    for (const Query &query : queries(*store)) {
-        before.push_back(answer(*store, query));
-    }
+    const std::vector<QStringList> before = writeSixty(*store);
     store.reset();
 
     // Version 5: no list of indexed fields (every field had keys), and a notice per row.
