@@ -1,6 +1,7 @@
 #include "Drawing.h"
 
 #include "CurveFitting.h"
+#include "PdfPaintEngine.h"
 
 #include <QLineF>
 #include <QPaintEngine>
@@ -77,7 +78,8 @@ bool keepsPaths(const QPainter &painter) {
         return false;
     }
     const QPaintEngine::Type type = engine->type();
-    return type == QPaintEngine::Pdf || type == QPaintEngine::Picture || type == QPaintEngine::SVG;
+    return type == PdfPaintEngine::EngineType || type == QPaintEngine::Pdf ||
+           type == QPaintEngine::Picture || type == QPaintEngine::SVG;
 }
 
 // A pen stroke on a device that keeps paths: the pieces and widths the screen draws, each run

@@ -1,26 +1,18 @@
 #include "PdfDocument.h"
 
 #include "PrintedView.h"
-#include "platform/PdfSubsetFontNames.h"
+#include "platform/PdfPaintDevice.h"
 
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QWidget>
 
 namespace vendara {
 
 PdfDocument::PdfDocument(const QSizeF &pageSize) {
-    m_buffer.setBuffer(&m_bytes);
-    m_buffer.open(QIODevice::WriteOnly);
-    m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-    m_writer->setPageSize(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
-    m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    // No document information.
-    m_writer->setCreator(QString());
-    m_painter.begin(m_writer.get());
+    m_device = std::make_unique<PdfPaintDevice>(pageSize);
+    m_painter.begin(m_device.get());
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setRenderHint(QPainter::TextAntialiasing);
-    const qreal scale = m_writer->resolution() / 72.0;
+    const qreal scale = m_device->resolution() / 72.0;
     m_painter.scale(scale, scale);
 }
 
@@ -31,7 +23,7 @@ PdfDocument::~PdfDocument() {
 }
 
 void PdfDocument::newPage() {
-    m_writer->newPage();
+    m_device->newPage();
 }
 
 void PdfDocument::drawWidget(QWidget *widget, const QPointF &origin, qreal scale) {
@@ -49,9 +41,7 @@ void PdfDocument::drawWidget(QWidget *widget, const QPointF &origin, qreal scale
 
 QByteArray PdfDocument::finish() {
     m_painter.end();
-    m_writer.reset();
-    m_buffer.close();
-    return tagSubsetFontNames(m_bytes);
+    return m_device->takeResult();
 }
 
 } // namespace vendara

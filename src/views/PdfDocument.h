@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
 #include <QPointF>
@@ -8,10 +7,11 @@
 
 #include <memory>
 
-class QPdfWriter;
 class QWidget;
 
 namespace vendara {
+
+class PdfPaintDevice;
 
 // A vector PDF written to memory whose painter draws in points, one widget pixel to a point,
 // so that widgets laid out for the screen print as they show. Text stays text.
@@ -29,9 +29,7 @@ public:
     QByteArray finish();
 
 private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<PdfPaintDevice> m_device;
     QPainter m_painter;
 };
 

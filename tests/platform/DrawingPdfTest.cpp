@@ -1,10 +1,8 @@
 #include "platform/Drawing.h"
+#include "platform/PdfPaintDevice.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -38,19 +36,13 @@ Drawing handwriting() {
 // A page of Side points with `drawing` on it, drawn as the PDF documents draw: one unit to a
 // point.
 QByteArray pdfOf(const Drawing &drawing) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    PdfPaintDevice device(QSizeF(Side, Side));
     {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(
-            QPageSize(QSizeF(Side, Side), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.scale(writer.resolution() / 72.0, writer.resolution() / 72.0);
+        QPainter painter(&device);
+        painter.scale(device.resolution() / 72.0, device.resolution() / 72.0);
         drawing.render(painter);
     }
-    return bytes;
+    return device.takeResult();
 }
 
 // The page as pdftoppm paints it, in grey, `dpi` dots per inch.
