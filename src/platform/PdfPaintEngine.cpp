@@ -53,10 +53,15 @@ void appendColorArray(QByteArray &out, const QColor &color) {
 }
 
 void appendMatrix(QByteArray &out, const QTransform &m) {
-    for (const qreal value : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) {
+    for (const qreal value : {m.m11(), m.m12(), m.m21(), m.m22()}) {
         appendPdfNumber(out, value, 6);
         out += ' ';
     }
+    // The offsets are in device dots (or points for the page's own matrix).
+    appendPdfNumber(out, m.dx(), PointDecimals + 1);
+    out += ' ';
+    appendPdfNumber(out, m.dy(), PointDecimals + 1);
+    out += ' ';
 }
 
 void appendHexCode(QByteArray &out, quint16 code) {

@@ -20,6 +20,11 @@ void fillPaletteBackground(QWidget *widget, const QColor &colour) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
+    // Setting a palette walks every child: a reused cell configured for each of hundreds of
+    // rows would pay that for nothing.
+    if (widget->testAttribute(Qt::WA_SetPalette) && palette == widget->palette()) {
+        return;
+    }
     widget->setPalette(palette);
 }
 
