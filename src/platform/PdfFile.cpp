@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -127,15 +127,23 @@ void appendPdfString(QByteArray &out, QByteArrayView text) {
 }
 
 QByteArray pdfDeflate(QByteArrayView data) {
-    // The fastest level: the content is small and mostly numbers, and a document is made
-    // while the doctor waits for it.
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()),
-                  Z_BEST_SPEED) != Z_OK) {
-        qFatal("pdfDeflate: zlib failed");
+    // The fastest level: the content is mostly numbers, and a document is made while the
+    // doctor waits for it. libdeflate's is about twice as fast as zlib's and smaller.
+    struct Compressor {
+        libdeflate_compressor *compressor = libdeflate_alloc_compressor(1);
+        ~Compressor() { libdeflate_free_compressor(compressor); }
+    };
+    static thread_local Compressor compressor;
+    if (!compressor.compressor) {
+        qFatal("pdfDeflate: out of memory");
     }
+    QByteArray out(
+        qsizetype(libdeflate_zlib_compress_bound(compressor.compressor, size_t(data.size()))),
+        Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(
+        compressor.compressor, data.data(), size_t(data.size()), out.data(), size_t(out.size()));
+    // The bound always suffices.
+    Q_ASSERT(size > 0);
     out.truncate(qsizetype(size));
     return out;
 }

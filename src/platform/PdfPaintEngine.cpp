@@ -16,8 +16,8 @@ namespace vendara {
 
 namespace {
 
-// Device coordinates to a hundredth of a dot: far below what paper or screen can show.
-constexpr int PointDecimals = 2;
+// Device coordinates to a tenth of a dot (1/12,000 inch): far below what paper shows.
+constexpr int PointDecimals = 1;
 // The dots per inch at which fills Qt's PDF cannot express are drawn as pictures.
 constexpr qreal RasterDpi = 300;
 

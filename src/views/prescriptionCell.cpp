@@ -63,6 +63,9 @@ void prescriptionCell::configureTitleRow() {
         font.setBold(true);
         label->setFont(font);
     }
+    for (auto &heights : m_textHeights) {
+        heights.clear();
+    }
 }
 
 void prescriptionCell::configureRow(int serialNumber, const QString &drugName,
@@ -99,6 +102,9 @@ const std::array<prescriptionCell::Column, 8> &prescriptionCell::columns(int wid
             m_columns[i] = {labels[i], placed.left(), placed.width()};
         }
         m_columnsWidth = width;
+        for (auto &heights : m_textHeights) {
+            heights.clear();
+        }
     }
     return m_columns;
 }
@@ -106,8 +112,14 @@ const std::array<prescriptionCell::Column, 8> &prescriptionCell::columns(int wid
 int prescriptionCell::printedHeight(int width) {
     const QMargins margins = titleBackgroundView->layout()->contentsMargins();
     int height = 0;
-    for (const Column &column : columns(width)) {
-        height = std::max(height, column.label->heightForWidth(column.width));
+    const std::array<Column, 8> &placed = columns(width);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const QString text = placed[i].label->text();
+        auto found = m_textHeights[i].constFind(text);
+        if (found == m_textHeights[i].constEnd()) {
+            found = m_textHeights[i].insert(text, placed[i].label->heightForWidth(placed[i].width));
+        }
+        height = std::max(height, *found);
     }
     return height + margins.top() + margins.bottom();
 }
@@ -118,13 +130,18 @@ void prescriptionCell::paintPrinted(QPainter &painter) {
     painter.fillRect(rect(), palette().brush(QPalette::Window));
     painter.fillRect(rect(), titleBackgroundView->palette().brush(QPalette::Window));
     painter.save();
+    // The painter makes a font anew for its device on every change: only set one that differs.
+    const QFont *font = nullptr;
     for (const Column &column : columns(width())) {
         const QLabel &label = *column.label;
         if (label.text().isEmpty()) {
             continue;
         }
         // As a label draws its plain text: its font, its text colour, its alignment.
-        painter.setFont(label.font());
+        if (!font || label.font() != *font) {
+            font = &label.font();
+            painter.setFont(*font);
+        }
         painter.setPen(QPen(label.palette().brush(QPalette::WindowText), painter.pen().widthF()));
         const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0) |
                           Qt::TextForceLeftToRight;

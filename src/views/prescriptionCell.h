@@ -2,6 +2,7 @@
 
 #include "PrintedView.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -53,6 +54,9 @@ private:
 
     std::array<Column, 8> m_columns{};
     int m_columnsWidth = -1;
+    // Each column's text heights at the kept columns' widths: one cell measures every drug
+    // row of a sheet, whose counts, food and course texts repeat.
+    std::array<QHash<QString, int>, 8> m_textHeights;
 };
 
 } // namespace vendara
