@@ -38,6 +38,7 @@ int PdfFontSet::add(const std::shared_ptr<const TrueTypeFont> &font) {
     Font added;
     added.font = font;
     added.glyphs.push_back(0);
+    added.widths.push_back(qreal(font->advance(0)) * 1000 / font->unitsPerEm());
     added.texts.emplace_back();
     added.codes.insert(0, 0);
     m_fonts.push_back(std::move(added));
@@ -60,14 +61,14 @@ quint16 PdfFontSet::code(int number, quint32 glyph, QStringView text) {
     }
     const auto code = quint16(font.glyphs.size());
     font.glyphs.push_back(glyph);
+    font.widths.push_back(qreal(font.font->advance(glyph)) * 1000 / font.font->unitsPerEm());
     font.texts.push_back(text.toString());
     font.codes.insert(glyph, code);
     return code;
 }
 
 qreal PdfFontSet::width(int number, quint16 code) const {
-    const Font &font = m_fonts[size_t(number)];
-    return qreal(font.font->advance(font.glyphs[code])) * 1000 / font.font->unitsPerEm();
+    return m_fonts[size_t(number)].widths[code];
 }
 
 namespace {

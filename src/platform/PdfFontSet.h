@@ -32,6 +32,7 @@ private:
     struct Font {
         std::shared_ptr<const TrueTypeFont> font;
         std::vector<quint32> glyphs; // by code; code 0 is the font's missing glyph
+        std::vector<qreal> widths;   // by code, in thousandths of the size
         std::vector<QString> texts;  // by code
         QHash<quint32, quint16> codes;
     };

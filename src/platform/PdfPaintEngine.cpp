@@ -770,18 +770,23 @@ void PdfPaintEngine::drawTextItem(const QPointF &origin, const QTextItem &item) 
         return;
     }
     const QFontEngine::FaceId face = engine->faceId();
-    std::shared_ptr<const TrueTypeFont> font;
     // Fonts whose licence forbids embedding, or that only allow bitmaps, stay outlines.
     const bool embeddable = !(engine->fsType & 0x0200) && engine->fsType != 0x0002;
-    if (!face.filename.isEmpty() && embeddable) {
-        font = sharedTrueTypeFont(QFile::decodeName(face.filename), face.index);
+    const auto key = qMakePair(face.filename, face.index);
+    auto known = m_fontNumbers.constFind(key);
+    if (known == m_fontNumbers.constEnd()) {
+        std::shared_ptr<const TrueTypeFont> font;
+        if (!face.filename.isEmpty()) {
+            font = sharedTrueTypeFont(QFile::decodeName(face.filename), face.index);
+        }
+        known = m_fontNumbers.insert(key, font ? m_fonts.add(font) : -1);
     }
+    const int fontNumber = *known;
     const qreal size = engine->fontDef.pixelSize;
-    if (!font || size <= 0 || m_pen.brush().style() != Qt::SolidPattern) {
+    if (fontNumber < 0 || !embeddable || size <= 0 || m_pen.brush().style() != Qt::SolidPattern) {
         QPaintEngine::drawTextItem(origin, item);
         return;
     }
-    const int fontNumber = m_fonts.add(font);
 
     // The text each glyph stands for: the characters of the cluster it starts.
     const int glyphCount = ti.glyphs.numGlyphs;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QPair>
 #include <QPen>
 #include <QSizeF>
 #include <QTransform>
@@ -89,6 +90,8 @@ private:
 
     PdfFile m_file;
     PdfFontSet m_fonts;
+    // The document's font number of each font file face Qt drew with; -1 for outlines.
+    QHash<QPair<QByteArray, int>, int> m_fontNumbers;
     int m_catalog = 0;
     int m_pagesTree = 0;
     int m_resources = 0;
