@@ -18,7 +18,7 @@ namespace {
 
 // Device coordinates to a tenth of a dot (1/12,000 inch): far below what paper shows.
 constexpr int PointDecimals = 1;
-// The dots per inch at which fills Qt's PDF cannot express are drawn as pictures.
+// The dots per inch at which fills that PDF cannot express are drawn as pictures.
 constexpr qreal RasterDpi = 300;
 
 QPaintEngine::PaintEngineFeatures features() {
@@ -842,10 +842,9 @@ void PdfPaintEngine::drawTextItem(const QPointF &origin, const QTextItem &item) 
         m_content += " w 2 Tr\n";
         m_emitted.lineWidth = width;
     }
-    // Each run of glyphs on one baseline is one TJ; the gaps between them say where Qt put
-    // each glyph against where the font's own advance would.
-    // Qt's advances are rounded to its fixed point, the font's are not: the small differences
-    // are let add up to a thousandth of the size before one gap puts the glyph back.
+    // Each run of glyphs on one baseline is one TJ at Qt's positions. Qt's advances are
+    // rounded to its fixed point, the font's are not: the small differences are let add up to
+    // a thousandth of the size before one gap puts the glyph back.
     bool open = false;
     qreal lastY = 0, drift = 0;
     qreal shown = 0; // where the reader will put the next glyph, in thousandths of the size
