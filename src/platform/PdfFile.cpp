@@ -10,6 +10,32 @@
 
 namespace vendara {
 
+namespace {
+
+QByteArray pdfDeflate(QByteArrayView data) {
+    // The fastest level: the content is mostly numbers, and a document is made while the
+    // doctor waits for it. libdeflate's is about twice as fast as zlib's and smaller.
+    struct Compressor {
+        libdeflate_compressor *compressor = libdeflate_alloc_compressor(1);
+        ~Compressor() { libdeflate_free_compressor(compressor); }
+    };
+    static thread_local Compressor compressor;
+    if (!compressor.compressor) {
+        qFatal("pdfDeflate: out of memory");
+    }
+    QByteArray out(
+        qsizetype(libdeflate_zlib_compress_bound(compressor.compressor, size_t(data.size()))),
+        Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(
+        compressor.compressor, data.data(), size_t(data.size()), out.data(), size_t(out.size()));
+    // The bound always suffices.
+    Q_ASSERT(size > 0);
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+} // namespace
+
 PdfFile::PdfFile() {
     m_out.reserve(64 * 1024);
     // The binary comment line tells transfer tools that the file is not plain text.
@@ -112,40 +138,13 @@ void appendPdfNumber(QByteArray &out, double value, int decimals) {
     out.append(buffer, end - buffer);
 }
 
-void appendPdfString(QByteArray &out, QByteArrayView text) {
-    out += '(';
-    for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-        } else if (c == '\r') {
-            out += "\\r";
-            continue;
-        }
-        out += c;
-    }
-    out += ')';
-}
-
-QByteArray pdfDeflate(QByteArrayView data) {
-    // The fastest level: the content is mostly numbers, and a document is made while the
-    // doctor waits for it. libdeflate's is about twice as fast as zlib's and smaller.
-    struct Compressor {
-        libdeflate_compressor *compressor = libdeflate_alloc_compressor(1);
-        ~Compressor() { libdeflate_free_compressor(compressor); }
-    };
-    static thread_local Compressor compressor;
-    if (!compressor.compressor) {
-        qFatal("pdfDeflate: out of memory");
-    }
-    QByteArray out(
-        qsizetype(libdeflate_zlib_compress_bound(compressor.compressor, size_t(data.size()))),
-        Qt::Uninitialized);
-    const size_t size = libdeflate_zlib_compress(
-        compressor.compressor, data.data(), size_t(data.size()), out.data(), size_t(out.size()));
-    // The bound always suffices.
-    Q_ASSERT(size > 0);
-    out.truncate(qsizetype(size));
-    return out;
+void appendPdfResource(QByteArray &entries, const char *prefix, int number, int object) {
+    entries += '/';
+    entries += prefix;
+    appendPdfNumber(entries, number);
+    entries += ' ';
+    appendPdfNumber(entries, object);
+    entries += " 0 R ";
 }
 
 } // namespace vendara

@@ -31,9 +31,7 @@ private:
 
 // Appends `value` in PDF's number syntax, rounded to `decimals` places, trailing zeros off.
 void appendPdfNumber(QByteArray &out, double value, int decimals = 3);
-// Appends `text` as a PDF literal string, "(...)", with the characters that need it escaped.
-void appendPdfString(QByteArray &out, QByteArrayView text);
-// Deflates `data` for a stream's /FlateDecode filter.
-QByteArray pdfDeflate(QByteArrayView data);
+// Appends a resource dictionary's entry "/<prefix><number> <object> 0 R ".
+void appendPdfResource(QByteArray &entries, const char *prefix, int number, int object);
 
 } // namespace vendara

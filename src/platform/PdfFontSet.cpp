@@ -160,11 +160,7 @@ void PdfFontSet::writeFont(PdfFile &file, const Font &font, int number, QByteArr
     const int fontFile = file.reserve();
     const int toUnicode = file.reserve();
 
-    entries += "/F";
-    appendPdfNumber(entries, number);
-    entries += ' ';
-    appendPdfNumber(entries, type0);
-    entries += " 0 R ";
+    appendPdfResource(entries, "F", number, type0);
 
     QByteArray body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
                       " /Encoding /Identity-H /DescendantFonts [";

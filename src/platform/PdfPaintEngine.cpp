@@ -460,11 +460,7 @@ int PdfPaintEngine::pattern(const QGradient &gradient, const QTransform &brushMa
             " /Extend [true true] >> >>";
     m_file.write(object, body);
     const int number = m_patternCount++;
-    m_patternEntries += "/P";
-    appendPdfNumber(m_patternEntries, number);
-    m_patternEntries += ' ';
-    appendPdfNumber(m_patternEntries, object);
-    m_patternEntries += " 0 R ";
+    appendPdfResource(m_patternEntries, "P", number, object);
     return number;
 }
 
@@ -755,11 +751,7 @@ int PdfPaintEngine::imageObject(const QImage &source) {
     }
     m_file.writeStream(object, dictionary, colors);
     const int number = m_imageCount++;
-    m_imageEntries += "/Im";
-    appendPdfNumber(m_imageEntries, number);
-    m_imageEntries += ' ';
-    appendPdfNumber(m_imageEntries, object);
-    m_imageEntries += " 0 R ";
+    appendPdfResource(m_imageEntries, "Im", number, object);
     return number;
 }
 
@@ -846,7 +838,7 @@ void PdfPaintEngine::drawTextItem(const QPointF &origin, const QTextItem &item) 
     // rounded to its fixed point, the font's are not: the small differences are let add up to
     // a thousandth of the size before one gap puts the glyph back.
     bool open = false;
-    qreal lastY = 0, drift = 0;
+    qreal lastY = 0;
     qreal shown = 0; // where the reader will put the next glyph, in thousandths of the size
     const qreal em = size * stretch;
     qreal startX = 0;
@@ -864,7 +856,7 @@ void PdfPaintEngine::drawTextItem(const QPointF &origin, const QTextItem &item) 
             startX = x;
             shown = 0;
         } else {
-            drift = shown - (x - startX) * 1000 / em;
+            const qreal drift = shown - (x - startX) * 1000 / em;
             if (std::abs(drift) >= 1) {
                 const qreal gap = std::round(drift * 10) / 10;
                 appendPdfNumber(m_content, gap, 1);
