@@ -7,7 +7,6 @@
 #include "platform/MainQueue.h"
 
 #include <QRandomGenerator>
-#include <QThread>
 #include <QThreadPool>
 
 namespace vendara {
@@ -27,6 +26,10 @@ DocumentStore::DocumentStore(QObject *parent)
     : QObject(parent) {}
 
 DocumentStore::~DocumentStore() {
+    for (auto &[id, gathering] : m_gatherings) {
+        gathering.parts->abandon(QStringLiteral("the store was closed"));
+        gathering.thread.join();
+    }
     for (const auto &listener : std::as_const(m_listeners)) {
         QObject::disconnect(listener->ownerConnection);
     }
@@ -593,26 +596,30 @@ void DocumentStore::commitParts(std::shared_ptr<WriteBatchParts> parts,
 void DocumentStore::doCommitParts(std::shared_ptr<WriteBatchParts> parts, const QString &actor,
                                   WriteCompletion completion) {
     // Waiting for the parts must not hold the main thread, where the maker may be.
-    QThread *gather = QThread::create([this, parts, actor, completion = std::move(completion)] {
+    const quint64 id = ++m_lastGathering;
+    Gathering &gathering = m_gatherings[id];
+    gathering.parts = parts;
+    gathering.thread = std::thread([this, id, parts, actor, completion = std::move(completion)] {
         WriteBatch whole;
         while (auto part = parts->next()) {
             whole.append(std::move(*part));
         }
-        MainQueue::post(this, [this, parts, actor, completion, whole = std::move(whole)]() mutable {
-            if (auto refusal = parts->refusal()) {
-                complete(completion, &*refusal);
-                return;
-            }
-            // Each part was checked when it was added.
-            if (whole.isEmpty()) {
-                complete(completion, nullptr);
-                return;
-            }
-            doCommit(std::move(whole), actor, completion);
-        });
+        MainQueue::post(this,
+                        [this, id, parts, actor, completion, whole = std::move(whole)]() mutable {
+                            // Its thread has only to end; joined, nothing of it outlives the write.
+                            m_gatherings.extract(id).mapped().thread.join();
+                            if (auto refusal = parts->refusal()) {
+                                complete(completion, &*refusal);
+                                return;
+                            }
+                            // Each part was checked when it was added.
+                            if (whole.isEmpty()) {
+                                complete(completion, nullptr);
+                                return;
+                            }
+                            doCommit(std::move(whole), actor, completion);
+                        });
     });
-    QObject::connect(gather, &QThread::finished, gather, &QObject::deleteLater);
-    gather->start();
 }
 
 void DocumentStore::recordAccountEvent(const QString &action, const QString &account,

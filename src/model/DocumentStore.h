@@ -11,8 +11,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace vendara {
 
@@ -236,6 +238,13 @@ private:
     SyncStatus m_syncStatus;
     QString m_actor;
     QObject *m_releaser = nullptr;
+    // Threads gathering a write's parts, joined when their write goes on or the store closes.
+    struct Gathering {
+        std::shared_ptr<WriteBatchParts> parts;
+        std::thread thread;
+    };
+    std::map<quint64, Gathering> m_gatherings;
+    quint64 m_lastGathering = 0;
     static void release(const QPointer<QObject> &releaser, std::shared_ptr<QuerySnapshot> snapshot);
 };
 

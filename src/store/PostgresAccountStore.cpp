@@ -38,15 +38,11 @@ PostgresAccountStore::PostgresAccountStore(const PostgresSettings &settings)
     : m_admin(settings)
     , m_worker(new QObject)
     , m_checker(std::make_shared<PostgresConnection>(settings)) {
-    m_thread.setObjectName(QStringLiteral("postgres accounts"));
-    m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    m_thread.start(m_worker);
 }
 
 PostgresAccountStore::~PostgresAccountStore() {
-    m_thread.quit();
-    m_thread.wait();
+    m_thread.stop(EventThread::Queued::Drop);
 }
 
 PostgresResult PostgresAccountStore::run(const char *sql, const PostgresParams &params,

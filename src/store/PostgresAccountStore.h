@@ -2,8 +2,7 @@
 
 #include "PostgresConnection.h"
 #include "model/AccountStore.h"
-
-#include <QThread>
+#include "platform/EventThread.h"
 
 #include <memory>
 
@@ -34,10 +33,10 @@ private:
     // Runs one statement on the administration connection, reconnecting once if it had gone.
     PostgresResult run(const char *sql, const PostgresParams &params, QString *error);
 
-    PostgresConnection m_admin;                    // administration calls, on the caller's thread
-    QThread m_thread;                              // login checks
-    QObject *m_worker;                             // lives on m_thread
-    std::shared_ptr<PostgresConnection> m_checker; // used on m_thread only
+    PostgresConnection m_admin; // administration calls, on the caller's thread
+    EventThread m_thread{QStringLiteral("postgres accounts")}; // login checks
+    QObject *m_worker;                                         // lives on m_thread
+    std::shared_ptr<PostgresConnection> m_checker;             // used on m_thread only
 };
 
 // The accounts of a postgresql:// store URL, with the connection settings of the

@@ -70,8 +70,6 @@ PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
         m_cache = std::make_unique<SnapshotCache>(std::move(cache));
         m_address = PostgresConnection::address(settings.url);
     }
-    m_readerThread.setObjectName(QStringLiteral("postgres reader"));
-    m_writerThread.setObjectName(QStringLiteral("postgres writer"));
     if (outbox) {
         m_replayer = new OutboxReplayer(
             std::move(outbox),
@@ -149,21 +147,15 @@ PostgresDocumentStore::PostgresDocumentStore(const PostgresSettings &settings,
         m_readerOnline = reachable; // then as its connection goes and comes
         updateStatus();
     }
-    m_reader->moveToThread(&m_readerThread);
-    m_writer->moveToThread(&m_writerThread);
-    QObject::connect(&m_readerThread, &QThread::finished, m_reader, &QObject::deleteLater);
-    QObject::connect(&m_writerThread, &QThread::finished, m_writer, &QObject::deleteLater);
-    m_readerThread.start();
-    m_writerThread.start();
+    m_readerThread.start(m_reader);
+    m_writerThread.start(m_writer);
     onReader([](PostgresReader &reader) { reader.start(); });
 }
 
 PostgresDocumentStore::~PostgresDocumentStore() {
-    // Writes already queued are finished first: the quit is queued behind them.
-    onWriter([](PostgresWriter &) { QThread::currentThread()->quit(); });
-    m_readerThread.quit();
-    m_writerThread.wait();
-    m_readerThread.wait();
+    // Writes already queued are finished first; reads would only be answered to nobody.
+    m_readerThread.stop(EventThread::Queued::Drop);
+    m_writerThread.stop(EventThread::Queued::Run);
 }
 
 void PostgresDocumentStore::onReader(std::function<void(PostgresReader &)> work) {

@@ -5,9 +5,9 @@
 #include "SnapshotCache.h"
 #include "StoreFactory.h"
 #include "model/DocumentStore.h"
+#include "platform/EventThread.h"
 
 #include <QHash>
-#include <QThread>
 
 #include <memory>
 
@@ -72,8 +72,8 @@ private:
     void showPending();
     void updateStatus();
 
-    QThread m_readerThread;
-    QThread m_writerThread;
+    EventThread m_readerThread{QStringLiteral("postgres reader")};
+    EventThread m_writerThread{QStringLiteral("postgres writer")};
     PostgresReader *m_reader;             // owned; lives on m_readerThread
     PostgresWriter *m_writer;             // owned; lives on m_writerThread
     OutboxReplayer *m_replayer = nullptr; // child; only with an outbox

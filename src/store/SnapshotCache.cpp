@@ -13,10 +13,7 @@ SnapshotCache::SnapshotCache(std::unique_ptr<SnapshotCacheFile> file, QObject *p
     , m_worker(new QObject)
     , m_file(std::move(file))
     , m_failureReported(std::make_shared<std::atomic<bool>>(false)) {
-    m_thread.setObjectName(QStringLiteral("listener cache"));
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    m_thread.start(m_worker);
     m_timer.setSingleShot(true);
     m_timer.setInterval(SaveDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &SnapshotCache::writeDue);
@@ -24,8 +21,7 @@ SnapshotCache::SnapshotCache(std::unique_ptr<SnapshotCacheFile> file, QObject *p
 
 SnapshotCache::~SnapshotCache() {
     writeDue();
-    m_thread.quit(); // behind the writes already queued
-    m_thread.wait();
+    m_thread.stop(EventThread::Queued::Run); // behind the writes already queued
 }
 
 void SnapshotCache::onWorker(std::function<void(SnapshotCacheFile &)> work) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "SnapshotCacheFile.h"
+#include "platform/EventThread.h"
 
 #include <QHash>
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -37,7 +37,7 @@ private:
     void writeDue();
     void onWorker(std::function<void(SnapshotCacheFile &)> work);
 
-    QThread m_thread;
+    EventThread m_thread{QStringLiteral("listener cache")};
     QObject *m_worker;                         // lives on m_thread
     std::shared_ptr<SnapshotCacheFile> m_file; // used on m_thread only
     QHash<QString, Documents> m_due;

@@ -17,7 +17,6 @@ std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(const QString &pa
 SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engine)
     : m_path(path)
     , m_engine(engine) {
-    m_thread.setObjectName(QStringLiteral("sqlite store"));
     // Deliveries are queued to this object: once it is gone, pending ones are dropped.
     m_engine->setSinks({
         [this](quint64 id, QuerySnapshot snapshot) { queueDelivery(id, std::move(snapshot)); },
@@ -28,19 +27,14 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &path, SqliteEngine *engi
     });
     // Results are freed on the worker that made them.
     setReleaser(m_engine);
-    m_engine->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
-    m_thread.start();
+    m_thread.start(m_engine);
     onWorker([](SqliteEngine &engine) { engine.startWatching(WatchIntervalMs); });
 }
 
 SqliteDocumentStore::~SqliteDocumentStore() {
     // Queued after every write already asked for, so none is lost; then the connection
     // closes on its own thread.
-    QThread *thread = &m_thread;
-    QMetaObject::invokeMethod(
-        m_engine, [thread] { thread->quit(); }, Qt::QueuedConnection);
-    m_thread.wait();
+    m_thread.stop(EventThread::Queued::Run);
 }
 
 void SqliteDocumentStore::onWorker(std::function<void(SqliteEngine &)> work) {

@@ -2,8 +2,7 @@
 
 #include "StoreFactory.h"
 #include "model/DocumentStore.h"
-
-#include <QThread>
+#include "platform/EventThread.h"
 
 #include <memory>
 
@@ -49,7 +48,7 @@ private:
     void onWorker(std::function<void(SqliteEngine &)> work);
 
     QString m_path;
-    QThread m_thread;
+    EventThread m_thread{QStringLiteral("sqlite store")};
     SqliteEngine *m_engine; // owned; lives on m_thread
 };
 
