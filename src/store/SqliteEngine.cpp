@@ -166,15 +166,7 @@ QString SqliteEngine::lastError() const {
 }
 
 bool SqliteEngine::exec(const char *sql, QString *error) {
-    char *message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) {
-            *error = QString::fromUtf8(message ? message : "unknown error");
-        }
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    return sqliteExec(m_db, sql, error);
 }
 
 QString SqliteEngine::failure() const {

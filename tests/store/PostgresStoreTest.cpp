@@ -117,12 +117,14 @@ protected:
                                  at(24));
     }
 
-    // Ends every connection whose application name is `name`; returns how many.
+    // Ends every connection to this test's database whose application name is `name`; returns
+    // how many. Other tests' databases, which may have connections of the same name, are spared.
     int kill(const QString &name) {
         auto admin = database->connect();
         PostgresResult killed = admin->exec(
             "SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-            "WHERE application_name = $1::text AND pid <> pg_backend_pid()) AS k",
+            "WHERE application_name = $1::text AND datname = current_database() "
+            "AND pid <> pg_backend_pid()) AS k",
             PostgresParams().text(name));
         EXPECT_TRUE(killed.ok()) << killed.error().toStdString();
         return killed.ok() ? int(killed.integer(0, 0)) : 0;
