@@ -10,12 +10,12 @@
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/MonthViewController.h"
 #include "calendar/WeekViewController.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/CollectionView.h"
-#include "platform/Console.h"
-#include "platform/Style.h"
-#include "platform/Window.h"
-#include "store/SqliteDocumentStore.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/base/Console.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 
 #include "casesheet/CaseSheetPdf.h"
 #include "casesheet/CaseSheetPrintRows.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/Assets.h"
-#include "platform/Drawing.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/ink/Drawing.h"
+#include "platform/ui/Assets.h"
 
 #include <QApplication>
 #include <QBoxLayout>

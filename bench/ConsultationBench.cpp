@@ -9,7 +9,7 @@
 #include "consultation/StepTable.h"
 #include "model/ClinicalCatalog.h"
 #include "model/Configuration.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "store/StoreFactory.h"
 
 #include <QElapsedTimer>

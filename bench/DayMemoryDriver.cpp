@@ -12,15 +12,15 @@
 #include "app/AppDelegate.h"
 #include "appointments/DayViewController.h"
 #include "model/Configuration.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/ButtonDimming.h"
-#include "platform/Console.h"
-#include "platform/KeyboardNotifications.h"
-#include "platform/Style.h"
-#include "platform/TableView.h"
-#include "platform/Window.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/base/Console.h"
+#include "platform/ui/ButtonDimming.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/TableView.h"
 #include "store/AccountStoreFactory.h"
-#include "store/SqliteDocumentStore.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,11 +5,11 @@
 
 #include "appointments/DayAppointmentList.h"
 #include "appointments/DayViewController.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/NavigationController.h"
-#include "platform/Style.h"
-#include "platform/Window.h"
-#include "store/SqliteDocumentStore.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Window.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QApplication>
 #include <QImage>

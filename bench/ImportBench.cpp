@@ -6,9 +6,9 @@
 
 #include "admin/DemoClinic.h"
 #include "admin/DocumentText.h"
-#include "store/PostgresConnection.h"
-#include "store/PostgresDocumentStore.h"
-#include "store/SqliteDocumentStore.h"
+#include "store/postgres/PostgresConnection.h"
+#include "store/postgres/PostgresDocumentStore.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 
 // What the per-keystroke screen benchmarks share: the doctor's typing, the screen in a tablet's
 // window, and the program's start as the app's own.
-#include "platform/AllocatorTuning.h"
-#include "platform/Console.h"
-#include "platform/NavigationController.h"
-#include "platform/Style.h"
-#include "platform/Window.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/base/Console.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -9,11 +9,11 @@
 
 #include "model/AppointmentMapping.h"
 #include "model/ValueCodec.h"
-#include "platform/AllocatorTuning.h"
-#include "store/PostgresConnection.h"
-#include "store/PostgresDocumentStore.h"
-#include "store/PostgresIndexKey.h"
-#include "store/PostgresSchema.h"
+#include "platform/base/AllocatorTuning.h"
+#include "store/postgres/PostgresConnection.h"
+#include "store/postgres/PostgresDocumentStore.h"
+#include "store/postgres/PostgresIndexKey.h"
+#include "store/postgres/PostgresSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>

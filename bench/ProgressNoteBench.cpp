@@ -6,9 +6,9 @@
 // measured on its own as BM_EncodeNotePng.
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
-#include "platform/AllocatorTuning.h"
-#include "store/DirFileStore.h"
+#include "platform/base/AllocatorTuning.h"
 #include "store/StoreFactory.h"
+#include "store/files/DirFileStore.h"
 #include "timeline/CanvasView.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"

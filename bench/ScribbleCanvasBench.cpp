@@ -1,8 +1,8 @@
 // The scribble canvas under a stylus: one move event on a page that already holds 2,000
 // strokes, handled and painted (the widget's update is delivered, so the repaint of the
 // changed pixels is in the figure). A 240 Hz pencil leaves about 4 ms per event.
-#include "platform/AllocatorTuning.h"
-#include "platform/ScribbleCanvas.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -3,11 +3,11 @@
 // turned off" console line). An in-process figure leaves out loading the program itself.
 #include "app/AppDelegate.h"
 #include "app/LoginTableViewController.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/Console.h"
-#include "platform/NavigationController.h"
-#include "platform/Style.h"
-#include "platform/Window.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/base/Console.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "BenchData.h"
 
 #include "model/AppointmentMapping.h"
-#include "platform/AllocatorTuning.h"
-#include "store/SqliteDocumentStore.h"
+#include "platform/base/AllocatorTuning.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // rows, with ticked findings and writing in all six areas.
 
 #include "casesheet/TamselTableViewController.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/ScribbleCanvas.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QApplication>
 #include <QDir>

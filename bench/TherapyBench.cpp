@@ -2,7 +2,7 @@
 // as the rule alone, and on the screen (the filter, the list reloaded and the visible rows
 // drawn again).
 #include "KeystrokeBench.h"
-#include "platform/TableView.h"
+#include "platform/ui/lists/TableView.h"
 #include "therapy/ExerciseChoice.h"
 #include "therapy/ExerciseSelectionViewController.h"
 

@@ -5,7 +5,7 @@
 #include "model/JsonValue.h"
 #include "model/SampleFile.h"
 #include "model/ValueCodec.h"
-#include "store/PostgresNotification.h"
+#include "store/postgres/PostgresNotification.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "AccountCommands.h"
+#include "admin/AccountCommands.h"
 
-#include "CommandLine.h"
+#include "admin/CommandLine.h"
 #include "model/AccountRules.h"
 #include "model/AccountStore.h"
 #include "model/Configuration.h"

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "admin/CommandLine.h"
 
 #include <QStringDecoder>
 

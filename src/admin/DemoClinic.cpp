@@ -1,8 +1,8 @@
-#include "DemoClinic.h"
+#include "admin/DemoClinic.h"
 
 #include "model/AppointmentMapping.h"
 #include "model/JsonValue.h"
-#include "platform/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

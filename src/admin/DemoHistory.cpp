@@ -1,4 +1,4 @@
-#include "DemoHistory.h"
+#include "admin/DemoHistory.h"
 
 #include "model/AppointmentMapping.h"
 #include "model/FileStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DemoClinic.h"
+#include "admin/DemoClinic.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "DocumentText.h"
+#include "admin/DocumentText.h"
 
 #include "model/JsonValue.h"
 

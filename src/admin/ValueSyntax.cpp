@@ -1,4 +1,4 @@
-#include "ValueSyntax.h"
+#include "admin/ValueSyntax.h"
 
 #include "model/JsonValue.h"
 

@@ -1,6 +1,6 @@
-#include "AdminTool.h"
-#include "CommandLine.h"
-#include "platform/AllocatorTuning.h"
+#include "admin/AdminTool.h"
+#include "admin/CommandLine.h"
+#include "platform/base/AllocatorTuning.h"
 
 #include <QCoreApplication>
 

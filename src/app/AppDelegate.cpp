@@ -1,20 +1,21 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "DoctorSession.h"
+#include "app/DoctorSession.h"
 
-#include "AutoLogOff.h"
-#include "DeferredAccountStore.h"
-#include "MainStoryboard.h"
+#include "app/AutoLogOff.h"
+#include "app/DeferredAccountStore.h"
+#include "app/MainStoryboard.h"
 #include "model/AccountStore.h"
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
-#include "platform/AlertController.h"
-#include "platform/Assets.h"
-#include "platform/Console.h"
-#include "platform/NavigationController.h"
-#include "platform/PamOwnerAuthentication.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/auth/PamOwnerAuthentication.h"
+#include "platform/base/Console.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/auth/OwnerAuthenticationDialog.h"
 #include "store/AccountStoreFactory.h"
 #include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"
@@ -97,7 +98,8 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     const QString service =
         m_services.configuration.value(QStringLiteral("pam_service"), QStringLiteral("vendara"));
     m_services.makeOwnerAuthentication = [service]() -> std::unique_ptr<OwnerAuthentication> {
-        return std::make_unique<PamOwnerAuthentication>(service);
+        return std::make_unique<PamOwnerAuthentication>(service,
+                                                        OwnerAuthenticationDialog::prompter());
     };
 
     registerMainScenes(m_storyboard, m_services);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/LocalObjectStore.h"
-#include "platform/Storyboard.h"
-#include "platform/ViewController.h"
+#include "platform/files/LocalObjectStore.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
 #include "views/AppServices.h"
 
 #include <QObject>

@@ -1,13 +1,13 @@
-#include "AutoLogOff.h"
+#include "app/AutoLogOff.h"
 
-#include "LoginTableViewController.h"
-#include "platform/Console.h"
-#include "platform/InputActivityFilter.h"
-#include "platform/MainQueue.h"
-#include "platform/NavigationController.h"
-#include "platform/PresentationLayer.h"
-#include "platform/Storyboard.h"
-#include "platform/Window.h"
+#include "app/LoginTableViewController.h"
+#include "platform/base/Console.h"
+#include "platform/base/InputActivityFilter.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PresentationLayer.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 #include "views/AppServices.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoginTableViewController.h"
-#include "platform/IdleTimer.h"
+#include "app/LoginTableViewController.h"
+#include "platform/base/IdleTimer.h"
 
 #include <QObject>
 #include <QPointer>

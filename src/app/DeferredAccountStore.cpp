@@ -1,6 +1,6 @@
-#include "DeferredAccountStore.h"
+#include "app/DeferredAccountStore.h"
 
-#include "platform/MainQueue.h"
+#include "platform/base/MainQueue.h"
 
 namespace vendara {
 

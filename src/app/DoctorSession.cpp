@@ -1,4 +1,4 @@
-#include "DoctorSession.h"
+#include "app/DoctorSession.h"
 
 #include "model/DocumentStore.h"
 #include "views/AppServices.h"

@@ -1,6 +1,6 @@
-#include "HomePages.h"
+#include "app/HomePages.h"
 
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 namespace vendara {
 

@@ -1,15 +1,15 @@
-#include "HomeTabBarController.h"
+#include "app/HomeTabBarController.h"
 
-#include "HomePages.h"
-#include "PageChoserRules.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationBar.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
+#include "app/HomePages.h"
+#include "app/PageChoserRules.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
 
 #include <QBoxLayout>
 #include <QLabel>

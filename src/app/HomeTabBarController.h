@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PageChoser.h"
-#include "platform/PopoverPresentationController.h"
-#include "platform/TabBarController.h"
+#include "app/PageChoser.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/TabBarController.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "LoginLayout.h"
+#include "app/LoginLayout.h"
 
 namespace vendara {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/OwnerAuthentication.h"
-#include "platform/TableViewController.h"
+#include "platform/auth/OwnerAuthentication.h"
+#include "platform/ui/lists/TableViewController.h"
 #include "views/SessionEvents.h"
 
 #include <QPointer>

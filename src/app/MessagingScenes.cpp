@@ -1,4 +1,4 @@
-#include "MessagingScenes.h"
+#include "app/MessagingScenes.h"
 
 #include "messaging/MessagingStoryboard.h"
 

@@ -1,10 +1,10 @@
-#include "PageChoser.h"
+#include "app/PageChoser.h"
 
-#include "HomePages.h"
-#include "PageChoserRules.h"
-#include "platform/Assets.h"
-#include "platform/Style.h"
-#include "platform/ViewTag.h"
+#include "app/HomePages.h"
+#include "app/PageChoserRules.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/ViewTag.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

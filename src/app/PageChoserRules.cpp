@@ -1,4 +1,4 @@
-#include "PageChoserRules.h"
+#include "app/PageChoserRules.h"
 
 namespace vendara {
 

@@ -1,4 +1,4 @@
-#include "loginPageTextField.h"
+#include "app/loginPageTextField.h"
 
 namespace vendara {
 

@@ -1,11 +1,11 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "model/Configuration.h"
-#include "platform/AllocatorTuning.h"
-#include "platform/ButtonDimming.h"
-#include "platform/Console.h"
-#include "platform/KeyboardNotifications.h"
-#include "platform/Style.h"
-#include "platform/TerminationSignals.h"
+#include "platform/base/AllocatorTuning.h"
+#include "platform/base/Console.h"
+#include "platform/base/TerminationSignals.h"
+#include "platform/ui/ButtonDimming.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/Style.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "AppointmentPresentation.h"
+#include "appointments/AppointmentPresentation.h"
 
-#include "platform/Assets.h"
-#include "platform/NumberFormatter.h"
+#include "platform/i18n/NumberFormatter.h"
+#include "platform/ui/Assets.h"
 
 #include <QStringList>
 

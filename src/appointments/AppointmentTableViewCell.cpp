@@ -1,10 +1,10 @@
-#include "AppointmentTableViewCell.h"
+#include "appointments/AppointmentTableViewCell.h"
 
-#include "AppointmentPresentation.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Style.h"
-#include "platform/ViewAlpha.h"
+#include "appointments/AppointmentPresentation.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/ViewAlpha.h"
 #include "views/CachedImageView.h"
 #include "views/StyledLabel.h"
 

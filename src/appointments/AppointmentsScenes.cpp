@@ -1,4 +1,4 @@
-#include "AppointmentsScenes.h"
+#include "appointments/AppointmentsScenes.h"
 
 #include "appointments/DayViewController.h"
 #include "appointments/EditCategoryTableViewController.h"
@@ -7,8 +7,8 @@
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
 #include "appointments/PreviousHistoryViewController.h"
-#include "platform/PopoverPresentationController.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/Storyboard.h"
 #include "views/AppServices.h"
 
 namespace vendara {

@@ -1,4 +1,4 @@
-#include "DayAppointmentList.h"
+#include "appointments/DayAppointmentList.h"
 
 #include "model/AppointmentMapping.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DayAppointmentList.h"
-#include "DayViewControllerAsDelegate.h"
+#include "appointments/DayAppointmentList.h"
+#include "appointments/DayViewControllerAsDelegate.h"
 #include "model/DocumentStore.h"
-#include "platform/PopoverPresentationController.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
 #include "views/DayReceiver.h"
 
 #include <QDateTime>

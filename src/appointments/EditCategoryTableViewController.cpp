@@ -1,12 +1,12 @@
-#include "EditCategoryTableViewController.h"
+#include "appointments/EditCategoryTableViewController.h"
 
-#include "AppointmentCategories.h"
-#include "AppointmentPresentation.h"
+#include "appointments/AppointmentCategories.h"
+#include "appointments/AppointmentPresentation.h"
 #include "model/DocumentStore.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/PopoverChrome.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/CloudAppointmentData.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 class QAbstractButton;
 class QPushButton;

@@ -1,9 +1,9 @@
-#include "EstimatePopOverController.h"
+#include "appointments/EstimatePopOverController.h"
 
-#include "AppointmentPresentation.h"
-#include "DayViewControllerAsDelegate.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "appointments/AppointmentPresentation.h"
+#include "appointments/DayViewControllerAsDelegate.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/PopoverChrome.h"
 
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/CloudAppointmentData.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 class QAbstractButton;
 class QLabel;

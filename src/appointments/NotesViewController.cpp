@@ -1,9 +1,9 @@
-#include "NotesViewController.h"
+#include "appointments/NotesViewController.h"
 
 #include "model/DocumentStore.h"
-#include "platform/AlertController.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/PopoverChrome.h"
 
 #include <QBoxLayout>

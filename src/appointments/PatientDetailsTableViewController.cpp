@@ -1,13 +1,13 @@
-#include "PatientDetailsTableViewController.h"
+#include "appointments/PatientDetailsTableViewController.h"
 
-#include "AppointmentPresentation.h"
-#include "platform/Assets.h"
-#include "platform/NavigationBar.h"
-#include "platform/NavigationController.h"
-#include "platform/SegueSender.h"
-#include "platform/Storyboard.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "appointments/AppointmentPresentation.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SegueSender.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/CachedImageView.h"
 
 #include <QBoxLayout>

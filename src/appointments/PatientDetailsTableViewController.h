@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TableViewController.h"
+#include "platform/ui/lists/TableViewController.h"
 #include "views/AppointmentReceiver.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
-#include "PatientListViewController.h"
+#include "appointments/PatientListViewController.h"
 
-#include "AppointmentPresentation.h"
-#include "platform/Assets.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "appointments/AppointmentPresentation.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/CachedImageView.h"
 #include "views/PopoverChrome.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/CloudAppointmentData.h"
-#include "platform/DateFormatter.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
-#include "PatientVisitHistory.h"
+#include "appointments/PatientVisitHistory.h"
 
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
-#include "PreviousHistoryViewController.h"
+#include "appointments/PreviousHistoryViewController.h"
 
-#include "PatientVisitHistory.h"
-#include "platform/Assets.h"
-#include "platform/DateFormatter.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "appointments/PatientVisitHistory.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/CachedImageView.h"
 #include "views/PopoverChrome.h"
 

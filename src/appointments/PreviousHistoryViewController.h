@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SampleRecords.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 #include "views/AppointmentReceiver.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
-#include "CalendarControls.h"
+#include "calendar/CalendarControls.h"
 
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "CalendarScenes.h"
+#include "calendar/CalendarScenes.h"
 
 #include "calendar/CalendarStoryboard.h"
 #include "views/AppServices.h"

@@ -1,9 +1,9 @@
-#include "CalendarStoryboard.h"
+#include "calendar/CalendarStoryboard.h"
 
-#include "MonthViewController.h"
-#include "PopOverOptionsController.h"
-#include "WeekViewController.h"
-#include "platform/Storyboard.h"
+#include "calendar/MonthViewController.h"
+#include "calendar/PopOverOptionsController.h"
+#include "calendar/WeekViewController.h"
+#include "platform/ui/Storyboard.h"
 
 namespace vendara {
 

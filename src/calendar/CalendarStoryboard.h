@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalendarContext.h"
+#include "calendar/CalendarContext.h"
 
 namespace vendara {
 

@@ -1,4 +1,4 @@
-#include "CustomCollectionViewLayout.h"
+#include "calendar/CustomCollectionViewLayout.h"
 
 #include <algorithm>
 #include <cmath>

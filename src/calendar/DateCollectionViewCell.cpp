@@ -1,6 +1,6 @@
-#include "DateCollectionViewCell.h"
+#include "calendar/DateCollectionViewCell.h"
 
-#include "platform/Theme.h"
+#include "platform/ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "DayCounts.h"
+#include "calendar/DayCounts.h"
 
 #include <algorithm>
 

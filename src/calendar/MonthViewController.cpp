@@ -1,13 +1,13 @@
-#include "MonthViewController.h"
+#include "calendar/MonthViewController.h"
 
-#include "CalendarControls.h"
-#include "DateCollectionViewCell.h"
+#include "calendar/CalendarControls.h"
+#include "calendar/DateCollectionViewCell.h"
 #include "model/AppointmentMapping.h"
-#include "platform/Console.h"
-#include "platform/Style.h"
-#include "platform/TabBarController.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
+#include "platform/base/Console.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
 #include "views/DayReceiver.h"
 
 #include <QBoxLayout>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CalendarContext.h"
-#include "DayCounts.h"
+#include "calendar/CalendarContext.h"
+#include "calendar/DayCounts.h"
 #include "model/DocumentStore.h"
-#include "platform/Calendar.h"
-#include "platform/CollectionView.h"
-#include "platform/DateFormatter.h"
-#include "platform/ViewController.h"
+#include "platform/i18n/Calendar.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "SampleAppointment.h"
+#include "calendar/SampleAppointment.h"
 
 namespace vendara {
 

@@ -1,4 +1,4 @@
-#include "WeekBookings.h"
+#include "calendar/WeekBookings.h"
 
 #include <algorithm>
 

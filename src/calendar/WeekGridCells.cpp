@@ -1,7 +1,7 @@
-#include "WeekGridCells.h"
+#include "calendar/WeekGridCells.h"
 
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "WeekSchedule.h"
+#include "calendar/WeekSchedule.h"
 
 namespace vendara {
 

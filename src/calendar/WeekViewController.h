@@ -1,16 +1,16 @@
 #pragma once
 
-#include "CalendarContext.h"
-#include "PopOverOptionsController.h"
-#include "WeekBookings.h"
-#include "WeekSchedule.h"
+#include "calendar/CalendarContext.h"
+#include "calendar/PopOverOptionsController.h"
+#include "calendar/WeekBookings.h"
+#include "calendar/WeekSchedule.h"
 #include "model/DocumentStore.h"
 #include "model/SampleRecords.h"
-#include "platform/Calendar.h"
-#include "platform/CollectionView.h"
-#include "platform/DateFormatter.h"
-#include "platform/PopoverPresentationController.h"
-#include "platform/ViewController.h"
+#include "platform/i18n/Calendar.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QPointer>
 #include <QTimeZone>

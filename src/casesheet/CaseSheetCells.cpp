@@ -1,10 +1,10 @@
-#include "CaseSheetCells.h"
+#include "casesheet/CaseSheetCells.h"
 
 #include "model/Configuration.h"
-#include "platform/Assets.h"
-#include "platform/ScribbleCanvas.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 #include "views/PaletteColours.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "CaseSheetPagination.h"
+#include "casesheet/CaseSheetPagination.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "CaseSheetPdf.h"
+#include "casesheet/CaseSheetPdf.h"
 
 #include "views/PdfDocument.h"
 

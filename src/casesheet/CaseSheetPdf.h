@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaseSheetPagination.h"
+#include "casesheet/CaseSheetPagination.h"
 
-#include "platform/Image.h"
+#include "platform/ui/Image.h"
 
 #include <QByteArray>
 #include <QSizeF>

@@ -1,6 +1,6 @@
-#include "CaseSheetPrintRows.h"
+#include "casesheet/CaseSheetPrintRows.h"
 
-#include "platform/Assets.h"
+#include "platform/ui/Assets.h"
 
 #include <QtMath>
 

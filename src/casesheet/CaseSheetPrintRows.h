@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaseSheetPdf.h"
-#include "CaseSheetRows.h"
+#include "casesheet/CaseSheetPdf.h"
+#include "casesheet/CaseSheetRows.h"
 
 #include <QByteArray>
 #include <QSizeF>

@@ -1,6 +1,6 @@
-#include "CaseSheetRows.h"
+#include "casesheet/CaseSheetRows.h"
 
-#include "platform/Theme.h"
+#include "platform/ui/Theme.h"
 
 #include <QLabel>
 #include <QPainter>

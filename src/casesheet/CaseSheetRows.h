@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaseSheetCells.h"
-#include "CaseSheetPagination.h"
-#include "platform/TableView.h"
+#include "casesheet/CaseSheetCells.h"
+#include "casesheet/CaseSheetPagination.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "CaseSheetScenes.h"
+#include "casesheet/CaseSheetScenes.h"
 
 #include "casesheet/CaseSheetViewController.h"
 #include "casesheet/EstimationViewController.h"
 #include "casesheet/TamselTableViewController.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "views/AppServices.h"
 
 namespace vendara {

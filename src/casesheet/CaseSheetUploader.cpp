@@ -1,8 +1,8 @@
-#include "CaseSheetUploader.h"
+#include "casesheet/CaseSheetUploader.h"
 
 #include "model/DocumentFiling.h"
-#include "platform/Console.h"
-#include "platform/MainQueue.h"
+#include "platform/base/Console.h"
+#include "platform/base/MainQueue.h"
 #include "views/LoadingOverlay.h"
 
 namespace vendara {

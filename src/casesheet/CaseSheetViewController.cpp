@@ -1,11 +1,11 @@
-#include "CaseSheetViewController.h"
+#include "casesheet/CaseSheetViewController.h"
 
-#include "CaseSheetPrintFile.h"
-#include "CaseSheetPrintRows.h"
-#include "CaseSheetUploader.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/Theme.h"
+#include "casesheet/CaseSheetPrintFile.h"
+#include "casesheet/CaseSheetPrintRows.h"
+#include "casesheet/CaseSheetUploader.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CaseSheetCells.h"
-#include "CaseSheetPdf.h"
-#include "CaseSheetRows.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "casesheet/CaseSheetCells.h"
+#include "casesheet/CaseSheetPdf.h"
+#include "casesheet/CaseSheetRows.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 #include "views/CaseSheetReceiver.h"
 
 #include <QByteArray>

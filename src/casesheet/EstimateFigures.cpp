@@ -1,6 +1,6 @@
-#include "EstimateFigures.h"
+#include "casesheet/EstimateFigures.h"
 
-#include "platform/NumberFormatter.h"
+#include "platform/i18n/NumberFormatter.h"
 
 #include <QObject>
 

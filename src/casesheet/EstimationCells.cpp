@@ -1,8 +1,8 @@
-#include "EstimationCells.h"
+#include "casesheet/EstimationCells.h"
 
-#include "platform/Assets.h"
-#include "platform/TableView.h"
-#include "platform/Theme.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaseSheetCells.h"
-#include "EstimateFigures.h"
+#include "casesheet/CaseSheetCells.h"
+#include "casesheet/EstimateFigures.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "EstimationViewController.h"
+#include "casesheet/EstimationViewController.h"
 
-#include "CaseSheetPdf.h"
-#include "CaseSheetPrintFile.h"
-#include "CaseSheetUploader.h"
-#include "platform/DateFormatter.h"
-#include "platform/NavigationController.h"
-#include "platform/Theme.h"
+#include "casesheet/CaseSheetPdf.h"
+#include "casesheet/CaseSheetPrintFile.h"
+#include "casesheet/CaseSheetUploader.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

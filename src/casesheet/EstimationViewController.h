@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CaseSheetCells.h"
-#include "EstimationCells.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "casesheet/CaseSheetCells.h"
+#include "casesheet/EstimationCells.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 #include "views/AppointmentReceiver.h"
 #include "views/EstimationInput.h"
 

@@ -1,7 +1,7 @@
-#include "TamselCells.h"
+#include "casesheet/TamselCells.h"
 
-#include "platform/ScribbleCanvas.h"
-#include "platform/Theme.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "TamselTableViewController.h"
+#include "casesheet/TamselTableViewController.h"
 
-#include "CaseSheetPdf.h"
-#include "CaseSheetPrintFile.h"
-#include "platform/Assets.h"
-#include "platform/DateFormatter.h"
-#include "platform/MainQueue.h"
-#include "platform/NavigationController.h"
-#include "platform/ScribbleCanvas.h"
-#include "platform/Theme.h"
+#include "casesheet/CaseSheetPdf.h"
+#include "casesheet/CaseSheetPrintFile.h"
+#include "platform/base/MainQueue.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

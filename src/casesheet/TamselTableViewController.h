@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TamselCells.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/TableViewController.h"
-#include "platform/ToolPicker.h"
+#include "casesheet/TamselCells.h"
+#include "platform/ui/ink/ToolPicker.h"
+#include "platform/ui/lists/TableViewController.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 #include "views/AppointmentReceiver.h"
 
 #include <QByteArray>

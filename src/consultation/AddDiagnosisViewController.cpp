@@ -1,16 +1,16 @@
-#include "AddDiagnosisViewController.h"
+#include "consultation/AddDiagnosisViewController.h"
 
-#include "StepControls.h"
-#include "StepRules.h"
-#include "StepTable.h"
+#include "consultation/StepControls.h"
+#include "consultation/StepRules.h"
+#include "consultation/StepTable.h"
 #include "model/ClinicalCatalog.h"
-#include "platform/AlertController.h"
-#include "platform/Assets.h"
-#include "platform/Console.h"
-#include "platform/PresentationLayer.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
+#include "platform/base/Console.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/PresentationLayer.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
 
 #include <QApplication>
 #include <QBoxLayout>

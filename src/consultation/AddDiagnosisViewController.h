@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/CatalogRecords.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "ConsultationDraft.h"
+#include "consultation/ConsultationDraft.h"
 
-#include "platform/DateFormatter.h"
+#include "platform/i18n/DateFormatter.h"
 
 #include <QCborArray>
 #include <QCborMap>

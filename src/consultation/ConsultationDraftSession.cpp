@@ -1,7 +1,7 @@
-#include "ConsultationDraftSession.h"
+#include "consultation/ConsultationDraftSession.h"
 
-#include "platform/CoalescedFileWriter.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
+#include "platform/files/CoalescedFileWriter.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsultationDraft.h"
+#include "consultation/ConsultationDraft.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ConsultationScenes.h"
+#include "consultation/ConsultationScenes.h"
 
 #include "consultation/ConsultationSteps.h"
 #include "views/AppServices.h"

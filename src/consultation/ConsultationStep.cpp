@@ -1,11 +1,11 @@
-#include "ConsultationStep.h"
+#include "consultation/ConsultationStep.h"
 
-#include "StepTable.h"
-#include "platform/MainQueue.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "consultation/StepTable.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QPainter>

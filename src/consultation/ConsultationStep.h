@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConsultationDraftSession.h"
-#include "platform/ScribbleCanvas.h"
-#include "platform/ViewController.h"
+#include "consultation/ConsultationDraftSession.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "ConsultationSteps.h"
+#include "consultation/ConsultationSteps.h"
 
-#include "AddDiagnosisViewController.h"
-#include "DiagnosisViewController.h"
-#include "DurationPicker.h"
-#include "ExaminationViewController.h"
-#include "PrescriptionViewController.h"
-#include "SymptomsViewController.h"
-#include "platform/Storyboard.h"
+#include "consultation/AddDiagnosisViewController.h"
+#include "consultation/DiagnosisViewController.h"
+#include "consultation/DurationPicker.h"
+#include "consultation/ExaminationViewController.h"
+#include "consultation/PrescriptionViewController.h"
+#include "consultation/SymptomsViewController.h"
+#include "platform/ui/Storyboard.h"
 
 namespace vendara {
 

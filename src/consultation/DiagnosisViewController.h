@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ConsultationStep.h"
+#include "consultation/ConsultationStep.h"
 #include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "model/Document.h"
-#include "platform/PopoverPresentationController.h"
+#include "platform/ui/PopoverPresentationController.h"
 
 #include <QList>
 #include <QPointer>

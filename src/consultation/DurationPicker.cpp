@@ -1,6 +1,6 @@
-#include "DurationPicker.h"
+#include "consultation/DurationPicker.h"
 
-#include "platform/Style.h"
+#include "platform/ui/Style.h"
 
 #include <QBoxLayout>
 

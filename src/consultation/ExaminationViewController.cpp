@@ -1,8 +1,8 @@
-#include "ExaminationViewController.h"
+#include "consultation/ExaminationViewController.h"
 
-#include "DiagnosisViewController.h"
-#include "StepTable.h"
-#include "platform/Storyboard.h"
+#include "consultation/DiagnosisViewController.h"
+#include "consultation/StepTable.h"
+#include "platform/ui/Storyboard.h"
 
 #include <QBoxLayout>
 

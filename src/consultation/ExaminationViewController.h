@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsultationStep.h"
+#include "consultation/ConsultationStep.h"
 #include "model/CaseSheetRecords.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ConsultationStep.h"
+#include "consultation/ConsultationStep.h"
 #include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
 #include "model/Document.h"
-#include "platform/TextSearchIndex.h"
+#include "platform/base/TextSearchIndex.h"
 
 #include <QList>
 #include <QPointer>

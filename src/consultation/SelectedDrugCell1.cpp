@@ -1,8 +1,8 @@
-#include "SelectedDrugCell1.h"
+#include "consultation/SelectedDrugCell1.h"
 
-#include "platform/Style.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
 
 namespace vendara {
 

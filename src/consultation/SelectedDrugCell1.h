@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StepTable.h"
+#include "consultation/StepTable.h"
 
 #include <QLabel>
 #include <QPushButton>

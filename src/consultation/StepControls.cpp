@@ -1,4 +1,4 @@
-#include "StepControls.h"
+#include "consultation/StepControls.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #pragma once
 
 // The steps' controls: the shared ones, and the layer under their slide-in panels.
-#include "platform/EditMenu.h"
-#include "platform/SearchBar.h"
-#include "platform/SegmentedControl.h"
-#include "platform/Stepper.h"
+#include "platform/ui/EditMenu.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Stepper.h"
 
 #include <QWidget>
 

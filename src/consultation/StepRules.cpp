@@ -1,4 +1,4 @@
-#include "StepRules.h"
+#include "consultation/StepRules.h"
 
 #include "model/AppointmentMapping.h"
 

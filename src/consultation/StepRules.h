@@ -3,7 +3,7 @@
 #include "model/CatalogRecords.h"
 #include "model/CloudAppointmentData.h"
 #include "model/Value.h"
-#include "platform/TextSearchIndex.h"
+#include "platform/base/TextSearchIndex.h"
 
 #include <QFont>
 #include <QSizeF>

@@ -1,10 +1,10 @@
-#include "StepTable.h"
+#include "consultation/StepTable.h"
 
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
-#include "platform/ThinScrollBar.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ThinScrollBar.h"
 
 #include <QEasingCurve>
 #include <QPainter>

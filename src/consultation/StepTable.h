@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Image.h"
-#include "platform/TableView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/lists/TableView.h"
 #include "views/AccessoryFrame.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "SymptomCells.h"
+#include "consultation/SymptomCells.h"
 
-#include "StepRules.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "consultation/StepRules.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "StepControls.h"
-#include "StepTable.h"
-#include "platform/CollectionView.h"
+#include "consultation/StepControls.h"
+#include "consultation/StepTable.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ConsultationStep.h"
-#include "DurationPicker.h"
+#include "consultation/ConsultationStep.h"
+#include "consultation/DurationPicker.h"
 #include "model/CaseSheetRecords.h"
 #include "model/CatalogRecords.h"
-#include "platform/PopoverPresentationController.h"
+#include "platform/ui/PopoverPresentationController.h"
 #include "views/AppointmentReceiver.h"
 
 #include <optional>

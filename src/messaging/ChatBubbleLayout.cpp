@@ -1,4 +1,4 @@
-#include "ChatBubbleLayout.h"
+#include "messaging/ChatBubbleLayout.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "ChatDetailCell.h"
+#include "messaging/ChatDetailCell.h"
 
-#include "platform/Theme.h"
-#include "platform/View.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 

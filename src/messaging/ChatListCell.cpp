@@ -1,11 +1,11 @@
-#include "ChatListCell.h"
+#include "messaging/ChatListCell.h"
 
-#include "ChatRecords.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "messaging/ChatRecords.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 #include "views/StyledLabel.h"
 
 #include <QBoxLayout>

@@ -1,11 +1,11 @@
-#include "ChatPane.h"
+#include "messaging/ChatPane.h"
 
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Style.h"
-#include "platform/TableView.h"
-#include "platform/Theme.h"
-#include "platform/ThinScrollBar.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ThinScrollBar.h"
+#include "platform/ui/lists/TableView.h"
 #include "views/StyledLabel.h"
 
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "ChatSamples.h"
+#include "messaging/ChatSamples.h"
 
 namespace vendara::ChatSamples {
 

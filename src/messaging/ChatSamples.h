@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChatRecords.h"
+#include "messaging/ChatRecords.h"
 
 #include <QList>
 

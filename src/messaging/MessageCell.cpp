@@ -1,9 +1,9 @@
-#include "MessageCell.h"
+#include "messaging/MessageCell.h"
 
-#include "ChatBubbleLayout.h"
-#include "ChatRecords.h"
-#include "platform/Theme.h"
-#include "platform/View.h"
+#include "messaging/ChatBubbleLayout.h"
+#include "messaging/ChatRecords.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/View.h"
 #include "views/StyledLabel.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChatBubbleLayout.h"
+#include "messaging/ChatBubbleLayout.h"
 
 #include <QWidget>
 

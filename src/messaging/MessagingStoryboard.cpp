@@ -1,9 +1,9 @@
-#include "MessagingStoryboard.h"
+#include "messaging/MessagingStoryboard.h"
 
-#include "PatientChatViewController.h"
-#include "ReportViewController.h"
-#include "internalChatVC.h"
-#include "platform/Storyboard.h"
+#include "messaging/PatientChatViewController.h"
+#include "messaging/ReportViewController.h"
+#include "messaging/internalChatVC.h"
+#include "platform/ui/Storyboard.h"
 
 namespace vendara {
 

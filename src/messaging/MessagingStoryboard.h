@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessagingContext.h"
+#include "messaging/MessagingContext.h"
 
 namespace vendara {
 

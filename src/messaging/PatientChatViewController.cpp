@@ -1,14 +1,14 @@
-#include "PatientChatViewController.h"
+#include "messaging/PatientChatViewController.h"
 
-#include "ChatListCell.h"
-#include "ChatPane.h"
-#include "ChatSamples.h"
-#include "MessageCell.h"
-#include "platform/Console.h"
-#include "platform/KeyboardNotifications.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "messaging/ChatListCell.h"
+#include "messaging/ChatPane.h"
+#include "messaging/ChatSamples.h"
+#include "messaging/MessageCell.h"
+#include "platform/base/Console.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChatRecords.h"
-#include "TableSource.h"
-#include "platform/ViewController.h"
+#include "messaging/ChatRecords.h"
+#include "messaging/TableSource.h"
+#include "platform/ui/ViewController.h"
 
 #include <QList>
 

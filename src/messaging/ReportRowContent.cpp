@@ -1,4 +1,4 @@
-#include "ReportRowContent.h"
+#include "messaging/ReportRowContent.h"
 
 #include <QTextBoundaryFinder>
 

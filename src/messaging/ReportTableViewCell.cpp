@@ -1,8 +1,8 @@
-#include "ReportTableViewCell.h"
+#include "messaging/ReportTableViewCell.h"
 
-#include "ReportRowContent.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
+#include "messaging/ReportRowContent.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
 #include "views/StyledLabel.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
-#include "ReportViewController.h"
+#include "messaging/ReportViewController.h"
 
-#include "ReportRowContent.h"
-#include "ReportTableViewCell.h"
-#include "platform/Style.h"
+#include "messaging/ReportRowContent.h"
+#include "messaging/ReportTableViewCell.h"
+#include "platform/ui/Style.h"
 #include "views/StyledLabel.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TableView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <functional>
 

@@ -1,16 +1,16 @@
-#include "internalChatVC.h"
+#include "messaging/internalChatVC.h"
 
-#include "ChatDetailCell.h"
-#include "ChatPane.h"
-#include "ChatSamples.h"
-#include "chatHistoryTVCell.h"
-#include "platform/DateFormatter.h"
-#include "platform/KeyboardNotifications.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/MainQueue.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
-#include "platform/View.h"
+#include "messaging/ChatDetailCell.h"
+#include "messaging/ChatPane.h"
+#include "messaging/ChatSamples.h"
+#include "messaging/chatHistoryTVCell.h"
+#include "platform/base/MainQueue.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/View.h"
 
 #include <QApplication>
 #include <QBoxLayout>

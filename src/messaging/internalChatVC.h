@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChatRecords.h"
-#include "MessagingContext.h"
-#include "TableSource.h"
-#include "platform/ViewController.h"
+#include "messaging/ChatRecords.h"
+#include "messaging/MessagingContext.h"
+#include "messaging/TableSource.h"
+#include "platform/ui/ViewController.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "AccountRules.h"
+#include "model/AccountRules.h"
 
 #include <QList>
 #include <QStringView>

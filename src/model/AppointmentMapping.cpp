@@ -1,4 +1,4 @@
-#include "AppointmentMapping.h"
+#include "model/AppointmentMapping.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudAppointmentData.h"
-#include "Document.h"
+#include "model/CloudAppointmentData.h"
+#include "model/Document.h"
 
 #include <QDateTime>
 #include <QTimeZone>

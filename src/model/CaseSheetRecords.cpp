@@ -1,4 +1,4 @@
-#include "CaseSheetRecords.h"
+#include "model/CaseSheetRecords.h"
 
 namespace vendara {
 

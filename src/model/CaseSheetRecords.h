@@ -2,7 +2,7 @@
 
 #include "model/CatalogRecords.h"
 #include "model/CloudAppointmentData.h"
-#include "platform/Drawing.h"
+#include "platform/ink/Drawing.h"
 
 #include <QDateTime>
 #include <QString>

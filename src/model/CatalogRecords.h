@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudAppointmentData.h"
+#include "model/CloudAppointmentData.h"
 
 #include <QString>
 

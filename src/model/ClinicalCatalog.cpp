@@ -1,6 +1,6 @@
-#include "ClinicalCatalog.h"
+#include "model/ClinicalCatalog.h"
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <QHash>
 

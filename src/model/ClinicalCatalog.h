@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogRecords.h"
-#include "DocumentStore.h"
+#include "model/CatalogRecords.h"
+#include "model/DocumentStore.h"
 
 #include <QList>
 

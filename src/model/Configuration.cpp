@@ -1,7 +1,7 @@
-#include "Configuration.h"
+#include "model/Configuration.h"
 
-#include "platform/Console.h"
-#include "platform/PrivateFiles.h"
+#include "platform/base/Console.h"
+#include "platform/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "platform/base/Settings.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "DocumentFiling.h"
+#include "model/DocumentFiling.h"
 
-#include "CloudAppointmentData.h"
-#include "DocumentStore.h"
-#include "FileStore.h"
-#include "platform/Console.h"
+#include "model/CloudAppointmentData.h"
+#include "model/DocumentStore.h"
+#include "model/FileStore.h"
+#include "platform/base/Console.h"
 
 #include <QPointer>
 

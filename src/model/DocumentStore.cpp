@@ -1,10 +1,10 @@
-#include "DocumentStore.h"
+#include "model/DocumentStore.h"
 
-#include "DocumentWrite.h"
-#include "ValueCodec.h"
+#include "model/DocumentWrite.h"
+#include "model/ValueCodec.h"
 
-#include "platform/Console.h"
-#include "platform/MainQueue.h"
+#include "platform/base/Console.h"
+#include "platform/base/MainQueue.h"
 
 #include <QRandomGenerator>
 #include <QThreadPool>

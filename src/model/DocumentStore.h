@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AuditRecord.h"
-#include "Document.h"
-#include "FieldUpdate.h"
-#include "WriteBatch.h"
-#include "WriteBatchParts.h"
+#include "model/AuditRecord.h"
+#include "model/Document.h"
+#include "model/FieldUpdate.h"
+#include "model/WriteBatch.h"
+#include "model/WriteBatchParts.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "DocumentWrite.h"
+#include "model/DocumentWrite.h"
 
-#include "ValueCodec.h"
+#include "model/ValueCodec.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Document.h"
-#include "FieldUpdate.h"
-#include "WriteBatch.h"
+#include "model/Document.h"
+#include "model/FieldUpdate.h"
+#include "model/WriteBatch.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FieldUpdate.h"
+#include "model/FieldUpdate.h"
 
 #include <algorithm>
 

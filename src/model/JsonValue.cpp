@@ -1,4 +1,4 @@
-#include "JsonValue.h"
+#include "model/JsonValue.h"
 
 #include <QStringDecoder>
 

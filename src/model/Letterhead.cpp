@@ -1,6 +1,6 @@
-#include "Letterhead.h"
+#include "model/Letterhead.h"
 
-#include "Configuration.h"
+#include "model/Configuration.h"
 
 namespace vendara {
 

@@ -1,8 +1,8 @@
-#include "SampleFile.h"
+#include "model/SampleFile.h"
 
-#include "JsonValue.h"
-#include "Value.h"
-#include "platform/Console.h"
+#include "model/JsonValue.h"
+#include "model/Value.h"
+#include "platform/base/Console.h"
 
 #include <QDir>
 #include <QFile>

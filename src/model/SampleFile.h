@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleRecords.h"
+#include "model/SampleRecords.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Value.h"
+#include "model/Value.h"
 
 #include <QStringList>
 #include <QTimeZone>

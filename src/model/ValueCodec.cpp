@@ -1,4 +1,4 @@
-#include "ValueCodec.h"
+#include "model/ValueCodec.h"
 
 #include <QtCore/qfloat16.h>
 

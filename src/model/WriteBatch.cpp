@@ -1,8 +1,8 @@
-#include "WriteBatch.h"
+#include "model/WriteBatch.h"
 
-#include "ValueCodec.h"
+#include "model/ValueCodec.h"
 
-#include "DocumentStore.h"
+#include "model/DocumentStore.h"
 
 namespace vendara {
 

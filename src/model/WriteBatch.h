@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Document.h"
-#include "FieldUpdate.h"
+#include "model/Document.h"
+#include "model/FieldUpdate.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "WriteBatchParts.h"
+#include "model/WriteBatchParts.h"
 
-#include "DocumentStore.h"
+#include "model/DocumentStore.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Document.h"
-#include "WriteBatch.h"
+#include "model/Document.h"
+#include "model/WriteBatch.h"
 
 #include <QString>
 

@@ -1,9 +1,11 @@
-#include "AccountStoreFactory.h"
+#include "store/AccountStoreFactory.h"
 
-#include "PostgresAccountStore.h"
-#include "SqliteAccountStore.h"
 #include "model/Configuration.h"
-#include "platform/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
+#include "store/StoreFactory.h"
+#include "store/postgres/PostgresAccountStore.h"
+#include "store/postgres/PostgresConnection.h"
+#include "store/sqlite/SqliteAccountStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +24,12 @@ std::unique_ptr<AccountStore> openAccountStore(const Configuration &configuratio
     }
     if (url.startsWith(QLatin1String("postgresql://")) ||
         url.startsWith(QLatin1String("postgres://"))) {
-        return openPostgresAccountStore(url, configuration, error);
+        const std::optional<PostgresSettings> settings =
+            postgresSettings(url, configuration, error);
+        if (!settings) {
+            return nullptr;
+        }
+        return PostgresAccountStore::open(*settings, error);
     }
     if (error) {
         *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")

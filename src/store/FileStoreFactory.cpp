@@ -1,9 +1,9 @@
-#include "FileStoreFactory.h"
+#include "store/FileStoreFactory.h"
 
-#include "DirFileStore.h"
-#include "QueuedFileStore.h"
-#include "WebDavFileStore.h"
 #include "model/Configuration.h"
+#include "store/files/DirFileStore.h"
+#include "store/files/QueuedFileStore.h"
+#include "store/files/WebDavFileStore.h"
 
 namespace vendara {
 

@@ -1,10 +1,10 @@
-#include "StoreFactory.h"
+#include "store/StoreFactory.h"
 
-#include "PostgresConnection.h"
-#include "PostgresDocumentStore.h"
-#include "SqliteDocumentStore.h"
 #include "model/Configuration.h"
-#include "platform/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
+#include "store/postgres/PostgresConnection.h"
+#include "store/postgres/PostgresDocumentStore.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "BannerLayout.h"
+#include "therapy/BannerLayout.h"
 
 namespace vendara {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CollectionViewLayout.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "DoneConfirmation.h"
+#include "therapy/DoneConfirmation.h"
 
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ExerciseChoice.h"
+#include "therapy/ExerciseChoice.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SampleRecords.h"
-#include "platform/TextSearchIndex.h"
+#include "platform/base/TextSearchIndex.h"
 
 #include <QString>
 

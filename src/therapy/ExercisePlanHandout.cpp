@@ -1,7 +1,7 @@
-#include "ExercisePlanHandout.h"
+#include "therapy/ExercisePlanHandout.h"
 
-#include "platform/Assets.h"
-#include "platform/Theme.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/Theme.h"
 #include "views/PdfDocument.h"
 
 #include <QRegularExpression>

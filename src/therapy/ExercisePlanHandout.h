@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SampleRecords.h"
-#include "platform/Image.h"
+#include "platform/ui/Image.h"
 
 #include <QByteArray>
 #include <QSizeF>

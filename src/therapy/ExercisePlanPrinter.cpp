@@ -1,12 +1,12 @@
-#include "ExercisePlanPrinter.h"
+#include "therapy/ExercisePlanPrinter.h"
 
-#include "ExercisePlanHandout.h"
-#include "TherapyPlanRecords.h"
 #include "model/DocumentFiling.h"
-#include "platform/Assets.h"
-#include "platform/Console.h"
-#include "platform/DateFormatter.h"
-#include "platform/ViewController.h"
+#include "platform/base/Console.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ViewController.h"
+#include "therapy/ExercisePlanHandout.h"
+#include "therapy/TherapyPlanRecords.h"
 #include "views/PrintFile.h"
 
 #include <QDateTime>

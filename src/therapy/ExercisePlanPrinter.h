@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TherapyAppointment.h"
 #include "model/SampleRecords.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
+#include "therapy/TherapyAppointment.h"
 
 #include <QObject>
 #include <QUrl>

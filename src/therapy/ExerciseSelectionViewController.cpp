@@ -1,14 +1,14 @@
-#include "ExerciseSelectionViewController.h"
+#include "therapy/ExerciseSelectionViewController.h"
 
-#include "ExerciseCell.h"
-#include "ExerciseChoice.h"
-#include "TherapyCells.h"
-#include "platform/Assets.h"
-#include "platform/NavigationController.h"
-#include "platform/Style.h"
-#include "platform/TableView.h"
-#include "platform/Theme.h"
-#include "platform/ThinScrollBar.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ThinScrollBar.h"
+#include "platform/ui/lists/TableView.h"
+#include "therapy/ExerciseCell.h"
+#include "therapy/ExerciseChoice.h"
+#include "therapy/TherapyCells.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ExerciseSelectionDelegate.h"
-#include "TableHandlers.h"
-#include "platform/TextSearchIndex.h"
-#include "platform/ViewController.h"
+#include "platform/base/TextSearchIndex.h"
+#include "platform/ui/ViewController.h"
+#include "therapy/ExerciseSelectionDelegate.h"
+#include "therapy/TableHandlers.h"
 
 #include <QPointer>
 

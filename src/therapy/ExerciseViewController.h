@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ExercisePlanPrinter.h"
-#include "ExerciseSelectionDelegate.h"
-#include "TableHandlers.h"
-#include "TherapyAppointment.h"
 #include "model/SampleFile.h"
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "therapy/ExercisePlanPrinter.h"
+#include "therapy/ExerciseSelectionDelegate.h"
+#include "therapy/TableHandlers.h"
+#include "therapy/TherapyAppointment.h"
 #include "views/AppointmentReceiver.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "LabRequestChoice.h"
+#include "therapy/LabRequestChoice.h"
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TableHandlers.h"
-#include "TherapyAppointment.h"
 #include "model/SampleFile.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
+#include "therapy/TableHandlers.h"
+#include "therapy/TherapyAppointment.h"
 #include "views/AppointmentReceiver.h"
 
 #include <QStringList>

@@ -1,13 +1,13 @@
-#include "PropertiesViewController.h"
+#include "therapy/PropertiesViewController.h"
 
-#include "DoneConfirmation.h"
-#include "PropsCollectionCell.h"
-#include "TherapyCells.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationController.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
+#include "therapy/DoneConfirmation.h"
+#include "therapy/PropsCollectionCell.h"
+#include "therapy/TherapyCells.h"
 
 #include <QLabel>
 #include <QPushButton>

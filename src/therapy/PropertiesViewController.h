@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QStringList>
 

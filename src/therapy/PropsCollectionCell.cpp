@@ -1,9 +1,9 @@
-#include "PropsCollectionCell.h"
+#include "therapy/PropsCollectionCell.h"
 
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "SelectorMark.h"
+#include "therapy/SelectorMark.h"
 
-#include "platform/Theme.h"
+#include "platform/ui/Theme.h"
 
 #include <QPainter>
 

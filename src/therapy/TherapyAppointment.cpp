@@ -1,4 +1,4 @@
-#include "TherapyAppointment.h"
+#include "therapy/TherapyAppointment.h"
 
 #include "model/DocumentStore.h"
 

@@ -1,4 +1,4 @@
-#include "TherapyPlanRecords.h"
+#include "therapy/TherapyPlanRecords.h"
 
 #include <algorithm>
 

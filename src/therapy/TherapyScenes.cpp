@@ -1,7 +1,7 @@
-#include "TherapyScenes.h"
+#include "therapy/TherapyScenes.h"
 
 #include "model/Letterhead.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "therapy/ExerciseSelectionViewController.h"
 #include "therapy/ExerciseViewController.h"
 #include "therapy/LabRequestViewController.h"

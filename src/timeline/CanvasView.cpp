@@ -1,4 +1,4 @@
-#include "CanvasView.h"
+#include "timeline/CanvasView.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

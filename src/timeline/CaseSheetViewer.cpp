@@ -1,8 +1,8 @@
-#include "CaseSheetViewer.h"
+#include "timeline/CaseSheetViewer.h"
 
 #include "model/FileStore.h"
-#include "platform/Console.h"
-#include "platform/PrivateFiles.h"
+#include "platform/base/Console.h"
+#include "platform/files/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

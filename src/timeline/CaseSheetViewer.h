@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatientHistory.h"
+#include "timeline/PatientHistory.h"
 
 #include <QObject>
 #include <QString>

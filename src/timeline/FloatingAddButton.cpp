@@ -1,6 +1,6 @@
-#include "FloatingAddButton.h"
+#include "timeline/FloatingAddButton.h"
 
-#include "platform/Assets.h"
+#include "platform/ui/Assets.h"
 
 #include <QPainter>
 

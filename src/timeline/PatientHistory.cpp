@@ -1,4 +1,4 @@
-#include "PatientHistory.h"
+#include "timeline/PatientHistory.h"
 
 #include "model/AppointmentMapping.h"
 #include "model/CloudAppointmentData.h"

@@ -1,8 +1,8 @@
-#include "ProgressNoteArchive.h"
+#include "timeline/ProgressNoteArchive.h"
 
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PatientHistory.h"
 #include "model/FileStore.h"
 #include "model/TimelineRecords.h"
 #include "model/Value.h"
+#include "timeline/PatientHistory.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "ProgressNoteViewController.h"
+#include "timeline/ProgressNoteViewController.h"
 
-#include "CanvasView.h"
-#include "platform/NavigationController.h"
-#include "platform/Theme.h"
-#include "platform/ViewTag.h"
-#include "timeLineProgressNoteDelegae.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ViewTag.h"
+#include "timeline/CanvasView.h"
+#include "timeline/timeLineProgressNoteDelegae.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CanvasView.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "timeline/CanvasView.h"
 
 #include <QImage>
 #include <QPointer>

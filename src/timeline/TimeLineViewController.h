@@ -1,15 +1,15 @@
 #pragma once
 
-#include "CaseSheetViewer.h"
-#include "FloatingAddButton.h"
-#include "PatientHistory.h"
-#include "TimelineRules.h"
 #include "model/CloudAppointmentData.h"
 #include "model/TimelineRecords.h"
-#include "platform/CollectionView.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
-#include "timeLineProgressNoteDelegae.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/TableView.h"
+#include "timeline/CaseSheetViewer.h"
+#include "timeline/FloatingAddButton.h"
+#include "timeline/PatientHistory.h"
+#include "timeline/TimelineRules.h"
+#include "timeline/timeLineProgressNoteDelegae.h"
 #include "views/AppointmentReceiver.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "TimelineCells.h"
+#include "timeline/TimelineCells.h"
 
-#include "TimelineRules.h"
-#include "platform/Assets.h"
-#include "platform/ImageView.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Assets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
+#include "timeline/TimelineRules.h"
 #include "views/PaletteColours.h"
 #include "views/prescriptionCell.h"
 

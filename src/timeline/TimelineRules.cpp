@@ -1,7 +1,7 @@
-#include "TimelineRules.h"
+#include "timeline/TimelineRules.h"
 
-#include "platform/DateFormatter.h"
-#include "platform/NumberFormatter.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/i18n/NumberFormatter.h"
 
 #include <charconv>
 

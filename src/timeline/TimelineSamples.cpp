@@ -1,4 +1,4 @@
-#include "TimelineSamples.h"
+#include "timeline/TimelineSamples.h"
 
 namespace vendara::TimelineSamples {
 

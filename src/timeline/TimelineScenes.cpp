@@ -1,6 +1,6 @@
-#include "TimelineScenes.h"
+#include "timeline/TimelineScenes.h"
 
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "timeline/CaseSheetViewer.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/Configuration.h"
-#include "platform/OwnerAuthentication.h"
-#include "platform/Preferences.h"
+#include "platform/auth/OwnerAuthentication.h"
+#include "platform/base/Preferences.h"
 #include "views/SessionEvents.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "CachedImageView.h"
+#include "views/CachedImageView.h"
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <QCache>
 #include <QHash>

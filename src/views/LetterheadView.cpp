@@ -1,7 +1,7 @@
-#include "LetterheadView.h"
+#include "views/LetterheadView.h"
 
-#include "PaletteColours.h"
-#include "platform/Theme.h"
+#include "platform/ui/Theme.h"
+#include "views/PaletteColours.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "LoadingOverlay.h"
+#include "views/LoadingOverlay.h"
 
-#include "platform/ActivityIndicatorView.h"
-#include "platform/MainQueue.h"
-#include "platform/Style.h"
-#include "platform/ViewTag.h"
-#include "platform/Window.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/ViewTag.h"
+#include "platform/ui/Window.h"
 
 #include <QLabel>
 #include <QPainter>

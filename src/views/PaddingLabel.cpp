@@ -1,4 +1,4 @@
-#include "PaddingLabel.h"
+#include "views/PaddingLabel.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "PaletteColours.h"
+#include "views/PaletteColours.h"
 
 #include <QLabel>
 

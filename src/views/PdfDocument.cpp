@@ -1,7 +1,7 @@
-#include "PdfDocument.h"
+#include "views/PdfDocument.h"
 
-#include "PrintedView.h"
-#include "platform/PdfPaintDevice.h"
+#include "platform/pdf/PdfPaintDevice.h"
+#include "views/PrintedView.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "PrintFile.h"
+#include "views/PrintFile.h"
 
-#include "platform/Console.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/PrivateFiles.h"
+#include "platform/base/Console.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 
 #include <QDir>
 #include <QStandardPaths>

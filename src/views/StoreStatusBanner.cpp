@@ -1,6 +1,6 @@
-#include "StoreStatusBanner.h"
+#include "views/StoreStatusBanner.h"
 
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 namespace vendara {
 

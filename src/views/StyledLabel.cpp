@@ -1,7 +1,7 @@
-#include "StyledLabel.h"
+#include "views/StyledLabel.h"
 
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Theme.h"
 
 #include <QLabel>
 

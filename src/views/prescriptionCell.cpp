@@ -1,7 +1,7 @@
-#include "prescriptionCell.h"
+#include "views/prescriptionCell.h"
 
-#include "PaletteColours.h"
-#include "platform/Theme.h"
+#include "platform/ui/Theme.h"
+#include "views/PaletteColours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintedView.h"
+#include "views/PrintedView.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "admin/DemoClinic.h"
 #include "admin/DemoHistory.h"
 #include "model/AppointmentMapping.h"
-#include "platform/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

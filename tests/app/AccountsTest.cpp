@@ -2,8 +2,8 @@
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
 #include "store/AccountStoreFactory.h"
-#include "store/SqliteAccountStore.h"
 #include "store/StoreFactory.h"
+#include "store/sqlite/SqliteAccountStore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

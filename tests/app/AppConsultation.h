@@ -16,9 +16,9 @@
 #include "consultation/SelectedDrugCell1.h"
 #include "consultation/SymptomCells.h"
 #include "consultation/SymptomsViewController.h"
-#include "platform/EditMenu.h"
-#include "platform/ScribbleCanvas.h"
-#include "platform/Stepper.h"
+#include "platform/ui/EditMenu.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QMouseEvent>
 #include <QTimeZone>

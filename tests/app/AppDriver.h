@@ -7,8 +7,8 @@
 #include "app/PageChoser.h"
 #include "app/SettingsTableViewController.h"
 #include "app/loginPageTextField.h"
-#include "platform/NavigationController.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "store/AccountStoreFactory.h"
 
 #include <QDir>

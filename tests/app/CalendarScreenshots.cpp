@@ -12,7 +12,7 @@
 #include "calendar/WeekGridCells.h"
 #include "calendar/WeekViewController.h"
 #include "model/DocumentStore.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 #include "CaseSheetScreenshots.h"
 
 #include "casesheet/CaseSheetViewController.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QDir>
 #include <QFile>

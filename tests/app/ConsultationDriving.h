@@ -4,7 +4,7 @@
 // for each step to come in.
 #include "../platform/ScreenTestSupport.h"
 #include "consultation/StepTable.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QLabel>
 #include <QTextStream>

@@ -15,7 +15,7 @@
 #include "consultation/PrescriptionViewController.h"
 #include "consultation/SymptomsViewController.h"
 #include "model/DocumentStore.h"
-#include "platform/ScribbleCanvas.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 #include "views/AppServices.h"
 
 #include <QAuthenticator>

@@ -8,7 +8,7 @@
 // nothing unless the parent sets VENDARA_KILL_TEST_DIR.
 #include "AppConsultation.h"
 
-#include "platform/AlertController.h"
+#include "platform/ui/AlertController.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -17,7 +17,7 @@
 #include "consultation/SymptomsViewController.h"
 #include "model/AppointmentMapping.h"
 #include "model/DocumentStore.h"
-#include "platform/AlertController.h"
+#include "platform/ui/AlertController.h"
 
 #include <QtMath>
 

@@ -5,7 +5,7 @@
 #include "messaging/PatientChatViewController.h"
 #include "messaging/ReportViewController.h"
 #include "messaging/internalChatVC.h"
-#include "platform/KeyboardNotifications.h"
+#include "platform/ui/KeyboardNotifications.h"
 
 #include <QLineEdit>
 #include <QPainter>

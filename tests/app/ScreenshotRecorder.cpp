@@ -1,10 +1,10 @@
 #include "ScreenshotRecorder.h"
 
 #include "../platform/ScreenTestSupport.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QCryptographicHash>
 #include <QDir>

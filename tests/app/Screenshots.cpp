@@ -11,11 +11,11 @@
 #include "SheetsScreenshots.h"
 #include "TherapyScreenshots.h"
 #include "TimelineScreenshots.h"
-#include "platform/AlertController.h"
-#include "platform/ButtonDimming.h"
-#include "platform/OwnerAuthenticationDialog.h"
-#include "platform/Style.h"
-#include "platform/Switch.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ButtonDimming.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/auth/OwnerAuthenticationDialog.h"
 #include "views/LoadingOverlay.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "appointments/EstimatePopOverController.h"
 #include "casesheet/EstimationViewController.h"
 #include "casesheet/TamselTableViewController.h"
-#include "platform/ScribbleCanvas.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "TimelineScreenshots.h"
 
 #include "appointments/DayViewController.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "timeline/CanvasView.h"
 #include "timeline/FloatingAddButton.h"
 #include "timeline/ProgressNoteViewController.h"

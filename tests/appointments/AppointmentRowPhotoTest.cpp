@@ -4,7 +4,7 @@
 #include "AppointmentsFixture.h"
 
 #include "appointments/AppointmentTableViewCell.h"
-#include "platform/Assets.h"
+#include "platform/ui/Assets.h"
 #include "views/CachedImageView.h"
 
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "appointments/PatientDetailsTableViewController.h"
 #include "appointments/PatientListViewController.h"
 #include "appointments/PreviousHistoryViewController.h"
-#include "platform/AlertController.h"
-#include "platform/ViewTag.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewTag.h"
 #include "views/EstimationInput.h"
 #include "views/LoadingOverlay.h"
 

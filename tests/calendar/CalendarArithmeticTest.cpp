@@ -1,4 +1,4 @@
-#include "platform/Calendar.h"
+#include "platform/i18n/Calendar.h"
 
 #include <gtest/gtest.h>
 

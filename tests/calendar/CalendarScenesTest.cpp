@@ -3,7 +3,7 @@
 #include "calendar/MonthViewController.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekViewController.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "views/AppServices.h"
 
 #include <QPushButton>

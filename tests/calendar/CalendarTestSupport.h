@@ -3,12 +3,12 @@
 #include "calendar/CalendarContext.h"
 #include "calendar/WeekGridCells.h"
 #include "calendar/WeekViewController.h"
-#include "platform/CollectionView.h"
-#include "platform/NavigationController.h"
 #include "platform/ScreenTestSupport.h"
-#include "platform/Storyboard.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <QPushButton>
 #include <QScrollBar>

@@ -4,10 +4,10 @@
 #include "calendar/CustomCollectionViewLayout.h"
 #include "calendar/PopOverOptionsController.h"
 #include "calendar/WeekGridCells.h"
-#include "platform/NavigationController.h"
-#include "platform/PopoverPresentationController.h"
-#include "platform/PresentationLayer.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/PresentationLayer.h"
+#include "platform/ui/Storyboard.h"
 #include "views/AppointmentReceiver.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "casesheet/CaseSheetPdf.h"
-#include "platform/Assets.h"
+#include "platform/ui/Assets.h"
 
 #include <QFile>
 #include <QLabel>

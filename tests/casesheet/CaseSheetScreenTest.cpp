@@ -7,15 +7,15 @@
 #include "support/ScopedEnv.h"
 
 #include "casesheet/CaseSheetViewController.h"
-#include "model/DocumentStore.h"
 #include "model/Configuration.h"
-#include "platform/NavigationController.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/ScribbleCanvas.h"
-#include "platform/ViewTag.h"
-#include "store/DirFileStore.h"
+#include "model/DocumentStore.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewTag.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 #include "store/StoreFactory.h"
+#include "store/files/DirFileStore.h"
 
 #include <QDate>
 #include <QDir>

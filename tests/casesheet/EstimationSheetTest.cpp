@@ -8,13 +8,13 @@
 
 #include "casesheet/EstimateFigures.h"
 #include "casesheet/EstimationViewController.h"
-#include "model/DocumentStore.h"
 #include "model/Configuration.h"
-#include "platform/NavigationController.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "store/DirFileStore.h"
+#include "model/DocumentStore.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 #include "store/StoreFactory.h"
+#include "store/files/DirFileStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,13 +10,13 @@
 #include "casesheet/CaseSheetPdf.h"
 #include "casesheet/CaseSheetPrintFile.h"
 #include "casesheet/TamselTableViewController.h"
-#include "platform/NavigationBar.h"
-#include "platform/NavigationController.h"
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/ToolPicker.h"
-#include "platform/Window.h"
-#include "platform/ScribbleCanvas.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
+#include "platform/ui/ink/ToolPicker.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 
 #include <QDir>
 #include <QFile>

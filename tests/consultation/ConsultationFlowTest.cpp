@@ -6,7 +6,7 @@
 #include "consultation/SelectedDrugCell1.h"
 #include "consultation/StepControls.h"
 #include "consultation/SymptomCells.h"
-#include "platform/PresentationLayer.h"
+#include "platform/ui/PresentationLayer.h"
 #include "support/ValuePrinter.h"
 
 using namespace vendara;

@@ -6,10 +6,10 @@
 #include "consultation/ConsultationDraft.h"
 #include "consultation/SelectedDrugCell1.h"
 #include "consultation/SymptomCells.h"
-#include "platform/AlertController.h"
-#include "platform/EditMenu.h"
-#include "platform/Stepper.h"
-#include "platform/ToolPicker.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/EditMenu.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/ink/ToolPicker.h"
 
 #include <QFile>
 

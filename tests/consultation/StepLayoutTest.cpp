@@ -3,7 +3,7 @@
 #include "ConsultationRig.h"
 #include "consultation/AddDiagnosisViewController.h"
 #include "consultation/SelectedDrugCell1.h"
-#include "platform/ToolPicker.h"
+#include "platform/ui/ink/ToolPicker.h"
 
 using namespace vendara;
 using namespace vendara::test;

@@ -6,8 +6,8 @@
 #include "consultation/StepRules.h"
 #include "consultation/SymptomCells.h"
 #include "model/ClinicalCatalog.h"
-#include "platform/AlertController.h"
-#include "platform/MainQueue.h"
+#include "platform/base/MainQueue.h"
+#include "platform/ui/AlertController.h"
 #include "support/ValuePrinter.h"
 #include "views/LoadingOverlay.h"
 

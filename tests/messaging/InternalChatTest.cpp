@@ -2,11 +2,11 @@
 #include "messaging/ChatDetailCell.h"
 #include "messaging/chatHistoryTVCell.h"
 #include "messaging/internalChatVC.h"
-#include "platform/ImageView.h"
-#include "platform/KeyboardNotifications.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/View.h"
 
 #include <QLabel>
 #include <QLineEdit>

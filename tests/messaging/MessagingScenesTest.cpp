@@ -3,7 +3,7 @@
 #include "messaging/PatientChatViewController.h"
 #include "messaging/ReportViewController.h"
 #include "messaging/internalChatVC.h"
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "views/AppServices.h"
 
 #include <gtest/gtest.h>

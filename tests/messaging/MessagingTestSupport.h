@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/NavigationController.h"
 #include "platform/ScreenTestSupport.h"
-#include "platform/TableView.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QScrollBar>
 

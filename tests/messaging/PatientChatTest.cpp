@@ -2,11 +2,11 @@
 #include "messaging/ChatListCell.h"
 #include "messaging/MessageCell.h"
 #include "messaging/PatientChatViewController.h"
-#include "platform/ImageView.h"
-#include "platform/KeyboardNotifications.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/View.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "messaging/ReportViewController.h"
 #include "MessagingTestSupport.h"
 #include "messaging/ReportTableViewCell.h"
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "model/ClinicalCatalog.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <gtest/gtest.h>
 

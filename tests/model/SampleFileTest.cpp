@@ -1,5 +1,5 @@
 #include "model/SampleFile.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/AlertController.h"
+#include "platform/ui/AlertController.h"
 #include "ScreenTestSupport.h"
-#include "platform/PresentationLayer.h"
-#include "platform/Window.h"
+#include "platform/ui/PresentationLayer.h"
+#include "platform/ui/Window.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/Assets.h"
+#include "platform/ui/Assets.h"
 
 #include <QImage>
 #include <QPainter>

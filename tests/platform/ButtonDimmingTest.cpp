@@ -1,6 +1,6 @@
-#include "platform/ButtonDimming.h"
-#include "platform/Switch.h"
-#include "platform/ViewAlpha.h"
+#include "platform/ui/ButtonDimming.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/ViewAlpha.h"
 
 #include <QApplication>
 #include <QCheckBox>

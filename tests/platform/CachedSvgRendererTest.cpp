@@ -1,6 +1,6 @@
-#include "platform/CachedSvgRenderer.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
+#include "platform/ui/CachedSvgRenderer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,7 +2,7 @@
 // with the last state, the bytes are made off the calling thread, removal wins over a write
 // that was due, what is due is written when the writer goes, and a writer taken over by a
 // newer one of the same file writes nothing more.
-#include "platform/CoalescedFileWriter.h"
+#include "platform/files/CoalescedFileWriter.h"
 #include "ScreenTestSupport.h"
 
 #include <QDeadlineTimer>

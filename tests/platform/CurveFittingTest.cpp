@@ -1,4 +1,4 @@
-#include "platform/CurveFitting.h"
+#include "platform/ink/CurveFitting.h"
 
 #include <QLineF>
 

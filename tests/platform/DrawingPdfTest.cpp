@@ -1,5 +1,5 @@
-#include "platform/Drawing.h"
-#include "platform/PdfPaintDevice.h"
+#include "platform/ink/Drawing.h"
+#include "platform/pdf/PdfPaintDevice.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/Drawing.h"
+#include "platform/ink/Drawing.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // A worker thread runs what was queued for it before it stops, and is wholly gone once stop()
 // returns, its thread-local clean-up included.
 
-#include "platform/EventThread.h"
+#include "platform/base/EventThread.h"
 
 #include <QObject>
 

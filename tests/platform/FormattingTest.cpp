@@ -1,5 +1,5 @@
-#include "platform/DateFormatter.h"
-#include "platform/NumberFormatter.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/i18n/NumberFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/IdleTimer.h"
-#include "platform/InputActivityFilter.h"
+#include "platform/base/IdleTimer.h"
+#include "platform/base/InputActivityFilter.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

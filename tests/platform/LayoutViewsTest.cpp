@@ -1,7 +1,7 @@
 #include "ScreenTestSupport.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/View.h"
 
 #include <QBoxLayout>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/LocalObjectStore.h"
+#include "platform/files/LocalObjectStore.h"
 
 #include <QDir>
 #include <QFile>

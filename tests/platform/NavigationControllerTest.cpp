@@ -1,8 +1,8 @@
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "ScreenTestSupport.h"
-#include "platform/NavigationBar.h"
-#include "platform/TabBarController.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "platform/NotificationCenter.h"
+#include "platform/base/NotificationCenter.h"
 #include "ScreenTestSupport.h"
-#include "platform/KeyboardNotifications.h"
+#include "platform/ui/KeyboardNotifications.h"
 
 #include <gtest/gtest.h>
 

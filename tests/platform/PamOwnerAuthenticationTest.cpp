@@ -1,7 +1,7 @@
 #include "PamTestSetup.h"
 #include "ScreenTestSupport.h"
-#include "platform/OwnerAuthenticationDialog.h"
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/auth/OwnerAuthenticationDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,7 +63,7 @@ protected:
 } // namespace
 
 TEST_F(PamAuthentication, TheDialogAsksAndTheRightPasswordSucceeds) {
-    PamOwnerAuthentication context(PamTestService);
+    PamOwnerAuthentication context(PamTestService, OwnerAuthenticationDialog::prompter());
     context.setLocalizedCancelTitle(QStringLiteral("Cancel"));
     std::optional<OwnerAuthentication::Error> error;
     ASSERT_TRUE(
@@ -98,7 +98,7 @@ TEST_F(PamAuthentication, WrongPasswordAndCancelFail) {
          QStringLiteral("Authentication was canceled by the user")},
     };
     for (const Case &c : cases) {
-        PamOwnerAuthentication context(PamTestService);
+        PamOwnerAuthentication context(PamTestService, OwnerAuthenticationDialog::prompter());
         Result result;
         evaluate(context, result);
         OwnerAuthenticationDialog *dialog = waitForDialog();
@@ -119,7 +119,8 @@ TEST_F(PamAuthentication, WrongPasswordAndCancelFail) {
 }
 
 TEST_F(PamAuthentication, AServiceThatIsNotInstalledCannotEvaluate) {
-    PamOwnerAuthentication context(QStringLiteral("vendara-not-installed"));
+    PamOwnerAuthentication context(QStringLiteral("vendara-not-installed"),
+                                   OwnerAuthenticationDialog::prompter());
     std::optional<OwnerAuthentication::Error> error;
     EXPECT_FALSE(
         context.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
@@ -129,7 +130,8 @@ TEST_F(PamAuthentication, AServiceThatIsNotInstalledCannotEvaluate) {
         QStringLiteral("\"vendara-not-installed\" is not installed")))
         << error->localizedDescription.toStdString();
     // A name that would leave the service folder is never looked up.
-    PamOwnerAuthentication escaping(QStringLiteral("../vendara-test"));
+    PamOwnerAuthentication escaping(QStringLiteral("../vendara-test"),
+                                    OwnerAuthenticationDialog::prompter());
     EXPECT_FALSE(
         escaping.canEvaluatePolicy(OwnerAuthentication::Policy::DeviceOwnerAuthentication, &error));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PamOwnerAuthentication.h"
+#include "platform/auth/PamOwnerAuthentication.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 // Our PDF writer against Qt's raster painter and against poppler's and qpdf's reading of it.
 
-#include "platform/PdfPaintDevice.h"
+#include "platform/pdf/PdfPaintDevice.h"
 
 #include <QDir>
 #include <QFile>

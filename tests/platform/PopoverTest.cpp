@@ -1,8 +1,8 @@
 #include "ScreenTestSupport.h"
-#include "platform/PopoverPresentationController.h"
-#include "platform/PresentationLayer.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/PresentationLayer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QPointer>
 

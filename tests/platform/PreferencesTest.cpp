@@ -1,4 +1,4 @@
-#include "platform/Preferences.h"
+#include "platform/base/Preferences.h"
 
 #include <QFile>
 #include <QTemporaryDir>

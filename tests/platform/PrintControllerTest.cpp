@@ -5,9 +5,9 @@
 #include "support/PdfTools.h"
 #include "support/ReceivedPrintJobs.h"
 
-#include "platform/PrintController.h"
-#include "platform/PrintOptionsViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/print/PrintController.h"
+#include "platform/ui/print/PrintOptionsViewController.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "platform/PrivateFiles.h"
-#include "platform/LocalObjectStore.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/files/LocalObjectStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

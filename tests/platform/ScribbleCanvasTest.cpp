@@ -1,5 +1,5 @@
-#include "platform/ScribbleCanvas.h"
-#include "platform/ToolPicker.h"
+#include "platform/ui/ink/ScribbleCanvas.h"
+#include "platform/ui/ink/ToolPicker.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "platform/base/Settings.h"
 #include "model/Configuration.h"
 #include "support/ScopedEnv.h"
 

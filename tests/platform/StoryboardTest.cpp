@@ -1,7 +1,7 @@
-#include "platform/Storyboard.h"
+#include "platform/ui/Storyboard.h"
 #include "ScreenTestSupport.h"
-#include "platform/NavigationController.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/AlertController.h"
-#include "platform/Style.h"
-#include "platform/Theme.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Theme.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -52,9 +52,12 @@ TEST(Style, TextLooksGiveTheThemesColours) {
         QColor text;
     };
     const Case cases[] = {
-        {"labelText", Theme::label()},         {"secondaryText", Theme::secondaryLabel()},
-        {"placeholderText", Theme::placeholder()}, {"tintText", Theme::tint()},
-        {"tintDarkText", Theme::tintDark()},   {"destructiveText", Theme::destructive()},
+        {"labelText", Theme::label()},
+        {"secondaryText", Theme::secondaryLabel()},
+        {"placeholderText", Theme::placeholder()},
+        {"tintText", Theme::tint()},
+        {"tintDarkText", Theme::tintDark()},
+        {"destructiveText", Theme::destructive()},
     };
     for (const Case &c : cases) {
         QPushButton button;

@@ -2,8 +2,8 @@
 // not its own, a swipe left open. Driven through reloads, reloadRows and scrolling, with rows
 // of one fixed height and rows of their own heights.
 #include "ScreenTestSupport.h"
-#include "platform/TableView.h"
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "ScreenTestSupport.h"
-#include "platform/TableViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/TableViewController.h"
 
 #include <QLabel>
 #include <QPushButton>

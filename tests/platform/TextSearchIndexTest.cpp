@@ -1,4 +1,4 @@
-#include "platform/TextSearchIndex.h"
+#include "platform/base/TextSearchIndex.h"
 
 #include <gtest/gtest.h>
 

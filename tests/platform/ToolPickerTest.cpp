@@ -1,4 +1,4 @@
-#include "platform/ToolPicker.h"
+#include "platform/ui/ink/ToolPicker.h"
 
 #include <QAbstractButton>
 #include <QApplication>

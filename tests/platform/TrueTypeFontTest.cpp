@@ -1,4 +1,4 @@
-#include "platform/TrueTypeFont.h"
+#include "platform/pdf/TrueTypeFont.h"
 
 #include <QFile>
 #include <QPainterPath>

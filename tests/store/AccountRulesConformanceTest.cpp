@@ -5,8 +5,8 @@
 #include "support/TestSupport.h"
 
 #include "model/AccountRules.h"
-#include "store/PostgresAccountStore.h"
-#include "store/SqliteAccountStore.h"
+#include "store/postgres/PostgresAccountStore.h"
+#include "store/sqlite/SqliteAccountStore.h"
 
 #include <QTemporaryDir>
 

@@ -5,9 +5,9 @@
 
 #include "model/Configuration.h"
 #include "model/FileStore.h"
-#include "store/DirFileStore.h"
 #include "store/FileStoreFactory.h"
-#include "store/WebDavFileStore.h"
+#include "store/files/DirFileStore.h"
+#include "store/files/WebDavFileStore.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "store/LiveQuery.h"
+#include "store/common/LiveQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "support/TestSupport.h"
 #include "support/ValuePrinter.h"
 
-#include "store/OutboxFile.h"
-#include "store/PendingOverlay.h"
+#include "store/offline/OutboxFile.h"
+#include "store/offline/PendingOverlay.h"
 
 #include <QTemporaryDir>
 

@@ -6,8 +6,8 @@
 
 #include "model/Configuration.h"
 #include "store/AccountStoreFactory.h"
-#include "store/PostgresAccountStore.h"
-#include "store/PostgresSchema.h"
+#include "store/postgres/PostgresAccountStore.h"
+#include "store/postgres/PostgresSchema.h"
 
 #include <QTemporaryDir>
 

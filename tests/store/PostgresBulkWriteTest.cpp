@@ -6,8 +6,8 @@
 #include "StoreConformanceFixture.h"
 
 #include "model/ValueCodec.h"
-#include "store/PostgresFieldRegistry.h"
-#include "store/PostgresSchema.h"
+#include "store/postgres/PostgresFieldRegistry.h"
+#include "store/postgres/PostgresSchema.h"
 
 namespace vendara::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "StoreConformanceFixture.h"
 
 #include "model/ValueCodec.h"
-#include "store/PostgresSchema.h"
+#include "store/postgres/PostgresSchema.h"
 
 namespace vendara::test {
 namespace {

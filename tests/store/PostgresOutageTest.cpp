@@ -5,10 +5,10 @@
 #include "support/TestSupport.h"
 #include "support/ValuePrinter.h"
 
-#include "platform/Console.h"
-#include "platform/PrivateFiles.h"
-#include "store/PostgresDocumentStore.h"
-#include "store/PostgresSchema.h"
+#include "platform/base/Console.h"
+#include "platform/files/PrivateFiles.h"
+#include "store/postgres/PostgresDocumentStore.h"
+#include "store/postgres/PostgresSchema.h"
 
 #include <QMap>
 #include <QMutex>

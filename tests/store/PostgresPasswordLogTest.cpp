@@ -5,8 +5,8 @@
 #include "support/PrivatePostgres.h"
 #include "support/TestSupport.h"
 
-#include "store/PostgresAccountStore.h"
-#include "store/PostgresDocumentStore.h"
+#include "store/postgres/PostgresAccountStore.h"
+#include "store/postgres/PostgresDocumentStore.h"
 
 #include <QCryptographicHash>
 #include <QFile>

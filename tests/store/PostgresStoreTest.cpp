@@ -6,10 +6,10 @@
 #include "support/ValuePrinter.h"
 
 #include "model/Configuration.h"
-#include "platform/Console.h"
-#include "store/PostgresIndexKey.h"
-#include "store/PostgresSchema.h"
+#include "platform/base/Console.h"
 #include "store/StoreFactory.h"
+#include "store/postgres/PostgresIndexKey.h"
+#include "store/postgres/PostgresSchema.h"
 
 #include <QFile>
 #include <QMutex>

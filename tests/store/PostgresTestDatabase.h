@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/PostgresConnection.h"
-#include "store/PostgresDocumentStore.h"
+#include "store/postgres/PostgresConnection.h"
+#include "store/postgres/PostgresDocumentStore.h"
 
 #include <QRandomGenerator>
 #include <QUrl>

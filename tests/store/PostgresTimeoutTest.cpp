@@ -5,9 +5,9 @@
 #include "support/TestSupport.h"
 
 #include "model/Configuration.h"
-#include "platform/Console.h"
-#include "store/PostgresAccountStore.h"
+#include "platform/base/Console.h"
 #include "store/StoreFactory.h"
+#include "store/postgres/PostgresAccountStore.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

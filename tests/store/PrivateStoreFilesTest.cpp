@@ -4,7 +4,7 @@
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
 #include "model/FileStore.h"
-#include "platform/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
 #include "store/AccountStoreFactory.h"
 #include "store/FileStoreFactory.h"
 #include "store/StoreFactory.h"

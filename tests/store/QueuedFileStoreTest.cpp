@@ -1,12 +1,12 @@
 // The upload queue: uploads wait while the storage is down (a missing folder, a WebDAV
 // server that refuses connections), the newest bytes of a name win, completions come once
 // the object is stored, and a restart sends what was waiting and writes its link.
-#include "store/QueuedFileStore.h"
+#include "store/files/QueuedFileStore.h"
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
-#include "store/DirFileStore.h"
 #include "store/StoreFactory.h"
-#include "store/WebDavFileStore.h"
+#include "store/files/DirFileStore.h"
+#include "store/files/WebDavFileStore.h"
 #include "support/TcpRelay.h"
 #include "support/TestSupport.h"
 

@@ -4,8 +4,8 @@
 #include "support/TestSupport.h"
 #include "support/ValuePrinter.h"
 
-#include "platform/PrivateFiles.h"
-#include "store/SnapshotCacheFile.h"
+#include "platform/files/PrivateFiles.h"
+#include "store/offline/SnapshotCacheFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 #include "StoreConformanceFixture.h"
 
 #include "model/ValueCodec.h"
-#include "store/SqliteDocumentStore.h"
-#include "store/SqliteStatement.h"
+#include "store/sqlite/SqliteDocumentStore.h"
+#include "store/sqlite/SqliteStatement.h"
 
 #include <QTemporaryDir>
 

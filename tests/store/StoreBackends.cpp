@@ -1,7 +1,7 @@
 #include "StoreBackends.h"
 
 #include "PostgresTestDatabase.h"
-#include "store/SqliteDocumentStore.h"
+#include "store/sqlite/SqliteDocumentStore.h"
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 
 #include "model/DocumentStore.h"
 #include "model/ValueCodec.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 #include <QRegularExpression>
 #include <QSet>

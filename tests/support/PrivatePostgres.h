@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/PostgresConnection.h"
+#include "store/postgres/PostgresConnection.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "model/Configuration.h"
-#include "platform/Style.h"
+#include "platform/ui/Style.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The exercise plan, its chooser and the props screen driven as a doctor would.
 #include "TherapyTestSupport.h"
 
-#include "platform/ImageView.h"
-#include "platform/NavigationBar.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/ViewTag.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewTag.h"
 #include "therapy/DoneConfirmation.h"
 #include "therapy/ExerciseCell.h"
 #include "therapy/ExerciseSelectionViewController.h"

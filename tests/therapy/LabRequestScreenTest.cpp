@@ -2,7 +2,7 @@
 // tests, the selector mark, and leaving by back and next.
 #include "TherapyTestSupport.h"
 
-#include "platform/ViewTag.h"
+#include "platform/ui/ViewTag.h"
 #include "therapy/BannerLayout.h"
 #include "therapy/ExerciseViewController.h"
 #include "therapy/LabRequestViewController.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "../platform/ScreenTestSupport.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/lists/TableView.h"
 #include "therapy/TherapyScenes.h"
 #include "views/AppServices.h"
 

@@ -1,8 +1,8 @@
 // Case sheets fetched for the system's viewer: the copies stay while the doctor may still print
 // from them, and are removed past the bound, never the one just handed to the viewer.
 #include "timeline/CaseSheetViewer.h"
-#include "platform/PrivateFiles.h"
-#include "store/DirFileStore.h"
+#include "platform/files/PrivateFiles.h"
+#include "store/files/DirFileStore.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>

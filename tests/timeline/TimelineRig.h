@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/NavigationController.h"
 #include "platform/ScreenTestSupport.h"
-#include "platform/Storyboard.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"
 #include "timeline/TimeLineViewController.h"

@@ -3,8 +3,8 @@
 
 #include "timeline/TimelineRules.h"
 #include "model/FileStore.h"
-#include "platform/DateFormatter.h"
-#include "platform/NumberFormatter.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/i18n/NumberFormatter.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/TimelineCells.h"
 #include "views/prescriptionCell.h"

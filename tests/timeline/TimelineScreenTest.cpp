@@ -3,9 +3,9 @@
 
 #include "TimelineRig.h"
 
-#include "platform/DateFormatter.h"
-#include "platform/ImageView.h"
-#include "platform/ViewTag.h"
+#include "platform/i18n/DateFormatter.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewTag.h"
 #include "timeline/CanvasView.h"
 #include "timeline/FloatingAddButton.h"
 #include "timeline/TimelineCells.h"

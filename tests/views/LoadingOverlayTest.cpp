@@ -1,7 +1,7 @@
 #include "views/LoadingOverlay.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/ViewTag.h"
-#include "platform/Window.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ViewTag.h"
+#include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "support/TestSupport.h"
 
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "views/StoreStatusBanner.h"
 
 #include <QLabel>
