@@ -261,6 +261,11 @@ int audit(AdminSession &session, const QStringList &args) {
 AdminTool::AdminTool(Configuration configuration)
     : m_session(std::move(configuration)) {}
 
+bool AdminTool::needsGuiApplication(const QStringList &arguments) {
+    const ToolWords read = readToolWords(arguments);
+    return read.parsed && !read.help && read.words.value(0) == QLatin1String("demo");
+}
+
 int AdminTool::run(const QStringList &arguments) {
     const ToolWords read = readToolWords(arguments);
     const QStringList &words = read.words;

@@ -14,6 +14,10 @@ public:
     explicit AdminTool(Configuration configuration);
     int run(const QStringList &arguments);
 
+    // Whether the command `arguments` name lays out text (the demo's case sheets), which needs
+    // a QGuiApplication; every other command runs with a QCoreApplication.
+    static bool needsGuiApplication(const QStringList &arguments);
+
 private:
     AdminSession m_session;
 };

@@ -2,6 +2,7 @@
 
 #include "model/AppointmentMapping.h"
 #include "model/FileStore.h"
+#include "platform/pdf/PdfPaintDevice.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -102,37 +104,6 @@ QString slotText(const QDateTime &local) {
 QString text(const Value::Map &fields, const char *key) {
     const auto found = fields.find(QLatin1String(key));
     return found == fields.end() ? QString() : found->second.toString().value_or(QString());
-}
-
-// Text for a PDF string in WinAnsi: Latin-1, with the string's own delimiters escaped.
-QByteArray pdfString(const QString &value) {
-    QByteArray out = "(";
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        const char byte = u < 0x20 || u > 0xff ? '?' : char(u);
-        if (byte == '(' || byte == ')' || byte == '\\') {
-            out += '\\';
-        }
-        out += byte;
-    }
-    return out + ')';
-}
-
-// Words wider than `columns` characters go on to the next line.
-QStringList wrapped(const QString &value, int columns) {
-    QStringList lines;
-    QString line;
-    for (const QString &word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > columns) {
-            lines << line;
-            line.clear();
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    if (!line.isEmpty()) {
-        lines << line;
-    }
-    return lines;
 }
 
 } // namespace
@@ -291,27 +262,47 @@ bool DemoHistory::fileAll(FileStore &files, std::vector<DemoEarlierVisit> &visit
 }
 
 QByteArray DemoHistory::caseSheetPdf(const Value::Map &appointment, const QString &doctorName) {
-    // The page, top down: a blue heading band, then label and value lines.
-    QByteArray page;
-    const auto line = [&page](const char *font, int size, double x, double y,
-                              const QString &value) {
-        page += "BT /" + QByteArray(font) + ' ' + QByteArray::number(size) + " Tf " +
-                QByteArray::number(x) + ' ' + QByteArray::number(y) + " Td " + pdfString(value) +
-                " Tj ET\n";
+    // A4, drawn in points from the page's top left corner.
+    constexpr qreal PageWidth = 595, PageHeight = 842;
+    PdfPaintDevice device(QSizeF(PageWidth, PageHeight));
+    QPainter painter(&device);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(device.resolution() / 72.0, device.resolution() / 72.0);
+    const auto font = [](int pixelSize, QFont::Weight weight) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(pixelSize);
+        font.setWeight(weight);
+        return font;
     };
-    page += "0 0.569 1 rg 0 772 595 70 re f\n1 1 1 rg\n";
-    line("F2", 20, 40, 808, QStringLiteral("Vendara Physiotherapy Clinic"));
-    line("F1", 11, 40, 790, QStringLiteral("Case Sheet"));
-    page += "0.15 0.2 0.25 rg\n";
-    double y = 735;
-    const auto field = [&](const QString &label, const QString &value) {
-        line("F2", 11, 40, y, label);
-        const QStringList lines = wrapped(value.isEmpty() ? QStringLiteral("-") : value, 70);
-        for (const QString &text : lines) {
-            line("F1", 11, 170, y, text);
-            y -= 16;
+    const QFont label = font(11, QFont::Bold), body = font(11, QFont::Normal);
+
+    // The page, top down: a blue heading band, then label and value lines (y is a baseline).
+    painter.fillRect(QRectF(0, 0, PageWidth, 70), QColor(0, 145, 255));
+    painter.setPen(Qt::white);
+    painter.setFont(font(20, QFont::Bold));
+    painter.drawText(QPointF(40, 34), QStringLiteral("Vendara Physiotherapy Clinic"));
+    painter.setFont(body);
+    painter.drawText(QPointF(40, 52), QStringLiteral("Case Sheet"));
+    painter.setPen(QColor(38, 51, 64));
+    qreal y = 107;
+    const auto field = [&](const QString &name, const QString &value) {
+        painter.setFont(label);
+        painter.drawText(QPointF(40, y), name);
+        // The value wraps at word boundaries within its column, a line every 16 points.
+        QTextLayout lines(value.isEmpty() ? QStringLiteral("-") : value, body, &device);
+        lines.beginLayout();
+        qreal ascent = 0;
+        int count = 0;
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+            line.setLineWidth(PageWidth - 40 - 170);
+            line.setPosition(QPointF(0, 16 * count++));
+            ascent = line.ascent();
         }
-        y -= 8;
+        lines.endLayout();
+        lines.draw(&painter, QPointF(170, y - ascent));
+        y += 16 * count + 8;
     };
     const auto date = appointment.find(QStringLiteral("appointment_date"));
     const QString when = date != appointment.end() && date->second.toTimestamp()
@@ -340,36 +331,22 @@ QByteArray DemoHistory::caseSheetPdf(const Value::Map &appointment, const QStrin
     }
     field(QStringLiteral("Diagnosis"), names.join(QStringLiteral(", ")));
     field(QStringLiteral("Advice"), text(appointment, "notes"));
-    page += "0.8 0.84 0.88 RG 0.5 w 40 " + QByteArray::number(y) + " m 555 " +
-            QByteArray::number(y) + " l S\n";
-    line("F1", 11, 400, 110, doctorName);
-    line("F1", 9, 400, 96, QStringLiteral("Physiotherapist"));
-    page += "0.25 0.34 0.42 RG 1.2 w 400 128 m 420 142 430 118 445 132 c 460 146 470 120 490 "
-            "134 c S\n";
+    painter.setPen(QPen(QColor(204, 214, 224), 0.5));
+    painter.drawLine(QPointF(40, y), QPointF(PageWidth - 40, y));
 
-    QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-    std::vector<qsizetype> offsets;
-    const auto object = [&](const QByteArray &body) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 "
-           "R /F2 5 0 R >> >> /Contents 6 0 R >>");
-    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding "
-           ">>");
-    object("<< /Length " + QByteArray::number(page.size()) + " >>\nstream\n" + page + "endstream");
-    const qsizetype xref = pdf.size();
-    pdf +=
-        "xref\n0 " + QByteArray::number(qsizetype(offsets.size() + 1)) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets) {
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size() + 1)) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    // The doctor's signature above the name, near the foot of the page.
+    QPainterPath signature(QPointF(400, PageHeight - 128));
+    signature.cubicTo(420, PageHeight - 142, 430, PageHeight - 118, 445, PageHeight - 132);
+    signature.cubicTo(460, PageHeight - 146, 470, PageHeight - 120, 490, PageHeight - 134);
+    painter.setPen(QPen(QColor(64, 87, 107), 1.2));
+    painter.drawPath(signature);
+    painter.setPen(QColor(38, 51, 64));
+    painter.setFont(body);
+    painter.drawText(QPointF(400, PageHeight - 110), doctorName);
+    painter.setFont(font(9, QFont::Normal));
+    painter.drawText(QPointF(400, PageHeight - 96), QStringLiteral("Physiotherapist"));
+    painter.end();
+    return device.takeResult();
 }
 
 QByteArray DemoHistory::handwritingPng(int seed, int lines) {

@@ -45,7 +45,8 @@ struct DemoEarlierVisit {
 class DemoHistory {
 public:
     // Earlier visits of patients of `today` (DemoClinic::appointments), weeks before `now`,
-    // within the clinic's hours; their "last_visit_date" in `today` is set to match.
+    // within the clinic's hours; their "last_visit_date" in `today` is set to match. The case
+    // sheets lay out text: a QGuiApplication must exist.
     static std::vector<DemoEarlierVisit> earlierVisits(std::vector<DemoDocument> &today,
                                                        const QDateTime &now);
 
@@ -56,7 +57,8 @@ public:
                         const QString &doctor, QString *error);
 
     // A one-page A4 case sheet of an appointment: the clinic's heading, the patient, the
-    // complaint, the diagnoses, the advice and the doctor's name, in the PDF's own Helvetica.
+    // complaint, the diagnoses, the advice and the doctor's name, drawn by the app's PDF writer
+    // with DejaVu Sans embedded. Lays out text, so it needs a QGuiApplication.
     static QByteArray caseSheetPdf(const Value::Map &appointment, const QString &doctorName);
     // Handwriting-like ink on a transparent picture `lines` lines high, 1000 points wide at
     // scale 2; the same seed draws the same note.
