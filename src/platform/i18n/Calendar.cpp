@@ -1,7 +1,8 @@
 #include "platform/i18n/Calendar.h"
 
+#include "platform/i18n/IcuConversion.h"
+
 #include <unicode/gregocal.h>
-#include <unicode/timezone.h>
 
 namespace vendara {
 
@@ -11,15 +12,6 @@ struct Calendar::Impl {
 };
 
 namespace {
-icu::UnicodeString toIcu(const QString &text) {
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()),
-                              int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString &text) {
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 UCalendarDateFields field(Calendar::Unit unit) {
     switch (unit) {
     case Calendar::Unit::Year:
@@ -45,26 +37,20 @@ UCalendarDateFields field(Calendar::Unit unit) {
     }
     return UCAL_DATE;
 }
-
-QDateTime fromUDate(UDate date) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(date), Qt::UTC);
-}
 } // namespace
 
 Calendar::Calendar(const QString &timeZone)
     : m_impl(std::make_unique<Impl>()) {
-    icu::TimeZone *zone = timeZone.isEmpty() ? icu::TimeZone::createDefault()
-                                             : icu::TimeZone::createTimeZone(toIcu(timeZone));
     UErrorCode status = U_ZERO_ERROR;
-    m_impl->calendar = std::make_unique<icu::GregorianCalendar>(zone, status);
+    m_impl->calendar =
+        std::make_unique<icu::GregorianCalendar>(createIcuTimeZone(timeZone), status);
     if (U_FAILURE(status)) {
         // Only an out-of-memory ICU fails here; a plain calendar in UTC still works.
         status = U_ZERO_ERROR;
         m_impl->calendar =
             std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), status);
     }
-    m_impl->calendar->setFirstDayOfWeek(UCAL_MONDAY);
-    m_impl->calendar->setMinimalDaysInFirstWeek(4);
+    setIsoWeeks(*m_impl->calendar);
     m_impl->calendar->setLenient(true);
 }
 
@@ -79,7 +65,7 @@ QString Calendar::timeZone() const {
 int Calendar::component(Unit unit, const QDateTime &date) const {
     icu::GregorianCalendar &calendar = *m_impl->calendar;
     UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(UDate(date.toMSecsSinceEpoch()), status);
+    calendar.setTime(toUDate(date), status);
     const int value = calendar.get(field(unit), status);
     return unit == Unit::Month ? value + 1 : value;
 }
@@ -87,7 +73,7 @@ int Calendar::component(Unit unit, const QDateTime &date) const {
 QDateTime Calendar::dateByAdding(Unit unit, int amount, const QDateTime &date) const {
     icu::GregorianCalendar &calendar = *m_impl->calendar;
     UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(UDate(date.toMSecsSinceEpoch()), status);
+    calendar.setTime(toUDate(date), status);
     calendar.add(field(unit), amount, status);
     const UDate result = calendar.getTime(status);
     return U_FAILURE(status) ? QDateTime() : fromUDate(result);
@@ -110,14 +96,14 @@ QDateTime Calendar::date(const Components &components) const {
 int Calendar::numberOfDaysInMonth(const QDateTime &date) const {
     icu::GregorianCalendar &calendar = *m_impl->calendar;
     UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(UDate(date.toMSecsSinceEpoch()), status);
+    calendar.setTime(toUDate(date), status);
     return calendar.getActualMaximum(UCAL_DATE, status);
 }
 
 QDateTime Calendar::startOfWeek(const QDateTime &date) const {
     icu::GregorianCalendar &calendar = *m_impl->calendar;
     UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(UDate(date.toMSecsSinceEpoch()), status);
+    calendar.setTime(toUDate(date), status);
     const int yearForWeek = calendar.get(UCAL_YEAR_WOY, status);
     const int week = calendar.get(UCAL_WEEK_OF_YEAR, status);
     // The week's fields resolve to its Monday at midnight in this time zone.

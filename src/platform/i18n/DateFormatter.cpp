@@ -1,8 +1,9 @@
 #include "platform/i18n/DateFormatter.h"
 
+#include "platform/i18n/IcuConversion.h"
+
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 namespace vendara {
 
@@ -10,35 +11,20 @@ struct DateFormatter::Impl {
     std::unique_ptr<icu::SimpleDateFormat> format;
 };
 
-namespace {
-icu::UnicodeString toIcu(const QString &text) {
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()),
-                              int32_t(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString &text) {
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-} // namespace
-
 DateFormatter::DateFormatter(const QString &pattern, const QString &locale,
                              const QString &timeZone) {
-    const icu::Locale icuLocale =
-        locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
+    const icu::Locale icuLocale = toIcuLocale(locale);
     UErrorCode status = U_ZERO_ERROR;
     auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocale, status);
     if (U_FAILURE(status)) {
         return;
     }
-    icu::TimeZone *zone = timeZone.isEmpty() ? icu::TimeZone::createDefault()
-                                             : icu::TimeZone::createTimeZone(toIcu(timeZone));
-    auto *calendar = new icu::GregorianCalendar(zone, icuLocale, status);
+    auto *calendar = new icu::GregorianCalendar(createIcuTimeZone(timeZone), icuLocale, status);
     if (U_FAILURE(status)) {
         delete calendar;
         return;
     }
-    calendar->setFirstDayOfWeek(UCAL_MONDAY);
-    calendar->setMinimalDaysInFirstWeek(4);
+    setIsoWeeks(*calendar);
     format->adoptCalendar(calendar);
     m_impl = std::make_unique<Impl>(Impl{std::move(format)});
 }
@@ -47,8 +33,7 @@ DateFormatter::~DateFormatter() = default;
 
 namespace {
 QString localePattern(DateFormatter::Style style, const QString &locale, bool time) {
-    const icu::Locale icuLocale =
-        locale.isEmpty() ? icu::Locale::getDefault() : icu::Locale(locale.toUtf8().constData());
+    const icu::Locale icuLocale = toIcuLocale(locale);
     using Style = DateFormatter::Style;
     const icu::DateFormat::EStyle icuStyle = style == Style::Short    ? icu::DateFormat::kShort
                                              : style == Style::Medium ? icu::DateFormat::kMedium
@@ -80,7 +65,7 @@ QString DateFormatter::string(const QDateTime &dateTime) const {
         return {};
     }
     icu::UnicodeString out;
-    m_impl->format->format(UDate(dateTime.toMSecsSinceEpoch()), out);
+    m_impl->format->format(toUDate(dateTime), out);
     return fromIcu(out);
 }
 
@@ -93,7 +78,7 @@ QDateTime DateFormatter::date(const QString &text) const {
     if (U_FAILURE(status)) {
         return {};
     }
-    return QDateTime::fromMSecsSinceEpoch(qint64(parsed), Qt::UTC);
+    return fromUDate(parsed);
 }
 
 } // namespace vendara

@@ -1,5 +1,7 @@
 #include "platform/i18n/NumberFormatter.h"
 
+#include "platform/i18n/IcuConversion.h"
+
 #include <unicode/numfmt.h>
 
 #include <map>
@@ -8,23 +10,20 @@
 namespace vendara::NumberFormatter {
 
 namespace {
-icu::Locale icuLocale(const QString &locale) {
-    if (!locale.isEmpty()) {
-        return icu::Locale(locale.toUtf8().constData());
-    }
+icu::Locale formattingLocale(const QString &locale) {
+    const icu::Locale chosen = toIcuLocale(locale);
     // A device without a locale (LANG=C) is ICU's "en_US_POSIX", which drops grouping
     // separators from amounts; plain US English is what such a device means.
-    const icu::Locale device = icu::Locale::getDefault();
-    if (qstrcmp(device.getVariant(), "POSIX") == 0) {
-        return icu::Locale(device.getLanguage(), device.getCountry());
+    if (locale.isEmpty() && qstrcmp(chosen.getVariant(), "POSIX") == 0) {
+        return icu::Locale(chosen.getLanguage(), chosen.getCountry());
     }
-    return device;
+    return chosen;
 }
 
 QString format(icu::NumberFormat *formatter, double value) {
     icu::UnicodeString out;
     formatter->format(value, out);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+    return fromIcu(out);
 }
 } // namespace
 
@@ -35,7 +34,8 @@ QString currency(double amount, const QString &locale) {
     std::unique_ptr<icu::NumberFormat> &formatter = formatters[locale];
     if (!formatter) {
         UErrorCode status = U_ZERO_ERROR;
-        formatter.reset(icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
+        formatter.reset(
+            icu::NumberFormat::createCurrencyInstance(formattingLocale(locale), status));
         if (U_FAILURE(status)) {
             formatter.reset();
             return {};
@@ -47,7 +47,7 @@ QString currency(double amount, const QString &locale) {
 QString currency(double amount, const QString &currencyCode, const QString &locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
+        icu::NumberFormat::createCurrencyInstance(formattingLocale(locale), status));
     if (U_FAILURE(status)) {
         return {};
     }
@@ -61,7 +61,7 @@ QString currency(double amount, const QString &currencyCode, const QString &loca
 QString decimal(double value, int maxFractionDigits, const QString &locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createInstance(icuLocale(locale), status));
+        icu::NumberFormat::createInstance(formattingLocale(locale), status));
     if (U_FAILURE(status)) {
         return {};
     }

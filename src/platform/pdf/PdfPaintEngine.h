@@ -62,28 +62,35 @@ private:
     };
     enum class Paint { Fill, Stroke, FillAndStroke };
 
+    // Pages, the file's structure and paths (PdfPaintEngine.cpp).
     void startPage();
     void finishPage();
-    void syncClip();
-    void applyClip(const QPainterPath &devicePath, Qt::ClipOperation operation);
-    void push();
-    void pop();
-
     bool isSimilarity() const;
     qreal scale() const;
     void appendPath(const QPainterPath &path, const QTransform &matrix);
     void appendPoint(const QPointF &point);
+    void emitMatrix(const QTransform &matrix);
     void paint(const QPainterPath &logical, bool fillable);
     void paintOp(Paint paint, bool oddEven);
-    bool setFill(const QBrush &brush);
+
+    // The graphics state: clip, save and restore, colours, alphas, pen
+    // (PdfPaintEngineState.cpp).
+    void syncClip();
+    void applyClip(const QPainterPath &devicePath, Qt::ClipOperation operation);
+    void push();
+    void pop();
     void setFillColor(const QColor &color);
     void setStroke(qreal widthScale);
     void setAlphas(qreal fill, qreal stroke);
+
+    // Brushes: gradients as shading patterns, the rest as pictures (PdfPaintEngineShading.cpp).
+    bool setFill(const QBrush &brush);
     int pattern(const QGradient &gradient, const QTransform &brushMatrix);
     void rasterizeFill(const QPainterPath &logical);
+
+    // Pictures as image objects, an image drawn again reusing its own (PdfPaintEngineImages.cpp).
     void drawDeviceImage(const QTransform &unitToDevice, const QImage &image, qint64 key);
     int imageObject(const QImage &image);
-    void emitMatrix(const QTransform &matrix);
 
     QSizeF m_pagePoints;
     int m_resolution;
