@@ -4,6 +4,7 @@
 #include "model/ValueCodec.h"
 #include "platform/base/Console.h"
 #include "platform/files/PrivateFiles.h"
+#include "store/common/QueryResults.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -519,28 +520,21 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
     // at each step.
     thread_local std::size_t lastSize = 0;
     const bool many = query.kind != Query::Kind::Document;
-    std::vector<DocumentSnapshot> documents;
-    if (many) {
-        documents.reserve(std::min<std::size_t>(lastSize, 4096));
-    }
-    int rc;
-    while ((rc = statement->step()) == SQLITE_ROW) {
-        const QString id = statement->columnText(0);
-        // With a projection only the chosen fields are built; the rest is stepped over.
-        // Decoded in place: every value built is a copy.
-        const QByteArray bytes = statement->columnBlobView(1);
-        auto data = query.fields.isEmpty() ? ValueCodec::decodeMap(bytes)
-                                           : ValueCodec::decodeFields(bytes, query.fields);
-        if (!data) {
-            Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
-                              .arg(query.collection, id));
-            if (damaged) {
-                ++*damaged;
+    int rc = SQLITE_DONE;
+    std::size_t rows = 0;
+    // Decoded in place: every value built is a copy.
+    auto documents = queryResults(
+        query,
+        [&](QString &id, QByteArray &bytes) {
+            if ((rc = statement->step()) != SQLITE_ROW) {
+                return false;
             }
-            continue;
-        }
-        documents.emplace_back(id, Value(std::move(*data)));
-    }
+            ++rows;
+            id = statement->columnText(0);
+            bytes = statement->columnBlobView(1);
+            return true;
+        },
+        damaged, many ? std::min<std::size_t>(lastSize, 4096) : 0);
     if (rc != SQLITE_DONE) {
         if (error) {
             *error = failure();
@@ -548,14 +542,7 @@ std::optional<std::vector<DocumentSnapshot>> SqliteEngine::read(const Query &que
         return std::nullopt;
     }
     if (many) {
-        lastSize = documents.size();
-    }
-    std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
-    auto less = [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {
-        return query.lessThan(a, b);
-    };
-    if (!std::is_sorted(documents.begin(), documents.end(), less)) {
-        std::stable_sort(documents.begin(), documents.end(), less);
+        lastSize = rows;
     }
     return documents;
 }
