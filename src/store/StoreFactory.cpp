@@ -2,6 +2,7 @@
 
 #include "model/Configuration.h"
 #include "platform/files/PrivateFiles.h"
+#include "store/common/StoreAddress.h"
 #include "store/postgres/PostgresConnection.h"
 #include "store/postgres/PostgresDocumentStore.h"
 #include "store/sqlite/SqliteDocumentStore.h"
@@ -58,38 +59,30 @@ std::unique_ptr<DocumentStore> openDocumentStore(const Configuration &configurat
 std::unique_ptr<DocumentStore> openDocumentStore(const QString &url,
                                                  const Configuration &configuration, QString *error,
                                                  StoreOpenMode mode, SharedStoreWrites writes) {
-    if (url.startsWith(QLatin1String("sqlite:"))) {
-        QString path = url.mid(7);
-        if (path.isEmpty()) {
-            path = configuration.dataDir() + QStringLiteral("/clinic.sqlite");
-        }
+    const std::optional<StoreAddress> address = StoreAddress::of(url, configuration, error);
+    if (!address) {
+        return nullptr;
+    }
+    if (address->kind == StoreAddress::Kind::Sqlite) {
         if (mode != StoreOpenMode::Read) {
-            PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+            PrivateFiles::makeFolder(QFileInfo(address->location).absolutePath());
         }
         return SqliteDocumentStore::open(
-            path, error, mode,
+            address->location, error, mode,
             milliseconds(configuration, "store_busy_timeout_ms", DefaultBusyTimeoutMs));
     }
-    if (url.startsWith(QLatin1String("postgresql://")) ||
-        url.startsWith(QLatin1String("postgres://"))) {
-        const std::optional<PostgresSettings> settings =
-            postgresSettings(url, configuration, error);
-        if (!settings) {
-            return nullptr;
-        }
-        QString outbox, cache;
-        if (writes == SharedStoreWrites::Outbox) {
-            outbox = outboxPath(configuration);
-            cache = listenerCachePath(configuration);
-            QDir().mkpath(QFileInfo(outbox).absolutePath());
-        }
-        return PostgresDocumentStore::open(*settings, mode, error, outbox, cache);
+    const std::optional<PostgresSettings> settings =
+        postgresSettings(address->location, configuration, error);
+    if (!settings) {
+        return nullptr;
     }
-    if (error) {
-        *error = QStringLiteral("unknown store \"%1\": use sqlite:<path> or postgresql://...")
-                     .arg(url.section(QLatin1Char(':'), 0, 0));
+    QString outbox, cache;
+    if (writes == SharedStoreWrites::Outbox) {
+        outbox = outboxPath(configuration);
+        cache = listenerCachePath(configuration);
+        QDir().mkpath(QFileInfo(outbox).absolutePath());
     }
-    return nullptr;
+    return PostgresDocumentStore::open(*settings, mode, error, outbox, cache);
 }
 
 } // namespace vendara

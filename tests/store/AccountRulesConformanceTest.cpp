@@ -2,6 +2,7 @@
 // names refused with the same reason, no empty password ever set or accepted.
 
 #include "PostgresTestDatabase.h"
+#include "StoreBackends.h"
 #include "support/TestSupport.h"
 
 #include "model/AccountRules.h"
@@ -17,7 +18,7 @@ using namespace vendara::test;
 
 namespace {
 
-class AccountRulesConformance : public ::testing::TestWithParam<const char *> {
+class AccountRulesConformance : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         QString error;
@@ -143,5 +144,5 @@ TEST_P(AccountRulesConformance, AnEmptyPasswordIsNeverSetNorAccepted) {
     EXPECT_FALSE(verify("nobody", ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AccountRulesConformance, ::testing::Values("sqlite", "postgres"),
-                         [](const auto &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, AccountRulesConformance, ::testing::ValuesIn(testableBackends()),
+                         [](const auto &info) { return info.param; });

@@ -4,6 +4,7 @@
 
 #include "model/ValueCodec.h"
 #include "platform/base/Console.h"
+#include "store/common/QueryResults.h"
 #include "store/postgres/PostgresIndexKey.h"
 #include "store/postgres/PostgresSchema.h"
 
@@ -344,8 +345,7 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
     const char *sql = SelectCollection;
     PostgresParams params;
     params.text(query.collection);
-    // A field without index keys yet is read whole: the checks below keep exact bounds and
-    // order.
+    // A field without index keys yet is read whole: queryResults keeps exact bounds and order.
     PostgresResult failure;
     const auto keys = query.kind == Query::Kind::Ordered || query.kind == Query::Kind::Range
                           ? m_fields.ensure(m_connection, query.collection, query.field, failure)
@@ -377,33 +377,19 @@ std::optional<std::vector<DocumentSnapshot>> PostgresReader::run(const Query &qu
         *error = whyFailed(result);
         return std::nullopt;
     }
-    std::vector<DocumentSnapshot> documents;
-    documents.reserve(size_t(result.rows()));
-    for (int row = 0; row < result.rows(); ++row) {
-        const QString id = result.text(row, 0);
-        // With a projection only the chosen fields are built; the rest is stepped over.
-        auto data = query.fields.isEmpty()
-                        ? ValueCodec::decodeMap(result.bytes(row, 1))
-                        : ValueCodec::decodeFields(result.bytes(row, 1), query.fields);
-        if (!data) {
-            Console::line(QStringLiteral("Error : %1/%2 is damaged in the store and is skipped")
-                              .arg(query.collection, id));
-            if (damaged) {
-                ++*damaged;
+    int row = 0;
+    return queryResults(
+        query,
+        [&](QString &id, QByteArray &bytes) {
+            if (row == result.rows()) {
+                return false;
             }
-            continue;
-        }
-        documents.emplace_back(id, Value(std::move(*data)));
-    }
-    // The index narrows; the query decides (exact bounds, exact order).
-    std::erase_if(documents, [&](const DocumentSnapshot &d) { return !query.matches(d); });
-    auto less = [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {
-        return query.lessThan(a, b);
-    };
-    if (!std::is_sorted(documents.begin(), documents.end(), less)) {
-        std::stable_sort(documents.begin(), documents.end(), less);
-    }
-    return documents;
+            id = result.text(row, 0);
+            bytes = result.bytes(row, 1);
+            ++row;
+            return true;
+        },
+        damaged, size_t(result.rows()));
 }
 
 std::optional<std::vector<DocumentSnapshot>>

@@ -7,6 +7,7 @@
 #include "model/WriteBatchParts.h"
 #include "store/common/LiveQuery.h"
 #include "store/common/StoreOptions.h"
+#include "store/sqlite/SqliteAuditTrail.h"
 #include "store/sqlite/SqliteStatement.h"
 
 #include <QHash>
@@ -24,7 +25,10 @@ namespace vendara {
 
 // The SQLite connection and the live queries of one SqliteDocumentStore. Lives on the
 // store's worker thread; every method runs there. Results go back through the sinks, which
-// the store points at its main thread.
+// the store points at its main thread. Its parts, a file each: opening and the statements
+// (SqliteEngine.cpp), reads (SqliteReads.cpp), counts (SqliteCounts.cpp), the field index
+// (SqliteFieldIndex.cpp), writes (SqliteWrites.cpp) and watching for changes
+// (SqliteChanges.cpp); the schema and the audit trail are SqliteSchema and SqliteAuditTrail.
 class SqliteEngine : public QObject {
     Q_OBJECT
 public:
@@ -61,13 +65,22 @@ public:
     std::optional<StoreError> commit(WriteBatch batch, const QString &actor);
     // The same for parts that arrive while this runs (see WriteBatchParts): one transaction.
     std::optional<StoreError> commitParts(WriteBatchParts &parts, const QString &actor);
-    std::optional<StoreError> recordAccountEvent(const AuditRecord &record);
-    std::optional<std::vector<AuditRecord>> readAudit(const AuditFilter &filter, QString *error);
+    std::optional<StoreError> recordAccountEvent(const AuditRecord &record) {
+        return m_audit->recordAccountEvent(record);
+    }
+    std::optional<std::vector<AuditRecord>> readAudit(const AuditFilter &filter, QString *error) {
+        return m_audit->read(filter, error);
+    }
 
     // Reads what other processes wrote since the last look and tells the live queries.
     void processChanges();
 
 private:
+    // How many change records to keep for other processes that look only now and then; one
+    // that falls further behind re-reads its queries whole.
+    static constexpr qint64 ChangesKept = 10000;
+
+    // Opening and the statements (SqliteEngine.cpp).
     SqliteEngine(sqlite3 *db, QString path);
     // Creates or migrates the schema when `mayWrite` and it is needed; prepares the statements.
     bool prepare(bool mayWrite, QString *error);
@@ -76,9 +89,18 @@ private:
     bool exec(const char *sql, QString *error = nullptr);
     QString lastError() const;
 
-    // Within a write transaction: the document's current fields, or nullopt when absent.
-    // `damaged` is set when the stored bytes cannot be read.
-    std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed, bool *damaged);
+    // Reads (SqliteReads.cpp).
+    std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
+
+    // Counts (SqliteCounts.cpp): counts again for the count listeners of these collections
+    // (all when empty); tells those whose counts changed.
+    void recount(const QSet<QString> &collections);
+
+    // The field index (SqliteFieldIndex.cpp). It holds only the fields that range and ordered
+    // queries asked for: a field is indexed (for every document of its collection) by the
+    // first such query of a program that may write. Until then, and in read-only programs,
+    // those queries read the collection. Every write transaction first checks the index's
+    // generation, so that it also writes the rows of a field another program indexed since.
     // A field index row still to be written.
     struct IndexRow {
         qint64 field;
@@ -86,19 +108,6 @@ private:
         SqliteIndexKey value;
         qint64 doc;
     };
-    // Within a write transaction: store (or delete, when `after` is nullopt) the document and
-    // remove the index rows of the fields it no longer has as they were; the rows to add go to
-    // `added`. `damaged`: its stored fields could not be read, so all its rows go.
-    bool writeDocument(const DocumentOutcome &outcome, bool damaged, std::vector<IndexRow> &added,
-                       bool recordChange = true);
-    // Within a write transaction: the rows, sorted into the index's order first.
-    bool insertIndexRows(std::vector<IndexRow> &rows);
-
-    // The field index holds only the fields that range and ordered queries asked for: a field
-    // is indexed (for every document of its collection) by the first such query of a program
-    // that may write. Until then, and in read-only programs, those queries read the collection.
-    // Every write transaction first checks the index's generation, so that it also writes the
-    // rows of a field another program indexed since.
     void checkIndexGeneration();
     // The indexed fields of a collection and their numbers (nullptr when they cannot be read).
     const QHash<QString, qint64> *indexedFields(const QString &collection);
@@ -107,8 +116,18 @@ private:
     std::optional<qint64> indexedField(const QString &collection, const QString &name);
     // In its own transaction: numbers the field and writes its rows for the whole collection.
     std::optional<qint64> indexField(const QString &collection, const QString &name);
-    bool insertAudit(qint64 at, const QString &actor, const QString &action,
-                     const QString &document, const QByteArray &fieldsJson);
+    // Within a write transaction: the rows, sorted into the index's order first.
+    bool insertIndexRows(std::vector<IndexRow> &rows);
+
+    // Writes (SqliteWrites.cpp).
+    // Within a write transaction: the document's current fields, or nullopt when absent.
+    // `damaged` is set when the stored bytes cannot be read.
+    std::optional<Value::Map> readForWrite(const DocumentRef &ref, bool *failed, bool *damaged);
+    // Within a write transaction: store (or delete, when `after` is nullopt) the document and
+    // remove the index rows of the fields it no longer has as they were; the rows to add go to
+    // `added`. `damaged`: its stored fields could not be read, so all its rows go.
+    bool writeDocument(const DocumentOutcome &outcome, bool damaged, std::vector<IndexRow> &added,
+                       bool recordChange = true);
     // Within a write transaction, for a batch of more than ChangesKept documents: one change
     // record numbered as if there were one per document, so that every other program finds
     // the records before it gone and reads its queries whole, as it would after pruning.
@@ -116,10 +135,7 @@ private:
     // The number the next change record gets.
     std::optional<qint64> nextChangeSeq();
 
-    std::optional<DocumentSnapshot> readDocument(const QString &collection, const QString &id);
-    // Counts again for the count listeners of these collections (all when empty); tells those
-    // whose counts changed.
-    void recount(const QSet<QString> &collections);
+    // Watching for changes (SqliteChanges.cpp).
     void refreshAll();
     // Drops the change records other programs no longer need, now and then.
     void pruneChanges(qint64 previous, qint64 last);
@@ -145,10 +161,10 @@ private:
         m_selectRankOnly, m_selectOrdered, m_upsert, m_deleteDoc, m_deleteIndex, m_deleteIndexOfDoc,
         m_insertIndex, m_selectFields, m_insertField, m_selectDocs, m_indexGenerationStmt,
         m_bumpIndexGeneration, m_insertChange, m_changesSince, m_maxSeq, m_pruneChanges,
-        m_dataVersionStmt, m_begin, m_commit, m_rollback, m_insertAudit, m_selectAudit,
-        m_countRanges;
+        m_dataVersionStmt, m_begin, m_commit, m_rollback, m_countRanges;
     // The change record of a large batch (recordLargeChange), and the records it replaces.
     std::unique_ptr<SqliteStatement> m_insertChangeAt, m_nextChangeSeq, m_dropChangesFrom;
+    std::unique_ptr<SqliteAuditTrail> m_audit;
 };
 
 } // namespace vendara

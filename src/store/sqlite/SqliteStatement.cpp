@@ -19,6 +19,13 @@ bool sqliteExec(sqlite3 *db, const char *sql, QString *error) {
     return true;
 }
 
+QString sqliteFailure(sqlite3 *db, const QString &path) {
+    if (sqlite3_errcode(db) == SQLITE_BUSY) {
+        return QStringLiteral("store busy: another program is writing to %1; try again").arg(path);
+    }
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
 sqlite3 *openPrivateSqlite(const QString &path, const char *pragmas, const char *schema,
                            QString *why) {
     QString reason;

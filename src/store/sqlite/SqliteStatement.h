@@ -27,6 +27,10 @@ struct SqliteIndexKey {
 // Runs statements without results; on failure puts SQLite's message in `error` (may be null).
 bool sqliteExec(sqlite3 *db, const char *sql, QString *error);
 
+// What the last failed statement on the store at `path` says: "store busy" when another
+// program held the write lock, SQLite's message otherwise.
+QString sqliteFailure(sqlite3 *db, const QString &path);
+
 // Opens (creating it if need be) a SQLite file only its owner may read, whatever the umask,
 // then runs `pragmas` and `schema`. On failure closes it, puts the reason in `why` (may be
 // null) and returns null.
