@@ -1,11 +1,11 @@
 #include "casesheet/CaseSheetViewController.h"
 
+#include "casesheet/BarButton.h"
 #include "casesheet/CaseSheetPrintFile.h"
 #include "casesheet/CaseSheetPrintRows.h"
 #include "casesheet/CaseSheetUploader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,19 +16,6 @@ namespace vendara {
 namespace {
 
 const QSize FallbackScreen(768, 1024);
-
-QPushButton *barButton(const QString &text, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    QFont font = button->font();
-    font.setPixelSize(17);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Theme::tint());
-    button->setPalette(palette);
-    return button;
-}
 
 } // namespace
 

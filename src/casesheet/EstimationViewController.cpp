@@ -1,11 +1,11 @@
 #include "casesheet/EstimationViewController.h"
 
+#include "casesheet/BarButton.h"
 #include "casesheet/CaseSheetPdf.h"
 #include "casesheet/CaseSheetPrintFile.h"
 #include "casesheet/CaseSheetUploader.h"
 #include "platform/i18n/DateFormatter.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -17,17 +17,6 @@ namespace vendara {
 namespace {
 
 const QSize FallbackScreen(768, 1024);
-
-QPushButton *barButton(const QString &text, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Theme::font(17));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Theme::tint());
-    button->setPalette(palette);
-    return button;
-}
 
 QString joined(const std::optional<QString> &first, const std::optional<QString> &last) {
     QStringList parts;

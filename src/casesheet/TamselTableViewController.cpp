@@ -1,12 +1,12 @@
 #include "casesheet/TamselTableViewController.h"
 
+#include "casesheet/BarButton.h"
 #include "casesheet/CaseSheetPdf.h"
 #include "casesheet/CaseSheetPrintFile.h"
 #include "platform/base/MainQueue.h"
 #include "platform/i18n/DateFormatter.h"
 #include "platform/ui/Assets.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Theme.h"
 #include "platform/ui/ink/ScribbleCanvas.h"
 
 #include <QCoreApplication>
@@ -16,17 +16,6 @@
 namespace vendara {
 
 namespace {
-
-QPushButton *barButton(const QString &text, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Theme::font(17));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Theme::tint());
-    button->setPalette(palette);
-    return button;
-}
 
 // The findings, as a clinic's general examination records them.
 const QStringList GeneralFindings = {QObject::tr("Conscious"),   QObject::tr("Oriented"),

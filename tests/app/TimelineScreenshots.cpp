@@ -3,16 +3,14 @@
 
 #include "appointments/DayViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "support/PenStroke.h"
 #include "timeline/CanvasView.h"
 #include "timeline/FloatingAddButton.h"
 #include "timeline/ProgressNoteViewController.h"
 #include "timeline/TimeLineViewController.h"
 #include "timeline/TimelineCells.h"
 
-#include <QApplication>
-#include <QPointingDevice>
 #include <QPushButton>
-#include <QTabletEvent>
 
 #include <cmath>
 
@@ -20,33 +18,16 @@ namespace vendara::test {
 
 namespace {
 
-const QPointingDevice *pen() {
-    static QPointingDevice device(
-        QStringLiteral("screenshot pen"), 7401, QInputDevice::DeviceType::Stylus,
-        QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    return &device;
-}
-
 // A line of loose handwriting with the pen, starting at `start`.
 void handwrite(QWidget *canvas, QPointF start, qreal length, int seed) {
-    auto send = [&](QEvent::Type type, QPointF at) {
-        QTabletEvent event(type, pen(), at, canvas->mapToGlobal(at), 1, 0, 0, 0, 0, 0,
-                           Qt::NoModifier,
-                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
-                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
-        QApplication::sendEvent(canvas, &event);
-    };
     const int steps = int(length / 2);
-    auto at = [&](int i) {
+    QList<QPointF> points;
+    for (int i = 0; i <= steps; ++i) {
         const qreal t = i * 0.38 + seed;
-        return QPointF(start.x() + i * 2 + 5 * std::sin(t), start.y() - 10 * std::abs(std::sin(t)));
-    };
-    send(QEvent::TabletPress, at(0));
-    for (int i = 1; i <= steps; ++i) {
-        send(QEvent::TabletMove, at(i));
+        points.append(
+            QPointF(start.x() + i * 2 + 5 * std::sin(t), start.y() - 10 * std::abs(std::sin(t))));
     }
-    send(QEvent::TabletRelease, at(steps));
+    penStroke(canvas, points);
 }
 
 template <typename T> T *waitForTop(NavigationController *navigation) {

@@ -3,15 +3,14 @@
 
 #include "platform/ScreenTestSupport.h"
 #include "support/PdfTools.h"
+#include "support/SqliteStoreTest.h"
 
 #include "casesheet/CaseSheetPrintFile.h"
 #include "casesheet/CaseSheetUploader.h"
-#include "model/Configuration.h"
 #include "model/DocumentStore.h"
 #include "platform/files/PrivateFiles.h"
 #include "platform/ui/ViewTag.h"
 #include "platform/ui/Window.h"
-#include "store/StoreFactory.h"
 #include "store/files/DirFileStore.h"
 #include "store/files/WebDavFileStore.h"
 #include "support/ScopedEnv.h"
@@ -70,16 +69,10 @@ QByteArray samplePdf(const QTemporaryDir &temp, int pages) {
 }
 
 // A real store with one appointment, and a way to wait for the end of a filing.
-class FilingTest : public ::testing::Test {
+class FilingTest : public SqliteStoreTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_temp.isValid());
-        QString error;
-        m_store = openDocumentStore(QStringLiteral("sqlite:") +
-                                        m_temp.filePath(QStringLiteral("clinic.sqlite")),
-                                    Configuration(m_temp.filePath(QStringLiteral("vendara.conf"))),
-                                    &error, StoreOpenMode::Initialize);
-        ASSERT_TRUE(m_store) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(SqliteStoreTest::SetUp());
         m_appointmentId = DocumentStore::generateId();
         m_appointment = {{QStringLiteral("patient_name"), QStringLiteral("Anita Rao")},
                          {QStringLiteral("appointment_status"), Value(qint64(3))}};
@@ -123,8 +116,6 @@ protected:
         return address;
     }
 
-    QTemporaryDir m_temp;
-    std::unique_ptr<DocumentStore> m_store;
     QString m_appointmentId;
     Value::Map m_appointment;
 };

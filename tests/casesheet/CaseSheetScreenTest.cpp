@@ -5,17 +5,16 @@
 #include "support/PdfTools.h"
 #include "support/ReceivedPrintJobs.h"
 #include "support/ScopedEnv.h"
+#include "support/SqliteStoreTest.h"
+#include "support/WaitForPrintDialog.h"
 
 #include "casesheet/CaseSheetViewController.h"
-#include "model/Configuration.h"
 #include "model/DocumentStore.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewTag.h"
 #include "platform/ui/ink/ScribbleCanvas.h"
 #include "platform/ui/print/PrintController.h"
 #include "platform/ui/print/PrintOptionsViewController.h"
-#include "store/StoreFactory.h"
-#include "store/files/DirFileStore.h"
 
 #include <QDate>
 #include <QDir>
@@ -24,7 +23,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -114,20 +112,8 @@ CaseSheetModalRef makeSheet(const SheetParts &parts,
 }
 
 // A folder file storage and a SQLite store holding one appointment, both real.
-class CaseSheetScreen : public ::testing::Test {
+class CaseSheetScreen : public SqliteStoreAndFilesTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_temp.isValid());
-        QString error;
-        m_store = openDocumentStore(QStringLiteral("sqlite:") +
-                                        m_temp.filePath(QStringLiteral("clinic.sqlite")),
-                                    Configuration(m_temp.filePath(QStringLiteral("vendara.conf"))),
-                                    &error, StoreOpenMode::Initialize);
-        ASSERT_TRUE(m_store) << error.toStdString();
-        m_files = DirFileStore::open(m_temp.filePath(QStringLiteral("files")), &error);
-        ASSERT_TRUE(m_files) << error.toStdString();
-    }
-
     std::unique_ptr<CaseSheetViewController> screen(const CaseSheetModalRef &sheet) {
         auto made = std::make_unique<CaseSheetViewController>(
             *m_store, *m_files,
@@ -138,10 +124,6 @@ protected:
         made->loadViewIfNeeded();
         return made;
     }
-
-    QTemporaryDir m_temp;
-    std::unique_ptr<DocumentStore> m_store;
-    std::unique_ptr<DirFileStore> m_files;
 };
 
 struct RowsCase {
@@ -495,13 +477,8 @@ TEST_F(CaseSheetScreen, PrintedSheetReachesThePrinterPaginatedAndIsFiledAtJobSta
 
     tap(sheet->printButton());
     PrintController *printer = PrintController::shared();
-    PrintOptionsViewController *dialog = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dialog = printer->printerOptions();
-            return dialog && dialog->isAppeared() && !dialog->isSearching();
-        },
-        15000));
+    PrintOptionsViewController *dialog = waitForPrintDialog(*printer);
+    ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->printers().size(), 1);
     const QString printed = printer->printingItem().toLocalFile();
     tap(dialog->printButton());

@@ -5,23 +5,21 @@
 #include "support/PdfTools.h"
 #include "support/ReceivedPrintJobs.h"
 #include "support/ScopedEnv.h"
+#include "support/SqliteStoreTest.h"
+#include "support/WaitForPrintDialog.h"
 
 #include "casesheet/EstimateFigures.h"
 #include "casesheet/EstimationViewController.h"
-#include "model/Configuration.h"
 #include "model/DocumentStore.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/print/PrintController.h"
 #include "platform/ui/print/PrintOptionsViewController.h"
-#include "store/StoreFactory.h"
-#include "store/files/DirFileStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -96,20 +94,8 @@ QString plain(QString text) {
     return text.replace(QChar(0x00a0), QLatin1Char(' ')).replace(QChar(0x202f), QLatin1Char(' '));
 }
 
-class EstimationScreen : public ::testing::Test {
+class EstimationScreen : public SqliteStoreAndFilesTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_temp.isValid());
-        QString error;
-        m_store = openDocumentStore(QStringLiteral("sqlite:") +
-                                        m_temp.filePath(QStringLiteral("clinic.sqlite")),
-                                    Configuration(m_temp.filePath(QStringLiteral("vendara.conf"))),
-                                    &error, StoreOpenMode::Initialize);
-        ASSERT_TRUE(m_store) << error.toStdString();
-        m_files = DirFileStore::open(m_temp.filePath(QStringLiteral("files")), &error);
-        ASSERT_TRUE(m_files) << error.toStdString();
-    }
-
     EstimationViewController *screen() {
         auto *made = new EstimationViewController(*m_store, *m_files,
                                                   CaseSheetLetterhead{QStringLiteral("Test Clinic"),
@@ -128,10 +114,6 @@ protected:
         settle(50);
         return sheet;
     }
-
-    QTemporaryDir m_temp;
-    std::unique_ptr<DocumentStore> m_store;
-    std::unique_ptr<DirFileStore> m_files;
 };
 
 struct GivenCase {
@@ -304,13 +286,8 @@ TEST_F(EstimationScreen, PrintsAtTheClinicPrinterAndIsFiledWithTheAppointment) {
 
     tap(sheet->printButton());
     PrintController *printer = PrintController::shared();
-    PrintOptionsViewController *dialog = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dialog = printer->printerOptions();
-            return dialog && dialog->isAppeared() && !dialog->isSearching();
-        },
-        15000));
+    PrintOptionsViewController *dialog = waitForPrintDialog(*printer);
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(printer->printInfo().jobName, QStringLiteral("Estimate"));
     EXPECT_FALSE(printer->showsNumberOfCopies());
     EXPECT_EQ(QFileInfo(printer->printingItem().toLocalFile()).fileName(),

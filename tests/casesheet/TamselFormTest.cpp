@@ -6,6 +6,7 @@
 #include "support/PdfTools.h"
 #include "support/ReceivedPrintJobs.h"
 #include "support/ScopedEnv.h"
+#include "support/WaitForPrintDialog.h"
 
 #include "casesheet/CaseSheetPdf.h"
 #include "casesheet/CaseSheetPrintFile.h"
@@ -326,13 +327,8 @@ TEST_F(TamselForm, PrintsItsThreePagesAtTheClinicPrinter) {
 
     tap(form->printButton());
     PrintController *printer = PrintController::shared();
-    PrintOptionsViewController *dialog = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dialog = printer->printerOptions();
-            return dialog && dialog->isAppeared() && !dialog->isSearching();
-        },
-        15000));
+    PrintOptionsViewController *dialog = waitForPrintDialog(*printer);
+    ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->printers().size(), 1);
     tap(dialog->printButton());
 

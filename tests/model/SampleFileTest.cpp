@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <tuple>
+#include <type_traits>
 
 using namespace vendara;
 
@@ -29,13 +32,6 @@ auto fieldsOf(const appointmentObject &a) {
                     a.appointmentStatus, a.checkedInTime, a.appointmentNotes, a.complaint,
                     a.diagnosis, a.durationOfComplaint, a.severity, a.symptoms, a.reportIds);
 }
-auto fieldsOf(const reportObject &r) {
-    return std::tie(r.sortId, r.patientId, r.patientName, r.age, r.gender, r.patientPhoneNumber,
-                    r.patientAddress, r.dueAmount, r.lastVisited, r.isFlagged, r.isFirstVisit,
-                    r.patientCategory, r.appointmentId, r.appointmentTime, r.appointmentStatus,
-                    r.checkedInTime, r.amount, r.paidVia, r.appointmentNotes, r.complaint,
-                    r.diagnosis, r.durationOfComplaint, r.severity, r.symptoms, r.reportIds);
-}
 auto fieldsOf(const exerciseImageObject &i) {
     return std::tie(i.imageId, i.imageUrlString, i.mod);
 }
@@ -52,6 +48,52 @@ auto fieldsOf(const exerciseObject &e) {
     }
     return std::make_tuple(e.exerciseId, e.exerciseName, e.thumbnailUrlString, images, e.sets,
                            e.reps, e.time, e.preferredTime, e.writtenImage);
+}
+
+// A value as a failure message shows it; absent is not the empty text or list.
+template <typename T> std::string shown(const T &value) {
+    if constexpr (requires { value.has_value(); }) {
+        return value ? shown(*value) : std::string("absent");
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return '"' + value.toStdString() + '"';
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? "true" : "false";
+    } else if constexpr (std::is_integral_v<T>) {
+        return std::to_string(value);
+    } else if constexpr (std::is_same_v<T, patientSymptomObject>) {
+        return "{" + shown(value.symptomId) + ", " + shown(value.symptomName) + ", " +
+               shown(value.duration) + ", " + shown(value.regionId) + ", " +
+               shown(value.regionName) + "}";
+    } else {
+        std::string items;
+        for (const auto &item : value) {
+            items += (items.empty() ? "" : ", ") + shown(item);
+        }
+        return "[" + items + "]";
+    }
+}
+
+// One field of a loaded record: its name, what its key held and what was loaded.
+struct FieldRow {
+    template <typename T>
+    FieldRow(const char *field, const std::type_identity_t<std::optional<T>> &expected,
+             const std::optional<T> &loaded)
+        : field(field)
+        , same(loaded == expected)
+        , expected(shown(expected))
+        , loaded(shown(loaded)) {}
+
+    const char *field;
+    bool same;
+    std::string expected;
+    std::string loaded;
+};
+
+void expectFields(std::initializer_list<FieldRow> rows) {
+    for (const FieldRow &row : rows) {
+        EXPECT_TRUE(row.same) << row.field << ": expected " << row.expected << ", loaded "
+                              << row.loaded;
+    }
 }
 
 // Loads one of the four files from `folder` and answers the number of records, or nothing.
@@ -333,33 +375,37 @@ TEST_F(SampleFileTest, AppointmentFieldsComeFromTheirOwnKeys) {
     }])"));
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 1u);
-    appointmentObject expected;
-    expected.sortId = 7;
-    expected.patientId = QStringLiteral("p7");
-    expected.patientName = QStringLiteral("Meera Nair");
-    expected.age = QStringLiteral("34");
-    expected.gender = QStringLiteral("Female");
-    expected.patientPhoneNumber = QStringLiteral("+91 1");
-    expected.patientAddress = QStringLiteral("12 Lake View Road");
-    expected.dueAmount = -250;
-    expected.lastVisited = QStringLiteral("05/10/2019");
-    expected.isFlagged = true;
-    expected.isFirstVisit = false;
-    expected.patientCategory = 2;
-    expected.appointmentId = QStringLiteral("A1");
-    expected.appointmentDate = QStringLiteral("21/10/2019");
-    expected.appointmentTime = QStringLiteral("08:30AM - 08:45AM");
-    expected.appointmentStatus = 3;
-    expected.checkedInTime = QStringLiteral("08:22AM");
-    expected.appointmentNotes = QStringLiteral("Notes");
-    expected.complaint = QStringLiteral("Knee pain");
-    expected.diagnosis = QStringLiteral("Osteoarthritis");
-    expected.durationOfComplaint = QStringLiteral("3 months");
-    expected.severity = QStringLiteral("6");
-    expected.symptoms = {{QStringLiteral("13"), QStringLiteral("Swelling"),
-                          QStringLiteral("2 weeks"), QStringLiteral("4"), QStringLiteral("Knee")}};
-    expected.reportIds = QStringList{QStringLiteral("report0"), QString()};
-    EXPECT_TRUE(fieldsOf(*loaded->front()) == fieldsOf(expected));
+    const appointmentObject &a = *loaded->front();
+    expectFields({
+        {"sortId", 7, a.sortId},
+        {"patientId", QStringLiteral("p7"), a.patientId},
+        {"patientName", QStringLiteral("Meera Nair"), a.patientName},
+        {"age", QStringLiteral("34"), a.age},
+        {"gender", QStringLiteral("Female"), a.gender},
+        {"patientPhoneNumber", QStringLiteral("+91 1"), a.patientPhoneNumber},
+        {"patientAddress", QStringLiteral("12 Lake View Road"), a.patientAddress},
+        {"dueAmount", -250, a.dueAmount},
+        {"lastVisited", QStringLiteral("05/10/2019"), a.lastVisited},
+        {"isFlagged", true, a.isFlagged},
+        {"isFirstVisit", false, a.isFirstVisit},
+        {"patientCategory", 2, a.patientCategory},
+        {"appointmentId", QStringLiteral("A1"), a.appointmentId},
+        {"appointmentDate", QStringLiteral("21/10/2019"), a.appointmentDate},
+        {"appointmentTime", QStringLiteral("08:30AM - 08:45AM"), a.appointmentTime},
+        {"appointmentStatus", 3, a.appointmentStatus},
+        {"checkedInTime", QStringLiteral("08:22AM"), a.checkedInTime},
+        {"appointmentNotes", QStringLiteral("Notes"), a.appointmentNotes},
+        {"complaint", QStringLiteral("Knee pain"), a.complaint},
+        {"diagnosis", QStringLiteral("Osteoarthritis"), a.diagnosis},
+        {"durationOfComplaint", QStringLiteral("3 months"), a.durationOfComplaint},
+        {"severity", QStringLiteral("6"), a.severity},
+        {"symptoms",
+         std::vector<patientSymptomObject>{{QStringLiteral("13"), QStringLiteral("Swelling"),
+                                            QStringLiteral("2 weeks"), QStringLiteral("4"),
+                                            QStringLiteral("Knee")}},
+         a.symptoms},
+        {"reportIds", QStringList{QStringLiteral("report0"), QString()}, a.reportIds},
+    });
     EXPECT_TRUE(consoleLines.isEmpty());
 }
 
@@ -376,33 +422,35 @@ TEST_F(SampleFileTest, ReportFieldsComeFromTheirOwnKeys) {
     }])"));
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 1u);
-    reportObject expected;
-    expected.sortId = 3;
-    expected.patientId = QStringLiteral("p3");
-    expected.patientName = QStringLiteral("Lena Fischer");
-    expected.age = QStringLiteral("28");
-    expected.gender = QStringLiteral("Female");
-    expected.patientPhoneNumber = QStringLiteral("+91 3");
-    expected.patientAddress = QStringLiteral("221 Garden Lane");
-    expected.dueAmount = 0;
-    expected.lastVisited = QStringLiteral("11/10/2019");
-    expected.isFlagged = false;
-    expected.isFirstVisit = true;
-    expected.patientCategory = 0;
-    expected.appointmentId = QStringLiteral("A3");
-    expected.appointmentTime = QStringLiteral("10:00AM - 10:15AM");
-    expected.appointmentStatus = 4;
-    expected.checkedInTime = QStringLiteral("09:52AM");
-    expected.amount = QStringLiteral("800");
-    expected.paidVia = QStringLiteral("Card");
-    expected.appointmentNotes = QStringLiteral("N");
-    expected.complaint = QStringLiteral("Heel pain");
-    expected.diagnosis = QStringLiteral("Plantar fasciitis");
-    expected.durationOfComplaint = QStringLiteral("1 month");
-    expected.severity = QStringLiteral("5");
-    expected.symptoms.emplace(); // an empty list is present, not absent
-    expected.reportIds.emplace();
-    EXPECT_TRUE(fieldsOf(*loaded->front()) == fieldsOf(expected));
+    const reportObject &r = *loaded->front();
+    expectFields({
+        {"sortId", 3, r.sortId},
+        {"patientId", QStringLiteral("p3"), r.patientId},
+        {"patientName", QStringLiteral("Lena Fischer"), r.patientName},
+        {"age", QStringLiteral("28"), r.age},
+        {"gender", QStringLiteral("Female"), r.gender},
+        {"patientPhoneNumber", QStringLiteral("+91 3"), r.patientPhoneNumber},
+        {"patientAddress", QStringLiteral("221 Garden Lane"), r.patientAddress},
+        {"dueAmount", 0, r.dueAmount},
+        {"lastVisited", QStringLiteral("11/10/2019"), r.lastVisited},
+        {"isFlagged", false, r.isFlagged},
+        {"isFirstVisit", true, r.isFirstVisit},
+        {"patientCategory", 0, r.patientCategory},
+        {"appointmentId", QStringLiteral("A3"), r.appointmentId},
+        {"appointmentTime", QStringLiteral("10:00AM - 10:15AM"), r.appointmentTime},
+        {"appointmentStatus", 4, r.appointmentStatus},
+        {"checkedInTime", QStringLiteral("09:52AM"), r.checkedInTime},
+        {"amount", QStringLiteral("800"), r.amount},
+        {"paidVia", QStringLiteral("Card"), r.paidVia},
+        {"appointmentNotes", QStringLiteral("N"), r.appointmentNotes},
+        {"complaint", QStringLiteral("Heel pain"), r.complaint},
+        {"diagnosis", QStringLiteral("Plantar fasciitis"), r.diagnosis},
+        {"durationOfComplaint", QStringLiteral("1 month"), r.durationOfComplaint},
+        {"severity", QStringLiteral("5"), r.severity},
+        // An empty list is present, not absent.
+        {"symptoms", std::vector<patientSymptomObject>(), r.symptoms},
+        {"reportIds", QStringList(), r.reportIds},
+    });
 }
 
 TEST_F(SampleFileTest, ExerciseAndLabRequestFieldsComeFromTheirOwnKeys) {

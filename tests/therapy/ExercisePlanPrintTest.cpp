@@ -4,6 +4,7 @@
 #include "support/PdfTools.h"
 #include "support/ReceivedPrintJobs.h"
 #include "support/ScopedEnv.h"
+#include "support/WaitForPrintDialog.h"
 
 #include "model/CloudAppointmentData.h"
 #include "model/Configuration.h"
@@ -150,13 +151,8 @@ TEST(ExercisePlanPrint, HandoutReachesThePrinterAndIsFiledAndLinked) {
     tap(plan->menuButton());
     tap(plan->printButton());
     PrintController *printer = PrintController::shared();
-    PrintOptionsViewController *dialog = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dialog = printer->printerOptions();
-            return dialog && dialog->isAppeared() && !dialog->isSearching();
-        },
-        15000));
+    PrintOptionsViewController *dialog = waitForPrintDialog(*printer);
+    ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->printers().size(), 1);
     EXPECT_EQ(printer->printInfo().jobName, QStringLiteral("Exercise plan"));
     EXPECT_FALSE(printer->showsNumberOfCopies());

@@ -4,6 +4,7 @@
 // storage is down.
 
 #include "TimelineRig.h"
+#include "support/PenStroke.h"
 
 #include "model/Configuration.h"
 #include "model/DocumentStore.h"
@@ -18,13 +19,10 @@
 #include "timeline/CaseSheetViewer.h"
 #include "timeline/TimelineCells.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPointingDevice>
 #include <QPushButton>
-#include <QTabletEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,29 +72,6 @@ struct Backends {
 
 std::string backendsName(const ::testing::TestParamInfo<Backends> &info) {
     return info.param.store + "_" + info.param.files;
-}
-
-const QPointingDevice *pen() {
-    static QPointingDevice device(
-        QStringLiteral("keeping pen"), 7301, QInputDevice::DeviceType::Stylus,
-        QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    return &device;
-}
-
-void write(QWidget *widget, QPointF from, QPointF to) {
-    auto send = [&](QEvent::Type type, QPointF at) {
-        QTabletEvent event(type, pen(), at, widget->mapToGlobal(at), 1, 0, 0, 0, 0, 0,
-                           Qt::NoModifier,
-                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
-                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
-        QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::TabletPress, from);
-    for (int i = 1; i <= 30; ++i) {
-        send(QEvent::TabletMove, from + (to - from) * (i / 30.0));
-    }
-    send(QEvent::TabletRelease, to);
 }
 
 class ProgressNoteKeeping : public ::testing::TestWithParam<Backends> {
@@ -231,7 +206,7 @@ protected:
         tap(screen->floatingAddButton());
         tap(screen->floatingTableView->cellForRow({0, 1}));
         ASSERT_TRUE(waitUntil([&] { return rig.noteScreen() && !rig.navigation->isAnimating(); }));
-        write(rig.noteScreen()->progressNoteCanvas(), QPointF(50, 40), QPointF(600, lowest));
+        penLine(rig.noteScreen()->progressNoteCanvas(), QPointF(50, 40), QPointF(600, lowest));
         tap(rig.noteScreen()->closeButton);
         ASSERT_TRUE(rig.backOnTimeline());
     }

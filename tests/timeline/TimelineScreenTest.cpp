@@ -2,6 +2,7 @@
 // menu, a progress note written with the stylus and saved, a note opened again.
 
 #include "TimelineRig.h"
+#include "support/PenStroke.h"
 
 #include "platform/i18n/DateFormatter.h"
 #include "platform/ui/ImageView.h"
@@ -11,11 +12,8 @@
 #include "timeline/TimelineCells.h"
 #include "views/prescriptionCell.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPointingDevice>
 #include <QPushButton>
-#include <QTabletEvent>
 
 #include <gtest/gtest.h>
 
@@ -34,30 +32,6 @@ QString headerDate(TimeLineViewController *screen, int section) {
         return {};
     }
     return header->dateLabel->text() + QLatin1Char(' ') + header->monthAndYearLabel->text();
-}
-
-const QPointingDevice *pen() {
-    static QPointingDevice device(
-        QStringLiteral("timeline pen"), 7201, QInputDevice::DeviceType::Stylus,
-        QPointingDevice::PointerType::Pen,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    return &device;
-}
-
-// A line written with the pen on `widget`, from `from` to `to` in its coordinates.
-void write(QWidget *widget, QPointF from, QPointF to) {
-    auto send = [&](QEvent::Type type, QPointF at) {
-        QTabletEvent event(type, pen(), at, widget->mapToGlobal(at), 1, 0, 0, 0, 0, 0,
-                           Qt::NoModifier,
-                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
-                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
-        QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::TabletPress, from);
-    for (int i = 1; i <= 30; ++i) {
-        send(QEvent::TabletMove, from + (to - from) * (i / 30.0));
-    }
-    send(QEvent::TabletRelease, to);
 }
 
 } // namespace
@@ -277,7 +251,7 @@ TEST(TimelineScreen, ASavedNoteAddsALegPainRowDatedTodayThatOpensAgain) {
     CanvasView *canvas = note->progressNoteCanvas();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->image().height() / canvas->image().devicePixelRatio(), 400);
-    write(canvas, QPointF(60, 60), QPointF(500, 180));
+    penLine(canvas, QPointF(60, 60), QPointF(500, 180));
     const int canvasWidth = canvas->width();
     tap(note->closeButton);
     ASSERT_TRUE(rig.backOnTimeline());
@@ -302,7 +276,7 @@ TEST(TimelineScreen, ASavedNoteAddsALegPainRowDatedTodayThatOpensAgain) {
     EXPECT_EQ(note->closeButton->text(), QStringLiteral("Close"));
     EXPECT_EQ(note->progressNoteCanvas()->image(), saved);
     EXPECT_FALSE(note->progressNoteCanvas()->isUserInteractionEnabled());
-    write(note->progressNoteCanvas(), QPointF(60, 300), QPointF(500, 300));
+    penLine(note->progressNoteCanvas(), QPointF(60, 300), QPointF(500, 300));
     EXPECT_EQ(note->progressNoteCanvas()->image(), saved);
     tap(note->closeButton);
     ASSERT_TRUE(rig.backOnTimeline());
@@ -316,7 +290,7 @@ TEST(TimelineScreen, LeavingANewNoteByBackOrSavingNothingBehaveAsWritten) {
     tap(screen->floatingAddButton());
     tap(screen->floatingTableView->cellForRow({0, 1}));
     ASSERT_TRUE(waitUntil([&] { return rig.noteScreen() && !rig.navigation->isAnimating(); }));
-    write(rig.noteScreen()->progressNoteCanvas(), QPointF(60, 60), QPointF(400, 60));
+    penLine(rig.noteScreen()->progressNoteCanvas(), QPointF(60, 60), QPointF(400, 60));
     tap(rig.noteScreen()->backButton);
     ASSERT_TRUE(rig.backOnTimeline());
     EXPECT_EQ(screen->pageTableView->numberOfRows(0), 3);
