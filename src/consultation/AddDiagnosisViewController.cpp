@@ -209,7 +209,7 @@ AddDiagnosisViewController::AddDiagnosisViewController(DocumentStore &store, QWi
         static_cast<QLabel *>(cell)->setText(
             (*diagnosisRegionArray)[row].regionName.value_or(QString()));
     };
-    m_regionList->didSelect = [this](int row) { regionPicked(row); };
+    m_regionList->selected = [this](int row) { regionPicked(row); };
     m_regionLayer->hide();
 }
 

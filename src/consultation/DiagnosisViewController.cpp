@@ -60,8 +60,8 @@ DiagnosisViewController::DiagnosisViewController(DocumentStore &store,
                                : QStringLiteral("cellDeselected"));
         item->textLabel()->setText(diagnosis.diagnosisName.value_or(QString()));
     };
-    m_diagnoses->didSelect = [this](int row) { diagnosisSelected(row); };
-    m_diagnoses->didDeselect = [this](int row) { diagnosisDeselected(row); };
+    m_diagnoses->selected = [this](int row) { diagnosisSelected(row); };
+    m_diagnoses->deselected = [this](int row) { diagnosisDeselected(row); };
 
     m_selected->rowCount = [this] { return int(selectedDiagnosisArray.size()); };
     m_selected->makeCell = [this](int) {

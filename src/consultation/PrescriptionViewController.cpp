@@ -133,8 +133,8 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
         return cell;
     };
     m_drugs->configure = [this](QWidget *cell, int row) { configureDrugCell(cell, row); };
-    m_drugs->didSelect = [this](int row) { drugSelected(row); };
-    m_drugs->didDeselect = [this](int row) { drugDeselected(row); };
+    m_drugs->selected = [this](int row) { drugSelected(row); };
+    m_drugs->deselected = [this](int row) { drugDeselected(row); };
 
     m_templates->reuseIdentifier = QStringLiteral("templateCell");
     m_templates->rowHeight = 64;
@@ -163,11 +163,11 @@ PrescriptionViewController::PrescriptionViewController(DocumentStore &store,
         cell->findChild<QLabel *>(QStringLiteral("detailTextLabel"))
             ->setText(templateDrugNames(drugTemplate));
     };
-    m_templates->showSelected = [](QWidget *cell, bool selected) {
+    m_templates->showSelection = [](QWidget *cell, bool selected) {
         Style::setState(cell, "templateChosen", selected);
     };
-    m_templates->didSelect = [this](int row) { templateSelected(row); };
-    m_templates->didDeselect = [this](int row) { templateDeselected(row); };
+    m_templates->selected = [this](int row) { templateSelected(row); };
+    m_templates->deselected = [this](int row) { templateDeselected(row); };
 
     m_selected->reuseIdentifier = QStringLiteral("tableCell1");
     m_selected->rowHeight = 64;

@@ -26,55 +26,26 @@ StepTable::StepTable(const QString &name, Selection selection, QWidget *parent)
     m_view->setObjectName(name);
     m_view->setAllowsMultipleSelection(selection == Selection::Multiple);
     thinScrollBar(m_view);
-    m_view->setDataSource(this);
-    m_view->setDelegate(this);
+    rowHeight = 52;
+    rowCell = [this](int row) { return reusedCell(row); };
+    attach(m_view);
 }
 
-StepTable::~StepTable() {
-    // The view may outlive its table by a moment while the screen goes.
-    if (m_view) {
-        m_view->setDataSource(nullptr);
-        m_view->setDelegate(nullptr);
-    }
-}
-
-int StepTable::numberOfRows(int) {
-    return rowCount ? qMax(0, rowCount()) : 0;
-}
-
-QWidget *StepTable::cellForRow(const IndexPath &indexPath) {
+QWidget *StepTable::reusedCell(int row) {
     QWidget *cell = m_view->dequeueReusableCell(reuseIdentifier);
     if (!cell) {
-        cell = makeCell ? makeCell(indexPath.row) : new QWidget;
+        cell = makeCell ? makeCell(row) : new QWidget;
         cell->setObjectName(reuseIdentifier);
         TableView::setReuseIdentifier(cell, reuseIdentifier);
     }
     if (configure) {
-        configure(cell, indexPath.row);
+        configure(cell, row);
     }
     return cell;
 }
 
-void StepTable::didSelectRow(const IndexPath &indexPath) {
-    if (didSelect) {
-        didSelect(indexPath.row);
-    }
-}
-
-void StepTable::didDeselectRow(const IndexPath &indexPath) {
-    if (didDeselect) {
-        didDeselect(indexPath.row);
-    }
-}
-
-void StepTable::setCellSelected(QWidget *cell, const IndexPath &, bool selected) {
-    if (showSelected) {
-        showSelected(cell, selected);
-    }
-}
-
 void StepTable::reloadData() {
-    m_view->setRowHeight(rowHeight);
+    m_view->setRowHeight(int(rowHeight));
     m_view->reloadData();
 }
 

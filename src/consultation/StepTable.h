@@ -3,6 +3,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/lists/TableView.h"
 #include "views/AccessoryFrame.h"
+#include "views/ClosureTableSource.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -17,30 +18,24 @@ namespace vendara {
 
 class ImageView;
 
-// One table of a step screen: the data source and delegate of a platform TableView, with the
-// rows built and filled by the step's functions. Rows have one height, so a catalog of
-// thousands of entries lists, reloads and filters at the cost of the rows in sight. The table
-// remembers which rows it shows as selected, as a tablet table does: a tap on a row shown as
-// selected (in a table allowing several) reports a deselection, any other tap a selection;
-// reloading a row or the table forgets its mark.
-class StepTable : public QObject, public TableViewDataSource, public TableViewDelegate {
+// One table of a step screen: a platform TableView with its closure data source, whose cells
+// the step's functions build (`makeCell`) and fill (`configure`) and the table reuses. Rows
+// have one height, so a catalog of thousands of entries lists, reloads and filters at the
+// cost of the rows in sight. The table remembers which rows it shows as selected, as a tablet
+// table does: a tap on a row shown as selected (in a table allowing several) reports a
+// deselection, any other tap a selection; reloading a row or the table forgets its mark.
+class StepTable : public QObject, public ClosureTableSource {
     Q_OBJECT
 public:
     enum class Selection { Single, Multiple };
 
     StepTable(const QString &name, Selection selection, QWidget *parent);
-    ~StepTable() override;
 
     TableView *view() const { return m_view; }
 
     QString reuseIdentifier = QStringLiteral("test");
-    std::function<int()> rowCount;
     std::function<QWidget *(int row)> makeCell; // an empty cell; `configure` fills it
     std::function<void(QWidget *cell, int row)> configure;
-    std::function<void(QWidget *cell, bool selected)> showSelected;
-    std::function<void(int row)> didSelect;
-    std::function<void(int row)> didDeselect;
-    int rowHeight = 52;
 
     void reloadData();
     // Fills the row's cell again from the step's lists.
@@ -60,14 +55,9 @@ public:
     // What a tap on the row does.
     void tapRow(int row) { m_view->selectRow({0, row}); }
 
-    // TableViewDataSource, TableViewDelegate.
-    int numberOfRows(int section) override;
-    QWidget *cellForRow(const IndexPath &indexPath) override;
-    void didSelectRow(const IndexPath &indexPath) override;
-    void didDeselectRow(const IndexPath &indexPath) override;
-    void setCellSelected(QWidget *cell, const IndexPath &indexPath, bool selected) override;
-
 private:
+    QWidget *reusedCell(int row);
+
     QPointer<TableView> m_view;
 };
 
@@ -140,10 +130,10 @@ void showRegions(StepTable *table, const std::vector<Region> &regions,
         region->textLabel()->setText(regions[row].regionName.value_or(QString()));
         region->setSelectedBackground(table->isRowSelected(row));
     };
-    table->showSelected = [](QWidget *cell, bool selected) {
+    table->showSelection = [](QWidget *cell, bool selected) {
         static_cast<RegionCell *>(cell)->setSelectedBackground(selected);
     };
-    table->didSelect = std::move(tapped);
+    table->selected = std::move(tapped);
 }
 
 // A catalog row: the chosen / not chosen image, then the entry's name.

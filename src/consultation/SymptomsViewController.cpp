@@ -46,8 +46,8 @@ SymptomsViewController::SymptomsViewController(DocumentStore &store, Consultatio
                                : QStringLiteral("cellDeselected"));
         item->textLabel()->setText(symptom.name.value_or(QString()));
     };
-    m_symptoms->didSelect = [this](int row) { symptomSelected(row); };
-    m_symptoms->didDeselect = [this](int row) { symptomDeselected(row); };
+    m_symptoms->selected = [this](int row) { symptomSelected(row); };
+    m_symptoms->deselected = [this](int row) { symptomDeselected(row); };
 
     m_selected->rowHeight = 60;
     m_selected->rowCount = [this] { return int(selectedSymptoms.size()); };

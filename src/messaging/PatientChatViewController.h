@@ -1,17 +1,16 @@
 #pragma once
 
 #include "messaging/ChatRecords.h"
-#include "messaging/TableSource.h"
 #include "platform/ui/ViewController.h"
+#include "views/ClosureTableSource.h"
 
 #include <QList>
-
-#include <memory>
 
 class QLineEdit;
 
 namespace vendara {
 
+class ChatPane;
 class LayoutConstraint;
 struct Notification;
 
@@ -28,10 +27,10 @@ public:
     TableView *messagesTableView;
     const QList<nameObject> nameArray;
     QList<messageObject> messagesArray;
-    std::unique_ptr<LayoutConstraint> textFieldBottonConstraint;
+    LayoutConstraint *textFieldBottonConstraint;
 
-    QLineEdit *textField() const { return m_textField; }
-    QWidget *messageBar() const { return m_messageBar; }
+    QLineEdit *textField() const;
+    QWidget *messageBar() const;
 
     void keyboardWillShowWithNotification(const Notification &notification);
     void keyboardWillHideWithNotification(const Notification &notification);
@@ -47,11 +46,9 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
-    TableSource m_listSource;
-    TableSource m_messageSource;
-    QWidget *m_messageBar;
-    QLineEdit *m_textField;
-    bool m_shownOnce = false;
+    ClosureTableSource m_listSource;
+    ClosureTableSource m_messageSource;
+    ChatPane *m_pane;
 };
 
 } // namespace vendara

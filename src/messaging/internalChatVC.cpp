@@ -7,7 +7,6 @@
 #include "platform/base/MainQueue.h"
 #include "platform/i18n/DateFormatter.h"
 #include "platform/ui/KeyboardNotifications.h"
-#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/View.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QLabel>
@@ -34,8 +32,6 @@ QColor receivedBubble() {
 
 internalChatVC::internalChatVC(const MessagingContext &context, QWidget *parent)
     : ViewController(parent)
-    , msg_txt_view(new QFrame)
-    , txt_msg(new QLineEdit)
     , arrInternal(ChatSamples::colleagues())
     , arrTextData(ChatSamples::colleagueConversation())
     , chatListTableView(new TableView)
@@ -47,54 +43,35 @@ internalChatVC::internalChatVC(const MessagingContext &context, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ChatPane::listColumn(tr("Colleagues"), chatListTableView));
-
-    auto *conversation = new QWidget(this);
-    conversation->setObjectName(QStringLiteral("conversation"));
-    conversation->setAutoFillBackground(true);
-    QPalette palette = conversation->palette();
-    palette.setColor(QPalette::Window, Theme::conversationBackground());
-    conversation->setPalette(palette);
-    auto *column = new QVBoxLayout(conversation);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     // The conversation is the first colleague's.
     const ChatEntry &with = arrInternal.first();
-    column->addWidget(ChatPane::conversationHeader(
-        with.value(QStringLiteral("image")), with.value(QStringLiteral("name")), tr("Colleague")));
-    ChatPane::styleConversation(tbl_chatDetail);
-    column->addWidget(tbl_chatDetail, 1);
-
-    msg_txt_view->setObjectName(QStringLiteral("msg_txt_view"));
-    msg_txt_view->setFixedHeight(64);
-    Style::setLook(msg_txt_view, "messageBar");
-    auto *bar = new QHBoxLayout(msg_txt_view);
-    bar->setContentsMargins(20, 11, 20, 11);
-    bar->setSpacing(12);
-    txt_msg->setPlaceholderText(tr("Write a message"));
-    txt_msg->setFont(Theme::font(16));
-    txt_msg->setFixedHeight(40);
-    Style::setLook(txt_msg, "internalMessageField");
-    bar->addWidget(txt_msg, 1);
+    m_pane = new ChatPane(
+        with.value(QStringLiteral("image")), with.value(QStringLiteral("name")), tr("Colleague"),
+        tbl_chatDetail,
+        {QStringLiteral("msg_txt_view"), tr("Write a message"), "internalMessageField", -1}, this);
+    msg_txt_view = m_pane->messageBar();
+    txt_msg = m_pane->field();
+    bottomconstraint = m_pane->barBottom();
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     m_sendButton->setCursor(Qt::PointingHandCursor);
     m_sendButton->setFixedSize(88, 40);
     m_sendButton->setFont(Theme::font(16, QFont::DemiBold));
     Style::setLook(m_sendButton, "sendButton");
-    bar->addWidget(m_sendButton);
-    column->addWidget(msg_txt_view);
-    bottomconstraint = std::make_unique<LayoutConstraint>(column, -1);
-    layout->addWidget(conversation, 1);
+    m_pane->addToBar(m_sendButton);
+    layout->addWidget(m_pane, 1);
 
     connect(m_sendButton, &QPushButton::clicked, this, [this] { sendMessage(m_sendButton); });
     // The return key sends as the button does.
     connect(txt_msg, &QLineEdit::returnPressed, this, [this] { sendMessage(txt_msg); });
 
-    m_listSource.rows = [this] { return int(arrInternal.size()); };
-    m_listSource.cell = [this](int row) { return chatHistoryCell(row); };
-    m_listSource.height = [](int) { return qreal(chatHistoryTVCell::RowHeight); };
-    m_detailSource.rows = [this] { return int(arrTextData.size()); };
-    m_detailSource.cell = [this](int row) { return chatDetailCell(row); };
-    m_detailSource.height = [](int) { return TableViewDataSource::AutomaticDimension; };
+    m_listSource.rowHeight = chatHistoryTVCell::RowHeight;
+    m_listSource.rowCount = [this] { return int(arrInternal.size()); };
+    m_listSource.rowCell = [this](int row) { return chatHistoryCell(row); };
+    m_listSource.selected = [this](int) { endEditing(); };
+    m_detailSource.rowHeight = TableViewDataSource::AutomaticDimension;
+    m_detailSource.rowCount = [this] { return int(arrTextData.size()); };
+    m_detailSource.rowCell = [this](int row) { return chatDetailCell(row); };
+    m_detailSource.selected = [this](int) { endEditing(); };
 }
 
 internalChatVC::~internalChatVC() {
@@ -107,13 +84,10 @@ void internalChatVC::viewDidLoad() {
                        [this](const Notification &n) { keyboardWillShowWithNotification(n); });
     center.addObserver(this, Keyboard::WillHideNotification,
                        [this](const Notification &n) { keyboardWillHideWithNotification(n); });
-    chatListTableView->setDataSource(&m_listSource);
-    chatListTableView->setDelegate(this);
-    tbl_chatDetail->setDataSource(&m_detailSource);
-    tbl_chatDetail->setDelegate(this);
+    m_listSource.attach(chatListTableView);
+    m_detailSource.attach(tbl_chatDetail);
     chatListTableView->setTableFooterView(new QWidget);
     chatListTableView->reloadData();
-    tbl_chatDetail->setTableFooterView(ChatPane::gap(10));
     tbl_chatDetail->reloadData();
     setTextFieldDelegate(txt_msg);
     // An empty view 40 wide at the field's left: the text starts 40 points in.
@@ -123,12 +97,7 @@ void internalChatVC::viewDidLoad() {
 void internalChatVC::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     // The conversation opens at its newest message.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        layout()->activate();
-        tbl_chatDetail->parentWidget()->layout()->activate();
-        ChatPane::showLatest(tbl_chatDetail);
-    }
+    m_pane->showLatestOnce();
 }
 
 void internalChatVC::setTextFieldDelegate(QLineEdit *textField) {
@@ -156,19 +125,12 @@ void internalChatVC::textFieldDidEndEditing(QLineEdit *) {
 
 void internalChatVC::keyboardWillShowWithNotification(const Notification &) {
     if (msg.value_or(false)) {
-        const bool atLatest = ChatPane::showsLatest(tbl_chatDetail);
-        bottomconstraint->setConstant(KeyboardOffset);
-        bottomconstraint->layoutIfNeeded();
-        // The newest message stays in sight above the message bar.
-        if (atLatest) {
-            ChatPane::showLatest(tbl_chatDetail);
-        }
+        m_pane->raiseMessageBar(KeyboardOffset);
     }
 }
 
 void internalChatVC::keyboardWillHideWithNotification(const Notification &) {
-    bottomconstraint->setConstant(0);
-    bottomconstraint->layoutIfNeeded();
+    m_pane->lowerMessageBar();
 }
 
 void internalChatVC::sendMessage(QObject *) {
@@ -198,10 +160,6 @@ void internalChatVC::endEditing() {
         focused->clearFocus();
     }
     QGuiApplication::inputMethod()->hide();
-}
-
-void internalChatVC::didSelectRow(const IndexPath &) {
-    endEditing();
 }
 
 QWidget *internalChatVC::chatHistoryCell(int row) {

@@ -2,12 +2,11 @@
 
 #include "messaging/ChatRecords.h"
 #include "messaging/MessagingContext.h"
-#include "messaging/TableSource.h"
 #include "platform/ui/ViewController.h"
+#include "views/ClosureTableSource.h"
 
 #include <QList>
 
-#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -15,13 +14,14 @@ class QPushButton;
 
 namespace vendara {
 
+class ChatPane;
 class LayoutConstraint;
 struct Notification;
 
 // The clinic's internal messages: colleagues with their last message, one conversation as
 // bubbles, and a message field that sends into the conversation shown. Fixed sample contents;
 // a sent message stays on this screen only.
-class internalChatVC : public ViewController, public TableViewDelegate {
+class internalChatVC : public ViewController {
     Q_OBJECT
 public:
     // How far the message bar rises while its field is edited with the keyboard up.
@@ -30,7 +30,7 @@ public:
     explicit internalChatVC(const MessagingContext &context = {}, QWidget *parent = nullptr);
     ~internalChatVC() override;
 
-    std::unique_ptr<LayoutConstraint> bottomconstraint;
+    LayoutConstraint *bottomconstraint;
     QWidget *msg_txt_view;
     QLineEdit *txt_msg;
     QList<ChatEntry> arrInternal;
@@ -53,7 +53,6 @@ public:
 
     QWidget *chatHistoryCell(int row);
     QWidget *chatDetailCell(int row);
-    void didSelectRow(const IndexPath &indexPath) override;
 
 protected:
     void viewDidLoad() override;
@@ -64,10 +63,10 @@ private:
     void endEditing();
 
     MessagingContext m_context;
-    TableSource m_listSource;
-    TableSource m_detailSource;
+    ClosureTableSource m_listSource;
+    ClosureTableSource m_detailSource;
+    ChatPane *m_pane;
     QPushButton *m_sendButton;
-    bool m_shownOnce = false;
 };
 
 } // namespace vendara

@@ -64,14 +64,14 @@ ExerciseSelectionViewController::ExerciseSelectionViewController(QWidget *parent
 
     m_rows.rowHeight = ExerciseCell::RowHeight;
     m_rows.rowCount = [this] { return dataSourceArray ? int(dataSourceArray->size()) : 0; };
-    m_rows.cell = [this](const IndexPath &path) { return exerciseCell(path); };
-    m_rows.selected = [this](const IndexPath &path) {
-        if (exerciseObjectRef exercise = exerciseAt(path.row)) {
+    m_rows.rowCell = [this](int row) { return exerciseCell(row); };
+    m_rows.selected = [this](int row) {
+        if (exerciseObjectRef exercise = exerciseAt(row)) {
             selectedExercises.push_back(std::move(exercise));
         }
     };
-    m_rows.deselected = [this](const IndexPath &path) {
-        if (const exerciseObjectRef exercise = exerciseAt(path.row)) {
+    m_rows.deselected = [this](int row) {
+        if (const exerciseObjectRef exercise = exerciseAt(row)) {
             ExerciseChoice::removeFirst(selectedExercises, *exercise);
         }
     };
@@ -90,13 +90,13 @@ void ExerciseSelectionViewController::viewDidLoad() {
     updateEmptyState();
 }
 
-QWidget *ExerciseSelectionViewController::exerciseCell(const IndexPath &indexPath) {
+QWidget *ExerciseSelectionViewController::exerciseCell(int row) {
     auto *cell = static_cast<ExerciseCell *>(m_table->dequeueReusableCell(ReuseIdentifier));
     if (!cell) {
         cell = new ExerciseCell;
         TableView::setReuseIdentifier(cell, ReuseIdentifier);
     }
-    const exerciseObjectRef exercise = exerciseAt(indexPath.row);
+    const exerciseObjectRef exercise = exerciseAt(row);
     Q_ASSERT(exercise);
     if (!exercise) {
         return cell;
@@ -104,7 +104,7 @@ QWidget *ExerciseSelectionViewController::exerciseCell(const IndexPath &indexPat
     cell->setThumbnailName(exercise->thumbnailUrlString.value_or(QString()));
     cell->nameLabel()->setText(exercise->exerciseName.value_or(QStringLiteral("Empty")));
     if (ExerciseChoice::contains(selectedExercises, *exercise)) {
-        m_table->setRowSelected(indexPath, true);
+        m_table->setRowSelected({0, row}, true);
     }
     return cell;
 }

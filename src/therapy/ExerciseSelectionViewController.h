@@ -3,7 +3,7 @@
 #include "platform/base/TextSearchIndex.h"
 #include "platform/ui/ViewController.h"
 #include "therapy/ExerciseSelectionDelegate.h"
-#include "therapy/TableHandlers.h"
+#include "views/ClosureTableSource.h"
 
 #include <QPointer>
 
@@ -50,14 +50,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *exerciseCell(const IndexPath &indexPath);
+    QWidget *exerciseCell(int row);
     void updateEmptyState();
 
     TableView *m_table;
     QLineEdit *m_search;
     QLabel *m_empty;
     QPushButton *m_backButton;
-    TableHandlers m_rows;
+    ClosureTableSource m_rows;
     // exerciseList's names, folded once when the list loads.
     TextSearchIndex m_names;
 };

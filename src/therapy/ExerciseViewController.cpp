@@ -182,8 +182,8 @@ ExerciseViewController::ExerciseViewController(DocumentStore *store, QString sam
     };
     m_rows.rowHeight = PlanRowHeight;
     m_rows.rowCount = [this] { return int(selectedExercisesArray.size()); };
-    m_rows.cell = [this](const IndexPath &path) { return planCell(path); };
-    m_rows.selected = [this](const IndexPath &path) { showExercise(path.row); };
+    m_rows.rowCell = [this](int row) { return planCell(row); };
+    m_rows.selected = [this](int row) { showExercise(row); };
     m_rows.attach(m_table);
 
     m_bannerCard->setObjectName(QStringLiteral("bannerCard"));
@@ -287,7 +287,7 @@ void ExerciseViewController::viewWillAppear(bool animated) {
     m_table->scrollToRow({0, 0}, TableView::ScrollPosition::Top, animated);
 }
 
-QWidget *ExerciseViewController::planCell(const IndexPath &indexPath) {
+QWidget *ExerciseViewController::planCell(int row) {
     auto *cell = static_cast<BasicCell *>(m_table->dequeueReusableCell(PlanReuseIdentifier));
     if (!cell) {
         cell = new BasicCell;
@@ -298,7 +298,7 @@ QWidget *ExerciseViewController::planCell(const IndexPath &indexPath) {
         cell->setSelectedBackground(selected);
         cell->textLabel()->setFont(Theme::font(17));
     }
-    const exerciseObjectRef &exercise = selectedExercisesArray.at(size_t(indexPath.row));
+    const exerciseObjectRef &exercise = selectedExercisesArray.at(size_t(row));
     QString thumbnail =
         exercise->thumbnailUrlString.value_or(QStringLiteral("exerciseThumbnail-9"));
     cell->setImageName(thumbnail);

@@ -5,9 +5,9 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "therapy/ExercisePlanPrinter.h"
 #include "therapy/ExerciseSelectionDelegate.h"
-#include "therapy/TableHandlers.h"
 #include "therapy/TherapyAppointment.h"
 #include "views/AppointmentReceiver.h"
+#include "views/ClosureTableSource.h"
 
 #include <functional>
 #include <optional>
@@ -84,7 +84,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *planCell(const IndexPath &indexPath);
+    QWidget *planCell(int row);
     void showExercise(int row);
     void reloadBanner();
     void updateBannerCaption();
@@ -112,7 +112,7 @@ private:
     QPushButton *m_menuButton;
     QPushButton *m_doneButton;
     QWidget *m_barButtons;
-    TableHandlers m_rows;
+    ClosureTableSource m_rows;
     ExercisePlanPrinter *m_printer;
 };
 

@@ -22,6 +22,7 @@ namespace vendara {
 namespace {
 constexpr int CaptionHeight = 44;
 constexpr int SelectorWidth = 4;
+constexpr int RowHeight = 52;
 const QString ReuseIdentifier = QStringLiteral("test");
 
 TableView *makeList(const QString &name, QWidget *parent) {
@@ -86,9 +87,10 @@ LabRequestViewController::LabRequestViewController(DocumentStore *store, QString
     m_regions.showSelection = showBasicSelection;
     m_tests.showSelection = showBasicSelection;
 
+    m_regions.rowHeight = RowHeight;
     m_regions.rowCount = [this] { return regionArray ? int(regionArray->size()) : 0; };
-    m_regions.cell = [this](const IndexPath &path) { return regionCell(path); };
-    m_regions.selected = [this](const IndexPath &path) { regionSelected(path.row); };
+    m_regions.rowCell = [this](int row) { return regionCell(row); };
+    m_regions.selected = [this](int row) { regionSelected(row); };
     m_regions.scrolled = [this] {
         const std::optional<IndexPath> chosen = m_regionTable->indexPathForSelectedRow();
         moveSelector(chosen ? chosen->row : 0, false);
@@ -98,13 +100,15 @@ LabRequestViewController::LabRequestViewController(DocumentStore *store, QString
     m_tests.rowCount = [this] {
         return labRequestForRegion ? int(labRequestForRegion->size()) : 0;
     };
-    m_tests.cell = [this](const IndexPath &path) { return testCell(path); };
-    m_tests.selected = [this](const IndexPath &path) { testSelected(path.row); };
-    m_tests.deselected = [this](const IndexPath &path) { testDeselected(path.row); };
+    m_tests.rowHeight = RowHeight;
+    m_tests.rowCell = [this](int row) { return testCell(row); };
+    m_tests.selected = [this](int row) { testSelected(row); };
+    m_tests.deselected = [this](int row) { testDeselected(row); };
     m_tests.attach(m_labRequestTable);
 
     m_chosen.rowCount = [this] { return int(selectedLabRequestArray.size()); };
-    m_chosen.cell = [this](const IndexPath &path) { return chosenCell(path); };
+    m_chosen.rowHeight = RowHeight;
+    m_chosen.rowCell = [this](int row) { return chosenCell(row); };
     m_chosen.attach(m_selectedTable);
 }
 
@@ -167,24 +171,24 @@ void LabRequestViewController::startFromStored() {
                    });
 }
 
-QWidget *LabRequestViewController::regionCell(const IndexPath &indexPath) {
+QWidget *LabRequestViewController::regionCell(int row) {
     auto *cell = static_cast<BasicCell *>(m_regionTable->dequeueReusableCell(ReuseIdentifier));
     if (!cell) {
         cell = new BasicCell;
         TableView::setReuseIdentifier(cell, ReuseIdentifier);
         cell->setSelectedBackground(QColor::fromRgbF(245 / 255.0, 245 / 255.0, 245 / 255.0, 1.0));
     }
-    cell->textLabel()->setText(regionArray->at(indexPath.row));
+    cell->textLabel()->setText(regionArray->at(row));
     return cell;
 }
 
-QWidget *LabRequestViewController::testCell(const IndexPath &indexPath) {
+QWidget *LabRequestViewController::testCell(int row) {
     auto *cell = static_cast<BasicCell *>(m_labRequestTable->dequeueReusableCell(ReuseIdentifier));
     if (!cell) {
         cell = new BasicCell;
         TableView::setReuseIdentifier(cell, ReuseIdentifier);
     }
-    const labRequestObject &test = labRequestForRegion->at(size_t(indexPath.row));
+    const labRequestObject &test = labRequestForRegion->at(size_t(row));
     cell->textLabel()->setText(test.requestName.value_or(QString()));
     cell->setImageName(LabRequestChoice::contains(selectedLabRequestArray, test)
                            ? QStringLiteral("cellSelected")
@@ -192,13 +196,13 @@ QWidget *LabRequestViewController::testCell(const IndexPath &indexPath) {
     return cell;
 }
 
-QWidget *LabRequestViewController::chosenCell(const IndexPath &indexPath) {
+QWidget *LabRequestViewController::chosenCell(int row) {
     auto *cell = static_cast<BasicCell *>(m_selectedTable->dequeueReusableCell(ReuseIdentifier));
     if (!cell) {
         cell = new BasicCell;
         TableView::setReuseIdentifier(cell, ReuseIdentifier);
     }
-    const labRequestObject &test = selectedLabRequestArray.at(size_t(indexPath.row));
+    const labRequestObject &test = selectedLabRequestArray.at(size_t(row));
     cell->textLabel()->setText(test.requestName.value_or(QString()));
     // A new delete button for the row, tagged with the test's number.
     auto *remove = new AccessoryButton(QStringLiteral("deleteCell"));

@@ -2,9 +2,9 @@
 
 #include "model/SampleFile.h"
 #include "platform/ui/ViewController.h"
-#include "therapy/TableHandlers.h"
 #include "therapy/TherapyAppointment.h"
 #include "views/AppointmentReceiver.h"
+#include "views/ClosureTableSource.h"
 
 #include <QStringList>
 
@@ -58,9 +58,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *regionCell(const IndexPath &indexPath);
-    QWidget *testCell(const IndexPath &indexPath);
-    QWidget *chosenCell(const IndexPath &indexPath);
+    QWidget *regionCell(int row);
+    QWidget *testCell(int row);
+    QWidget *chosenCell(int row);
     void regionSelected(int row);
     void testSelected(int row);
     void testDeselected(int row);
@@ -82,9 +82,9 @@ private:
     QWidget *m_emptyChosen;
     QPushButton *m_backButton;
     QPushButton *m_nextButton;
-    TableHandlers m_regions;
-    TableHandlers m_tests;
-    TableHandlers m_chosen;
+    ClosureTableSource m_regions;
+    ClosureTableSource m_tests;
+    ClosureTableSource m_chosen;
 };
 
 } // namespace vendara

@@ -9,25 +9,25 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/ViewTag.h"
+#include "timeline/AddMenuRow.h"
+#include "timeline/CaseHistoryRows.h"
 #include "timeline/CaseSheetViewer.h"
+#include "timeline/DimmingLayer.h"
+#include "timeline/FileCell.h"
 #include "timeline/FloatingAddButton.h"
 #include "timeline/ProgressNoteArchive.h"
 #include "timeline/ProgressNoteViewController.h"
 #include "timeline/TimelineCells.h"
 #include "timeline/TimelineSamples.h"
-#include "views/prescriptionCell.h"
+#include "timeline/TitleCell.h"
+#include "timeline/TitleStripLayout.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSequentialAnimationGroup>
 #include <QTimeZone>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -38,218 +38,12 @@ namespace {
 constexpr int StripHeight = 56;
 constexpr int SelectorHeight = 3;
 constexpr QSize MenuSize(280, 128);
-constexpr int MenuRowHeight = 64;
-
-const char *const PageTitles[TimeLineViewController::PageCount] = {
-    "Case History", "Prescriptions", "Lab Requests", "Estimates",
-    "Exercises",    "Bill History",  "Files",        "Appointment History"};
-
-QFont titleFont() {
-    return Theme::font(16, QFont::DemiBold);
-}
 
 qreal titleWidth(int item) {
-    return QFontMetricsF(titleFont()).horizontalAdvance(QLatin1String(PageTitles[item])) + 48;
-}
-
-// The strip of titles: one row, left to right, scrolling sideways when it is wider than the
-// screen.
-class TitleStripLayout : public CollectionViewLayout {
-public:
-    void prepareLayout() override {
-        m_attributes.clear();
-        qreal x = 16;
-        const int count =
-            collectionView()->numberOfSections() ? collectionView()->numberOfItemsInSection(0) : 0;
-        const qreal height = collectionView()->frame().height();
-        for (int item = 0; item < count; ++item) {
-            CollectionViewLayoutAttributes attributes(ItemIndexPath{0, item});
-            attributes.frame = QRectF(x, 0, titleWidth(item), height);
-            x += attributes.frame.width();
-            m_attributes.push_back(attributes);
-        }
-        m_contentSize = QSizeF(x + 16, height);
-    }
-    QSizeF collectionViewContentSize() const override { return m_contentSize; }
-    CollectionViewLayoutAttributes *
-    layoutAttributesForItemAtIndexPath(const ItemIndexPath &indexPath) override {
-        if (indexPath.section != 0 || indexPath.item < 0 ||
-            indexPath.item >= int(m_attributes.size())) {
-            return nullptr;
-        }
-        return &m_attributes[size_t(indexPath.item)];
-    }
-    std::vector<CollectionViewLayoutAttributes *>
-    layoutAttributesForElementsInRect(const QRectF &rect) override {
-        std::vector<CollectionViewLayoutAttributes *> found;
-        for (auto &attributes : m_attributes) {
-            if (attributes.frame.intersects(rect)) {
-                found.push_back(&attributes);
-            }
-        }
-        return found;
-    }
-    bool shouldInvalidateLayoutForBoundsChange(const QRectF &bounds) const override {
-        return bounds.height() != m_contentSize.height();
-    }
-
-private:
-    std::vector<CollectionViewLayoutAttributes> m_attributes;
-    QSizeF m_contentSize;
-};
-
-// A title of the strip.
-class TitleCell : public CollectionViewCell {
-public:
-    explicit TitleCell(const QString &title)
-        : label(new QLabel(title, this)) {
-        label->setFont(titleFont());
-        label->setAlignment(Qt::AlignCenter);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(label);
-        setSelected(false);
-    }
-    void setSelected(bool selected) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, selected ? Theme::tint() : Theme::secondaryLabel());
-        label->setPalette(palette);
-    }
-    QLabel *label;
-};
-
-// A picture of the file grid (its image view under tag 1) with its name below.
-class FileCell : public CollectionViewCell {
-public:
-    FileCell()
-        : image(new ImageView(this))
-        , name(new QLabel(this)) {
-        setBackgroundColor(Qt::white);
-        setViewTag(image, 1);
-        image->setContentMode(ImageView::ContentMode::AspectFit);
-        name->setFont(Theme::font(14, QFont::DemiBold));
-        name->setAlignment(Qt::AlignCenter);
-        QPalette palette = name->palette();
-        palette.setColor(QPalette::WindowText, Theme::label());
-        name->setPalette(palette);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 12, 12, 8);
-        layout->addWidget(image, 1);
-        layout->addWidget(name);
-    }
-    ImageView *image;
-    QLabel *name;
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        CollectionViewCell::paintEvent(event);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::separator(), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
-
-// The end of a section: a grey rule, and on the estimate and bill pages the hairline that
-// closes the last row.
-class SectionFooter : public QWidget {
-public:
-    SectionFooter(int width, bool hairline)
-        : m_hairline(hairline) {
-        resize(width, 20);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (m_hairline) {
-            painter.fillRect(QRectF(TimelineRowInset, 0, width() - 70, 1), Theme::separator());
-        }
-        painter.fillRect(
-            QRectF(0, 16, width(), 4),
-            QColor::fromRgbF(0.9450980392156862, 0.9450980392156862, 0.9450980392156862, 1));
-    }
-
-private:
-    bool m_hairline;
-};
-
-// A row of the add menu.
-QWidget *makeMenuRow(int row) {
-    auto *cell = new QWidget;
-    cell->setObjectName(QStringLiteral("indexPath-%1").arg(row));
-    cell->setAutoFillBackground(true);
-    QPalette palette = cell->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    cell->setPalette(palette);
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(18, 0, 18, 0);
-    layout->setSpacing(14);
-    auto *icon = new ImageView(Assets::image(row == 0 ? QStringLiteral("progressNoteIcon")
-                                                      : QStringLiteral("freshCaseSheetIcon"),
-                                             QString()),
-                               cell);
-    icon->setFixedSize(28, 28);
-    icon->setContentMode(ImageView::ContentMode::AspectFit);
-    auto *label = new QLabel(row == 0 ? QStringLiteral("Add progress note")
-                                      : QStringLiteral("Start fresh case sheet"),
-                             cell);
-    label->setFont(Theme::font(16, QFont::DemiBold));
-    palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::label());
-    label->setPalette(palette);
-    layout->addWidget(icon);
-    layout->addWidget(label, 1);
-    return cell;
+    return TitleCell::widthFor(timelinePageTitle(TimelinePage(item)));
 }
 
 } // namespace
-
-// The add menu's rows. Its table shows them bottom-up: the first entry sits next to the
-// button and the others stack above it.
-class TimeLineViewController::MenuSource : public TableViewDataSource, public TableViewDelegate {
-public:
-    explicit MenuSource(TimeLineViewController &screen)
-        : m_screen(screen) {}
-    static constexpr int Rows = 2;
-    static int entryAt(int visualRow) { return Rows - 1 - visualRow; }
-
-    int numberOfRows(int) override { return Rows; }
-    qreal heightForRow(const IndexPath &) override { return MenuRowHeight; }
-    QWidget *cellForRow(const IndexPath &indexPath) override {
-        const int entry = entryAt(indexPath.row);
-        QWidget *cell = makeMenuRow(entry);
-        // Each row fades in, one after the other from the button up.
-        auto *effect = new QGraphicsOpacityEffect(cell);
-        effect->setOpacity(0);
-        cell->setGraphicsEffect(effect);
-        auto *sequence = new QSequentialAnimationGroup(cell);
-        sequence->addPause(int(std::lround(float(0.1) * float(entry) * 1000)));
-        auto *fade = new QPropertyAnimation(effect, "opacity", sequence);
-        fade->setDuration(500);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setEasingCurve(QEasingCurve::OutQuad);
-        sequence->addAnimation(fade);
-        sequence->start(QAbstractAnimation::DeleteWhenStopped);
-        return cell;
-    }
-    void didSelectRow(const IndexPath &indexPath) override {
-        if (entryAt(indexPath.row) == 0) {
-            m_screen.progressNoteType = QStringLiteral("new");
-            m_screen.closeMenu();
-            m_screen.performSegue(QStringLiteral("progressNote"), &m_screen);
-            Console::line(QStringLiteral("Add progress note"));
-        } else {
-            Console::line(QStringLiteral("Start fresh case sheet"));
-        }
-    }
-
-private:
-    TimeLineViewController &m_screen;
-};
 
 TimeLineViewController::TimeLineViewController(ProgressNoteArchive *archive, QString doctor,
                                                bool fingerDrawing, QWidget *parent)
@@ -262,13 +56,13 @@ TimeLineViewController::TimeLineViewController(ProgressNoteArchive *archive, QSt
     , billHistoryArray(TimelineSamples::bills())
     , filesArray(TimelineSamples::files())
     , appoitmentHistoryArray(TimelineSamples::appointmentHistory())
-    , titleCollectionView(new CollectionView(std::make_unique<TitleStripLayout>(), this))
+    , titleCollectionView(new CollectionView(std::make_unique<TitleStripLayout>(titleWidth), this))
     , titleSelector(new QWidget(this))
     , pageTableView(new TableView(TableView::Style::Plain, this))
     , fileCollectionView(new CollectionView(std::make_unique<CollectionViewFlowLayout>(), this))
     , floatingTableView(new TableView(TableView::Style::Plain))
     , backButton(new QPushButton(QStringLiteral("‹ Back"), this))
-    , m_menuSource(std::make_unique<MenuSource>(*this))
+    , m_pageSource(*this)
     , m_archive(archive)
     , m_doctor(std::move(doctor))
     , m_fingerDrawing(fingerDrawing)
@@ -296,7 +90,7 @@ TimeLineViewController::TimeLineViewController(ProgressNoteArchive *archive, QSt
     titleCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     titleCollectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int item = 0; item < PageCount; ++item) {
-        const QString title = QLatin1String(PageTitles[item]);
+        const QString title = timelinePageTitle(TimelinePage(item));
         titleCollectionView->registerCell(QStringLiteral("item%1").arg(item),
                                           [title] { return new TitleCell(title); });
     }
@@ -324,8 +118,15 @@ TimeLineViewController::TimeLineViewController(ProgressNoteArchive *archive, QSt
     pageTableView->setRowBackground(Qt::white);
     floatingTableView->setSeparatorsVisible(true);
     floatingTableView->setRowBackground(Qt::white);
-    floatingTableView->setDataSource(m_menuSource.get());
-    floatingTableView->setDelegate(m_menuSource.get());
+    m_menu.rowHeight = AddMenuRow::Height;
+    m_menu.rowCount = [] { return AddMenuRow::Rows; };
+    m_menu.rowCell = [](int row) {
+        auto *cell = new AddMenuRow(AddMenuRow::entryAt(row));
+        cell->fadeIn();
+        return cell;
+    };
+    m_menu.selected = [this](int row) { chooseFromMenu(row); };
+    m_menu.attach(floatingTableView);
     floatingTableView->setFrameShape(QFrame::NoFrame);
     floatingTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     floatingTableView->resize(MenuSize);
@@ -355,8 +156,8 @@ void TimeLineViewController::setAppointment(const CloudAppointmentData &appointm
 void TimeLineViewController::viewDidLoad() {
     // No swipe-back: the strip and the pages take sideways swipes.
     titleCollectionView->reloadData();
-    pageTableView->setDataSource(this);
-    pageTableView->setDelegate(this);
+    pageTableView->setDataSource(&m_pageSource);
+    pageTableView->setDelegate(&m_pageSource);
     pageTableView->setTableFooterView(new QWidget);
     layoutViews();
     pageTableView->reloadData();
@@ -434,7 +235,7 @@ CollectionViewCell *TimeLineViewController::cellForItem(CollectionView &view,
     if (&view == titleCollectionView) {
         auto *cell = static_cast<TitleCell *>(
             view.dequeueReusableCell(QStringLiteral("item%1").arg(indexPath.item), indexPath));
-        cell->setSelected(indexPath.item == selectedPage);
+        cell->setSelected(indexPath.item == int(selectedPage));
         return cell;
     }
     auto *cell =
@@ -458,7 +259,9 @@ CollectionViewCell *TimeLineViewController::cellForItem(CollectionView &view,
 
 void TimeLineViewController::didSelectItem(CollectionView &view, const ItemIndexPath &indexPath) {
     if (&view == titleCollectionView) {
-        selectPage(indexPath.item);
+        if (indexPath.item >= 0 && indexPath.item < PageCount) {
+            selectPage(TimelinePage(indexPath.item));
+        }
         return;
     }
     // A filed case sheet opens in the PDF viewer; the sample pictures have nothing to open.
@@ -467,24 +270,21 @@ void TimeLineViewController::didSelectItem(CollectionView &view, const ItemIndex
     }
 }
 
-void TimeLineViewController::selectPage(int page) {
-    if (page < 0 || page >= PageCount) {
-        return;
-    }
+void TimeLineViewController::selectPage(TimelinePage page) {
     selectedPage = page;
     for (CollectionViewCell *cell : titleCollectionView->visibleCells()) {
-        static_cast<TitleCell *>(cell)->setSelected(cell->indexPath().item == page);
+        static_cast<TitleCell *>(cell)->setSelected(cell->indexPath().item == int(page));
     }
-    pageTableView->setVisible(page != FileGridPage);
-    fileCollectionView->setVisible(page == FileGridPage);
-    if (page == FileGridPage) {
+    pageTableView->setVisible(page != TimelinePage::Files);
+    fileCollectionView->setVisible(page == TimelinePage::Files);
+    if (page == TimelinePage::Files) {
         fileCollectionView->reloadData();
     }
     regroup();
     // A title partly off the strip scrolls fully into view; the bar follows the scroll.
     if (const auto *attributes =
             titleCollectionView->collectionViewLayout()->layoutAttributesForItemAtIndexPath(
-                {0, page})) {
+                {0, int(page)})) {
         const qreal left = titleCollectionView->contentOffset().x();
         const qreal visible = titleCollectionView->viewport()->width();
         if (attributes->frame.left() < left) {
@@ -495,25 +295,27 @@ void TimeLineViewController::selectPage(int page) {
         }
     }
     followSelectedTitle(true);
-    pageTableView->setSeparatorsVisible(page == 0 || page == 2 || page == 4 || page == 7);
+    pageTableView->setSeparatorsVisible(
+        page == TimelinePage::CaseHistory || page == TimelinePage::LabRequests ||
+        page == TimelinePage::Exercises || page == TimelinePage::AppointmentHistory);
     pageTableView->reloadData();
 }
 
 void TimeLineViewController::regroup() {
     switch (selectedPage) {
-    case 1: {
+    case TimelinePage::Prescriptions: {
         auto groups = groupByDate(prescriptionDatas);
         prescriptionArray = std::move(groups.byDate);
         prescriptionKeys = groups.keys;
         break;
     }
-    case 3: {
+    case TimelinePage::Estimates: {
         auto groups = groupByDate(estimationDatas);
         estimationArray = std::move(groups.byDate);
         estimationKeys = groups.keys;
         break;
     }
-    case 4: {
+    case TimelinePage::Exercises: {
         auto groups = groupByDate(exerciseDatas);
         exerciseArray = std::move(groups.byDate);
         exerciseKeys = groups.keys;
@@ -528,7 +330,7 @@ void TimeLineViewController::setTitleSelectorLeading(int x) {
     m_titleSelectorLeading = x;
     const auto *attributes =
         titleCollectionView->collectionViewLayout()->layoutAttributesForItemAtIndexPath(
-            {0, selectedPage});
+            {0, int(selectedPage)});
     const int width = attributes ? int(attributes->frame.width()) : 0;
     titleSelector->setGeometry(x, titleCollectionView->geometry().bottom() + 1 - SelectorHeight,
                                width, SelectorHeight);
@@ -538,7 +340,7 @@ void TimeLineViewController::followSelectedTitle(bool animated) {
     titleCollectionView->layoutIfNeeded();
     const auto *attributes =
         titleCollectionView->collectionViewLayout()->layoutAttributesForItemAtIndexPath(
-            {0, selectedPage});
+            {0, int(selectedPage)});
     if (!attributes) {
         return;
     }
@@ -554,223 +356,6 @@ void TimeLineViewController::followSelectedTitle(bool animated) {
         setTitleSelectorLeading(x);
     }
 }
-
-// The page table
-
-int TimeLineViewController::numberOfSections() {
-    switch (selectedPage) {
-    case 0:
-    case 7:
-        return 1;
-    case 1:
-        return int(prescriptionKeys.size());
-    case 2:
-        return int(labRequestArray.size());
-    case 3:
-        return int(estimationKeys.size());
-    case 4:
-        return int(exerciseKeys.size());
-    case 5:
-        return int(billHistoryArray.size());
-    default:
-        return 0;
-    }
-}
-
-namespace {
-template <class Record>
-const std::vector<Record> &dayOf(const std::optional<std::map<QString, std::vector<Record>>> &map,
-                                 const QStringList &keys, int section) {
-    static const std::vector<Record> none;
-    if (!map || section < 0 || section >= keys.size()) {
-        return none;
-    }
-    const auto found = map->find(keys[section]);
-    return found == map->end() ? none : found->second;
-}
-} // namespace
-
-int TimeLineViewController::numberOfRows(int section) {
-    switch (selectedPage) {
-    case 0:
-        return int(caseHistoryArray.size());
-    case 1:
-        return int(dayOf(prescriptionArray, prescriptionKeys, section).size()) + 2;
-    case 2:
-        return int(labRequestArray[size_t(section)].labRequestArray.value_or(QStringList()).size());
-    case 3:
-        return int(dayOf(estimationArray, estimationKeys, section).size()) + 2;
-    case 4:
-        return int(dayOf(exerciseArray, exerciseKeys, section).size());
-    case 5:
-        return int(billHistoryArray[size_t(section)]
-                       .treatments.value_or(std::vector<timelineTreatmentObject>{})
-                       .size()) +
-               3;
-    case 7:
-        return int(storeVisits.size() + appoitmentHistoryArray.size());
-    default:
-        return 0;
-    }
-}
-
-qreal TimeLineViewController::heightForRow(const IndexPath &indexPath) {
-    switch (selectedPage) {
-    case 0:
-        return caseHistoryCell::Height;
-    case 1:
-        return indexPath.row == numberOfRows(indexPath.section) - 1 ? 120 : 44;
-    case 2:
-        return 48;
-    case 3:
-    case 5:
-        return 46;
-    case 4:
-        return TimelineExerciseCell::Height;
-    case 7:
-        return TimelineAppointmentHistoryCell::Height;
-    default:
-        return 44;
-    }
-}
-
-QWidget *TimeLineViewController::cellForRow(const IndexPath &indexPath) {
-    const int row = indexPath.row;
-    const int section = indexPath.section;
-    switch (selectedPage) {
-    case 0: {
-        auto *cell = new caseHistoryCell;
-        cell->setObjectName(QStringLiteral("caseHistoryCell"));
-        cell->configure(*caseHistoryArray[size_t(row)]);
-        cell->viewProgressButton->setProperty("tag", row);
-        cell->viewCaseHistorybutton->setProperty("tag", row);
-        connect(cell->viewProgressButton, &QPushButton::clicked, this,
-                [this, button = cell->viewProgressButton] { viewProgressNote(button); });
-        return cell;
-    }
-    case 1: {
-        const auto &drugs = dayOf(prescriptionArray, prescriptionKeys, section);
-        if (row == int(drugs.size()) + 1) {
-            QWidget *signature = makeSignatureRow(pageTableView->viewport()->width());
-            signature->setObjectName(QStringLiteral("signatureRow"));
-            return signature;
-        }
-        auto *cell = new prescriptionCell;
-        cell->setObjectName(QStringLiteral("prescriptionCell"));
-        if (row == 0) {
-            cell->configureTitleRow();
-        } else {
-            configurePrescriptionRow(*cell, drugs[size_t(row - 1)], row);
-        }
-        return cell;
-    }
-    case 2: {
-        const QStringList names =
-            labRequestArray[size_t(section)].labRequestArray.value_or(QStringList());
-        QWidget *cell = makeLabRow(names.value(row));
-        cell->setObjectName(QStringLiteral("labCell"));
-        return cell;
-    }
-    case 3: {
-        const auto &treatments = dayOf(estimationArray, estimationKeys, section);
-        auto *cell = new EstimationCell;
-        cell->setObjectName(QStringLiteral("estimationCell"));
-        if (row == 0) {
-            cell->configureTitleRow();
-        } else if (row <= int(treatments.size())) {
-            const auto &treatment = treatments[size_t(row - 1)];
-            cell->configureTreatmentRow(treatment.treatmentName, treatment.amount, row);
-        } else {
-            cell->configureTotalRow(treatments);
-        }
-        return cell;
-    }
-    case 4: {
-        auto *cell = new TimelineExerciseCell;
-        cell->setObjectName(QStringLiteral("exerciseCell"));
-        cell->configure(dayOf(exerciseArray, exerciseKeys, section)[size_t(row)]);
-        return cell;
-    }
-    case 5: {
-        const timeLineBillHistoryObject &bill = billHistoryArray[size_t(section)];
-        const auto treatments = bill.treatments.value_or(std::vector<timelineTreatmentObject>{});
-        const int n = int(treatments.size());
-        auto *cell = new BillHistoryCell;
-        cell->setObjectName(QStringLiteral("billHistoryCell"));
-        if (row == 0) {
-            cell->configureTitleRow();
-        } else if (row <= n) {
-            cell->configureTreatmentRow(treatments[size_t(row - 1)].treatmentName,
-                                        treatments[size_t(row - 1)].amount, row);
-        } else if (row == n + 1) {
-            cell->configurePaymentRow(QStringLiteral("receivedCell"), bill.paymentType,
-                                      bill.paidAmount);
-        } else {
-            cell->configurePaymentRow(QStringLiteral("balanceCell"), bill.paymentType,
-                                      bill.balanceAmount);
-        }
-        return cell;
-    }
-    case 7: {
-        auto *cell = new TimelineAppointmentHistoryCell;
-        cell->setObjectName(QStringLiteral("appointmentHistoryCell"));
-        cell->configure(row < int(storeVisits.size())
-                            ? storeVisits[size_t(row)]
-                            : appoitmentHistoryArray[size_t(row) - storeVisits.size()]);
-        return cell;
-    }
-    default:
-        return new QWidget;
-    }
-}
-
-qreal TimeLineViewController::heightForHeader(int) {
-    return selectedPage >= 1 && selectedPage <= 6 ? headerTableCell::Height : 0;
-}
-
-qreal TimeLineViewController::heightForFooter(int) {
-    return selectedPage >= 1 && selectedPage <= 6 ? 20 : 0;
-}
-
-QWidget *TimeLineViewController::viewForHeader(int section) {
-    if (selectedPage < 1 || selectedPage > 5) {
-        return nullptr;
-    }
-    QString date;
-    std::optional<QString> receipt;
-    switch (selectedPage) {
-    case 1:
-        date = prescriptionKeys.value(section);
-        break;
-    case 2:
-        date = labRequestArray[size_t(section)].date.value_or(QString());
-        break;
-    case 3:
-        date = estimationKeys.value(section);
-        break;
-    case 4:
-        date = exerciseKeys.value(section);
-        break;
-    case 5:
-        date = billHistoryArray[size_t(section)].date.value_or(QString());
-        receipt = billHistoryArray[size_t(section)].receiptNumber.value_or(QString());
-        break;
-    }
-    auto *header = new headerTableCell;
-    header->setObjectName(QStringLiteral("header"));
-    header->configure(date, receipt);
-    return header;
-}
-
-QWidget *TimeLineViewController::viewForFooter(int) {
-    if (selectedPage < 1 || selectedPage > 6) {
-        return nullptr;
-    }
-    return new SectionFooter(pageTableView->viewport()->width(),
-                             selectedPage == 3 || selectedPage == 5);
-}
-
-void TimeLineViewController::didSelectRow(const IndexPath &) {}
 
 // The add button and its menu
 
@@ -788,25 +373,12 @@ void TimeLineViewController::createAddButton() {
     m_rotation->setDuration(300);
     if (!m_bluredBackgroundView) {
         // Taps on the dimmed screen close the menu, as the button does.
-        class Dimming : public QWidget {
-        public:
-            explicit Dimming(TimeLineViewController *screen)
-                : m_screen(screen) {}
-
-        protected:
-            void paintEvent(QPaintEvent *) override {
-                QPainter(this).fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.3));
+        QPointer<TimeLineViewController> self(this);
+        m_bluredBackgroundView = new DimmingLayer([self] {
+            if (self) {
+                self->closeMenu();
             }
-            void mouseReleaseEvent(QMouseEvent *) override {
-                if (m_screen) {
-                    m_screen->closeMenu();
-                }
-            }
-
-        private:
-            QPointer<TimeLineViewController> m_screen;
-        };
-        m_bluredBackgroundView = new Dimming(this);
+        });
         m_bluredBackgroundView->setObjectName(QStringLiteral("bluredBackgroundView"));
         m_bluredBackgroundView->hide();
     }
@@ -826,7 +398,7 @@ void TimeLineViewController::placeMenu() {
 }
 
 void TimeLineViewController::addTimelineObject() {
-    if (selectedPage != 0) {
+    if (selectedPage != TimelinePage::CaseHistory) {
         Console::line(QStringLiteral("don't have to present table"));
         return;
     }
@@ -856,6 +428,17 @@ void TimeLineViewController::openMenu() {
     floatingTableView->raise();
     floatingTableView->reloadData();
     m_floatingAddButton->raise();
+}
+
+void TimeLineViewController::chooseFromMenu(int row) {
+    if (AddMenuRow::entryAt(row) == AddMenuRow::Entry::ProgressNote) {
+        progressNoteType = QStringLiteral("new");
+        closeMenu();
+        performSegue(QStringLiteral("progressNote"), this);
+        Console::line(QStringLiteral("Add progress note"));
+    } else {
+        Console::line(QStringLiteral("Start fresh case sheet"));
+    }
 }
 
 void TimeLineViewController::closeMenu() {
@@ -918,17 +501,10 @@ void TimeLineViewController::prepare(const StoryboardSegue &segue, QObject *send
 
 void TimeLineViewController::addProgressNote(const QImage &picture) {
     const QDateTime now = QDateTime::currentDateTime();
-    auto entry = std::make_shared<caseHistoryObjet>();
-    entry->complaint = QStringLiteral("Leg Pain");
-    if (m_appointment && m_appointment->region && !m_appointment->region->isEmpty()) {
-        entry->complaint = *m_appointment->region;
-    }
-    entry->date = caseHistoryDate(now);
-    entry->isProgressNoteAvailable = true;
-    entry->progressNote = picture;
-    entry->progressNoteScale = picture.isNull() ? 1.0 : picture.devicePixelRatio();
+    const caseHistoryObjetRef entry = writtenNoteRow(
+        picture, now, m_appointment ? m_appointment->region : std::optional<QString>());
     caseHistoryArray.push_back(entry);
-    if (selectedPage == 0) {
+    if (selectedPage == TimelinePage::CaseHistory) {
         pageTableView->reloadData();
     }
     if (!m_archive) {
@@ -963,22 +539,9 @@ void TimeLineViewController::loadStoredNotes() {
             if (history) {
                 self->showHistory(*history);
             }
-            std::vector<caseHistoryObjetRef> stored;
-            for (const KeptProgressNote &note :
-                 history ? history->progressNotes() : std::vector<KeptProgressNote>{}) {
-                auto entry = std::make_shared<caseHistoryObjet>();
-                entry->complaint =
-                    note.complaint.isEmpty() ? QStringLiteral("Progress Note") : note.complaint;
-                entry->date = caseHistoryDate(note.time.toLocalTime());
-                entry->isProgressNoteAvailable = true;
-                entry->progressNoteAddress = note.address;
-                entry->progressNoteName = note.objectName;
-                entry->progressNoteScale = note.scale;
-                stored.push_back(entry);
-            }
-            for (const caseHistoryObjetRef &waiting : self->m_archive->waitingNotesOf(patient)) {
-                stored.push_back(waiting);
-            }
+            const std::vector<caseHistoryObjetRef> stored =
+                storedNoteRows(history ? history->progressNotes() : std::vector<KeptProgressNote>{},
+                               self->m_archive->waitingNotesOf(patient));
             self->showStoredNotes(stored);
         });
 }
@@ -986,31 +549,16 @@ void TimeLineViewController::loadStoredNotes() {
 void TimeLineViewController::showHistory(const PatientHistory &history) {
     storeVisits = history.visits(QTimeZone::systemTimeZone());
     caseSheetFiles = history.caseSheets();
-    if (selectedPage == 7) {
+    if (selectedPage == TimelinePage::AppointmentHistory) {
         pageTableView->reloadData();
-    } else if (selectedPage == FileGridPage) {
+    } else if (selectedPage == TimelinePage::Files) {
         fileCollectionView->reloadData();
     }
 }
 
 void TimeLineViewController::showStoredNotes(const std::vector<caseHistoryObjetRef> &stored) {
-    // Samples first, then the kept notes oldest first, then what was written since opening
-    // (unless it is among the kept ones already).
-    std::vector<caseHistoryObjetRef> rows(caseHistoryArray.begin(),
-                                          caseHistoryArray.begin() + long(m_sampleCount));
-    rows.insert(rows.end(), stored.begin(), stored.end());
-    for (size_t i = m_sampleCount; i < caseHistoryArray.size(); ++i) {
-        const caseHistoryObjetRef &entry = caseHistoryArray[i];
-        const bool listed = std::any_of(rows.begin(), rows.end(), [&](const auto &row) {
-            return row == entry || (row->progressNoteName && entry->progressNoteName &&
-                                    *row->progressNoteName == *entry->progressNoteName);
-        });
-        if (!listed) {
-            rows.push_back(entry);
-        }
-    }
-    caseHistoryArray = std::move(rows);
-    if (selectedPage == 0) {
+    caseHistoryArray = withStoredNotes(caseHistoryArray, m_sampleCount, stored);
+    if (selectedPage == TimelinePage::CaseHistory) {
         pageTableView->reloadData();
     }
 }

@@ -8,9 +8,12 @@
 #include "timeline/CaseSheetViewer.h"
 #include "timeline/FloatingAddButton.h"
 #include "timeline/PatientHistory.h"
+#include "timeline/TimelinePage.h"
+#include "timeline/TimelinePageSource.h"
 #include "timeline/TimelineRules.h"
 #include "timeline/timeLineProgressNoteDelegae.h"
 #include "views/AppointmentReceiver.h"
+#include "views/ClosureTableSource.h"
 
 #include <QPointer>
 
@@ -30,8 +33,6 @@ class ProgressNoteArchive;
 // One patient's history in eight pages chosen from a strip of titles, with a floating add
 // button whose menu writes a new progress note.
 class TimeLineViewController : public ViewController,
-                               public TableViewDataSource,
-                               public TableViewDelegate,
                                public CollectionViewDataSource,
                                public CollectionViewDelegate,
                                public AppointmentReceiver,
@@ -39,8 +40,9 @@ class TimeLineViewController : public ViewController,
     Q_OBJECT
     Q_PROPERTY(int titleSelectorLeading READ titleSelectorLeading WRITE setTitleSelectorLeading)
 public:
-    static constexpr int PageCount = 8;
-    static constexpr int FileGridPage = 6;
+    static constexpr int PageCount = TimelinePageCount;
+    // The file grid's title in the strip.
+    static constexpr int FileGridPage = int(TimelinePage::Files);
 
     // `archive` keeps the notes written here (none: they live as long as the screen);
     // `doctor` is who signs them; `fingerDrawing` whether a finger writes on a new note.
@@ -52,7 +54,7 @@ public:
     void setAppointment(const CloudAppointmentData &appointment) override;
     const std::optional<CloudAppointmentData> &appointment() const { return m_appointment; }
 
-    int selectedPage = 0;
+    TimelinePage selectedPage = TimelinePage::CaseHistory;
     std::vector<caseHistoryObjetRef> caseHistoryArray;
     std::optional<std::map<QString, std::vector<prescriptionObject>>> prescriptionArray;
     QStringList prescriptionKeys{QString()};
@@ -97,19 +99,8 @@ public:
     void viewProgressNote(QAbstractButton *sender);
     void addProgressNote(const QImage &picture) override;
     void prepare(const StoryboardSegue &segue, QObject *sender) override;
-    // A tap on a title of the strip.
-    void selectPage(int page);
-
-    // The page table and the add menu.
-    int numberOfSections() override;
-    int numberOfRows(int section) override;
-    QWidget *cellForRow(const IndexPath &indexPath) override;
-    qreal heightForRow(const IndexPath &indexPath) override;
-    QWidget *viewForHeader(int section) override;
-    qreal heightForHeader(int section) override;
-    QWidget *viewForFooter(int section) override;
-    qreal heightForFooter(int section) override;
-    void didSelectRow(const IndexPath &indexPath) override;
+    // What a tap on the page's title in the strip does.
+    void selectPage(TimelinePage page);
 
     // The title strip and the file grid.
     int numberOfItemsInSection(CollectionView &view, int section) override;
@@ -123,8 +114,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Which of the two tables asks.
-    bool asksMenu() const { return m_askingMenu; }
     void regroup();
     void followSelectedTitle(bool animated);
     void layoutViews();
@@ -133,14 +122,13 @@ private:
     void openMenu();
     void closeMenu();
     void rotateButton(qreal degrees);
+    void chooseFromMenu(int row);
     void loadStoredNotes();
     void showStoredNotes(const std::vector<caseHistoryObjetRef> &stored);
     void showHistory(const PatientHistory &history);
-    void presentNote(int row);
 
-    class MenuSource;
-    friend class MenuSource;
-    std::unique_ptr<MenuSource> m_menuSource;
+    TimelinePageSource m_pageSource;
+    ClosureTableSource m_menu;
     ProgressNoteArchive *m_archive;
     QPointer<CaseSheetViewer> m_caseSheetViewer;
     QString m_doctor;
@@ -152,7 +140,6 @@ private:
     QPropertyAnimation *m_selectorAnimation;
     QPropertyAnimation *m_rotation = nullptr;
     int m_titleSelectorLeading = 0;
-    bool m_askingMenu = false;
 };
 
 } // namespace vendara

@@ -39,7 +39,7 @@ QString headerDate(TimeLineViewController *screen, int section) {
 TEST(TimelineScreen, OpensOnTheCaseHistoryWithTheBarUnderItsTitle) {
     TimelineRig rig;
     TimeLineViewController *screen = rig.open();
-    EXPECT_EQ(screen->selectedPage, 0);
+    EXPECT_EQ(screen->selectedPage, TimelinePage::CaseHistory);
     EXPECT_EQ(screen->pageTableView->numberOfSections(), 1);
     ASSERT_EQ(screen->pageTableView->numberOfRows(0), 3);
     const QStringList complaints = {QStringLiteral("Neck Pain"), QStringLiteral("Back Pain"),
@@ -65,7 +65,7 @@ TEST(TimelineScreen, PrescriptionsShowFourDaysInCharacterOrderEachWithTitleDrugs
     TimelineRig rig;
     TimeLineViewController *screen = rig.open();
     tapTitle(screen, 1);
-    ASSERT_EQ(screen->selectedPage, 1);
+    ASSERT_EQ(screen->selectedPage, TimelinePage::Prescriptions);
     EXPECT_EQ(screen->prescriptionKeys,
               (QStringList{QStringLiteral("01/01/2019"), QStringLiteral("03/04/2019"),
                            QStringLiteral("05/05/2019"), QStringLiteral("19/04/2019")}));

@@ -1,5 +1,6 @@
-#include "messaging/MessagingStoryboard.h"
+#include "messaging/MessagingScenes.h"
 
+#include "messaging/MessagingContext.h"
 #include "messaging/PatientChatViewController.h"
 #include "messaging/ReportViewController.h"
 #include "messaging/internalChatVC.h"
@@ -7,7 +8,9 @@
 
 namespace vendara {
 
-void addMessagingScenes(Storyboard &storyboard, const MessagingContext &context) {
+void registerMessagingScenes(Storyboard &storyboard, AppServices &) {
+    // The device's clock, time zone and locale.
+    const MessagingContext context;
     storyboard.registerScene(QStringLiteral("reports"), [] { return new ReportViewController; });
     storyboard.registerScene(QStringLiteral("patientChat"),
                              [] { return new PatientChatViewController; });
