@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "store/sqlite/SqliteDocumentStore.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -270,7 +271,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vendara::Console::setSink(nullptr);
     QApplication application(argc, argv);
-    Style::install(application); // screens look as in the app
+    Style::install(application, AppStyleSheet); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

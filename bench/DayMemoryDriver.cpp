@@ -21,6 +21,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "store/AccountStoreFactory.h"
 #include "store/sqlite/SqliteDocumentStore.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -68,7 +69,7 @@ int runApplication(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Vendara Doctor"));
     QApplication::setOrganizationName(QStringLiteral("Vendara"));
     QApplication application(argc, argv);
-    Style::install(application); // screens look as in the app
+    Style::install(application, AppStyleSheet); // screens look as in the app
     ButtonDimming::install(application);
     Keyboard::install(application);
     Configuration::useAsApplicationSettings();

@@ -10,6 +10,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/Window.h"
 #include "store/sqlite/SqliteDocumentStore.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QImage>
@@ -151,7 +152,7 @@ BENCHMARK(BM_OneModificationOf10000ListOnly)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     vendara::keepFreedMemoryForReuse(); // as the app's main() does
     QApplication app(argc, argv);
-    Style::install(app); // screens look as in the app
+    Style::install(app, AppStyleSheet); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/Window.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -43,7 +44,7 @@ inline int runScreenBenchmarks(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Console::setSink([](const QString &) {});
     QApplication application(argc, argv);
-    Style::install(application); // screens look as in the app
+    Style::install(application, AppStyleSheet); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

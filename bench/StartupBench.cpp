@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/Window.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +86,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vendara::Console::setSink(nullptr);
     QApplication application(argc, argv);
-    vendara::Style::install(application); // screens look as in the app
+    vendara::Style::install(application, vendara::AppStyleSheet); // screens look as in the app
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Assets.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Presentation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/auth/OwnerAuthenticationDialog.h"
@@ -120,11 +121,7 @@ bool AppDelegate::didFinishLaunching(QString *error) {
     // without a word: the console has it, and the doctor sees it on the screen in front.
     QObject::connect(
         m_documents.get(), &DocumentStore::writeRefused, m_window, [this](const QString &message) {
-            ViewController *top = m_window->rootViewController();
-            while (top && top->presentedViewController()) {
-                top = top->presentedViewController();
-            }
-            if (top) {
+            if (ViewController *top = Presentation::topmost(m_window->rootViewController())) {
                 AlertController::show(top, QStringLiteral("Change not saved"), message);
             }
         });

@@ -5,6 +5,7 @@
 #include "platform/base/InputActivityFilter.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Presentation.h"
 #include "platform/ui/PresentationLayer.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -100,19 +101,12 @@ void AutoLogOff::timedOut() {
     logOff();
 }
 
-ViewController *AutoLogOff::presenterForLockScreen() const {
-    ViewController *presenter = m_window ? m_window->rootViewController() : nullptr;
-    while (presenter && presenter->presentedViewController()) {
-        presenter = presenter->presentedViewController();
-    }
-    return presenter;
-}
-
 void AutoLogOff::logOff() {
     if (m_lockScreen || m_services.signedInDoctor.isEmpty() || !m_window) {
         return;
     }
-    ViewController *presenter = presenterForLockScreen();
+    // In front of everything in this window, even while another window has the input.
+    ViewController *presenter = Presentation::topmost(m_window->rootViewController());
     if (!presenter) {
         return;
     }

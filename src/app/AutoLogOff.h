@@ -11,7 +11,6 @@ namespace vendara {
 struct AppServices;
 class InputActivityFilter;
 class Storyboard;
-class ViewController;
 class Window;
 
 // Logs the signed-in doctor off after a period without input ("auto_logoff_minutes" of the
@@ -54,7 +53,6 @@ private:
     void signedInOverSession(const QString &doctor, SessionEvents::SignInMethod method);
     void resume(const QString &doctor);
     void startOver(const QString &doctor);
-    ViewController *presenterForLockScreen() const;
     void keepLockScreenOnTop();
 
     AppServices &m_services;

@@ -6,6 +6,7 @@
 #include "platform/ui/ButtonDimming.h"
 #include "platform/ui/KeyboardNotifications.h"
 #include "platform/ui/Style.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ int main(int argc, char **argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     vendara::ButtonDimming::install(application);
-    vendara::Style::install(application);
+    vendara::Style::install(application, vendara::AppStyleSheet);
     vendara::Keyboard::install(application);
     vendara::quitOnTerminationSignals(&application);
     vendara::Configuration::useAsApplicationSettings();

@@ -16,6 +16,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/auth/OwnerAuthenticationDialog.h"
+#include "views/AppStyleSheet.h"
 #include "views/LoadingOverlay.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ int main(int argc, char **argv) {
     }
     QApplication application(argc, argv);
     ButtonDimming::install(application);
-    Style::install(application);
+    Style::install(application, AppStyleSheet);
     ScreenshotRecorder save(QString::fromLocal8Bit(argv[1]));
 
     const QString doctor = QStringLiteral("dr.meera");

@@ -1,6 +1,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Theme.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -18,7 +19,7 @@ QColor textColour(QPushButton &button) {
 
 // The test main installs the sheet as the app does; every colour name in it is filled.
 TEST(Style, TheInstalledSheetHasEveryColourFilledIn) {
-    const QString sheet = Style::sheet();
+    const QString sheet = Style::sheet(AppStyleSheet);
     EXPECT_EQ(qApp->styleSheet(), sheet);
     EXPECT_FALSE(sheet.contains(QLatin1Char('@')));
     EXPECT_TRUE(sheet.contains(Theme::tint().name()));

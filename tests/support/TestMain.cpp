@@ -1,5 +1,6 @@
 #include "model/Configuration.h"
 #include "platform/ui/Style.h"
+#include "views/AppStyleSheet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ int main(int argc, char **argv) {
     }
     QApplication app(argc, argv);
     // Screens look as in the app: the one style sheet.
-    vendara::Style::install(app);
+    vendara::Style::install(app, vendara::AppStyleSheet);
     // As the programs do: the platform's services read the clinic's configuration.
     vendara::Configuration::useAsApplicationSettings();
     ::testing::InitGoogleTest(&argc, argv);

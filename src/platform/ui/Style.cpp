@@ -12,8 +12,6 @@
 namespace vendara::Style {
 
 namespace {
-const char SheetPath[] = ":/style/vendara.qss";
-
 QHash<QString, QColor> colours() {
     return {
         {QStringLiteral("tint"), Theme::tint()},
@@ -39,10 +37,10 @@ void repolish(QWidget *widget) {
 }
 } // namespace
 
-QString sheet() {
-    QFile file(QString::fromLatin1(SheetPath));
+QString sheet(const QString &path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("The application style sheet %s is not built in", SheetPath);
+        qFatal("The application style sheet %s is not built in", qPrintable(path));
     }
     QString text = QString::fromUtf8(file.readAll());
     // Comments may speak of @names; only rules are filled.
@@ -67,8 +65,8 @@ QString sheet() {
     return filled;
 }
 
-void install(QApplication &application) {
-    application.setStyleSheet(sheet());
+void install(QApplication &application, const QString &path) {
+    application.setStyleSheet(sheet(path));
 }
 
 void setLook(QWidget *widget, const char *look) {

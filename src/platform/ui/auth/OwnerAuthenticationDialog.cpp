@@ -4,9 +4,9 @@
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Assets.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Presentation.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/Theme.h"
-#include "platform/ui/Window.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -21,15 +21,6 @@ namespace vendara {
 
 namespace {
 QPointer<OwnerAuthenticationDialog> openDialog;
-
-ViewController *topmostPresenter() {
-    auto *window = qobject_cast<Window *>(Window::keyWindow());
-    ViewController *presenter = window ? window->rootViewController() : nullptr;
-    while (presenter && presenter->presentedViewController()) {
-        presenter = presenter->presentedViewController();
-    }
-    return presenter;
-}
 
 void wipe(QString &text) {
     if (!text.isEmpty()) {
@@ -158,7 +149,7 @@ PamOwnerAuthentication::Prompter OwnerAuthenticationDialog::prompter() {
                 openDialog->ask(prompt, answer);
                 return;
             }
-            ViewController *presenter = topmostPresenter();
+            ViewController *presenter = Presentation::topmostInKeyWindow();
             if (!presenter) {
                 Console::line(QStringLiteral("No window to ask for owner authentication in"));
                 answer(std::nullopt);

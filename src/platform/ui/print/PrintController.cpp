@@ -3,8 +3,8 @@
 #include "platform/base/Console.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Settings.h"
+#include "platform/ui/Presentation.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/print/PrintOptionsViewController.h"
 
 #include <QCoreApplication>
@@ -14,15 +14,6 @@
 namespace vendara {
 
 namespace {
-
-ViewController *topmostPresenter() {
-    auto *window = qobject_cast<Window *>(Window::keyWindow());
-    ViewController *presenter = window ? window->rootViewController() : nullptr;
-    while (presenter && presenter->presentedViewController()) {
-        presenter = presenter->presentedViewController();
-    }
-    return presenter;
-}
 
 cups::JobSettings jobSettings(const PrintInfo &info, int copies) {
     cups::JobSettings settings;
@@ -93,7 +84,7 @@ cups::PrinterSources PrintController::sources() const {
 }
 
 bool PrintController::present(bool animated, Completion completion) {
-    return present(topmostPresenter(), animated, std::move(completion));
+    return present(Presentation::topmostInKeyWindow(), animated, std::move(completion));
 }
 
 bool PrintController::present(ViewController *presenter, bool animated, Completion completion) {
